@@ -3,11 +3,13 @@
 // with Google Benchmark's usual output, and ends with the comparison tables
 // (markdown) that bench/README.md shows:
 //   - each chain against PROJ's equivalent pipeline, ns per point and the
-//     ratio PROJ / vostrel;
+//     ratio PROJ / vostrel, point by point and over arrays of 1024 points;
 //   - the engine's overhead: each chain through RecountCoord against its
 //     bare steps, and the same chain through RecountCoordTxt;
 //   - every step alone;
-//   - loading, with the time per n log2 n and the table memory per relation.
+//   - loading, with the time per n log2 n and the table memory per relation;
+//   - loading configuration files of 10 and 100 MB: time, peak and resident
+//     memory.
 //
 // Usage: vostrel_bench [--tables=FILE] [Google Benchmark options]
 //   --tables=FILE also writes the tables to FILE. With
@@ -117,6 +119,27 @@ void PrintTables(FILE* out)
     fprintf(out, "\n(a) PROJ has no host grid: its column is the Helmert and Krovak pipeline alone.\n"
                  "(b) PROJ makes no grid-reference text: its column is the Helmert and tmerc pipeline.\n");
 
+    fprintf(out, "\n### Arrays against PROJ (ns per point, 1024 points per call)\n\n");
+    fprintf(out, "| job | RecountCoordArray | RecountCoord | proj_trans_generic | PROJ / vostrel |\n"
+                 "|---|---:|---:|---:|---:|\n");
+    for (const ProjPair& p : kProjPairs) {
+        std::string array = std::string("Array/") + (p.chain + strlen("Chain/"));
+        std::string projArray = std::string("ProjArray/") + (p.proj + strlen("Proj/"));
+        const Result *ours = Find(array), *single = Find(p.chain), *theirs = Find(projArray);
+        if (ours == nullptr) continue;
+        Result oursPerPoint = *ours, theirsPerPoint;
+        oursPerPoint.nanoseconds /= kPointCount;
+        char ratio[32] = "-";
+        if (theirs != nullptr) {
+            theirsPerPoint = *theirs;
+            theirsPerPoint.nanoseconds /= kPointCount;
+            snprintf(ratio, sizeof ratio, "%.2f", theirsPerPoint.nanoseconds / oursPerPoint.nanoseconds);
+        }
+        fprintf(out, "| %s%s%s%s | %s | %s | %s | %s |\n", p.job, *p.note ? " (" : "", p.note, *p.note ? ")" : "",
+                Nanoseconds(&oursPerPoint).c_str(), Nanoseconds(single).c_str(),
+                Nanoseconds(theirs != nullptr ? &theirsPerPoint : nullptr).c_str(), ratio);
+    }
+
     fprintf(out, "\n### The engine's overhead (ns per point)\n\n");
     fprintf(out, "| relation | bare steps | RecountCoord | overhead | RecountCoordTxt |\n"
                  "|---|---:|---:|---:|---:|\n");
@@ -133,6 +156,18 @@ void PrintTables(FILE* out)
     for (const auto& r : g_results)
         if (r.first.rfind("Text/DisplaySevrinka/", 0) == 0 || r.first.rfind("Text/CoordToSevrinka/", 0) == 0)
             fprintf(out, "| %s | | | | %s |\n", r.first.c_str() + 5, Nanoseconds(&r.second).c_str());
+
+    fprintf(out, "\n### The floating-point guard (ns per call)\n\n"
+                 "| host's flags | work in the call | guard and work | work alone | guard |\n"
+                 "|---|---|---:|---:|---:|\n");
+    for (const char* host : {"Clear", "Raised"})
+        for (const char* work : {"None", "Sse", "X87"}) {
+            const Result *guarded = Find(std::string("Guard/") + host + "/" + work),
+                         *alone = Find(std::string("Unguarded/") + work);
+            if (guarded == nullptr || alone == nullptr) continue;
+            fprintf(out, "| %s | %s | %s | %s | %.1f |\n", host, work, Nanoseconds(guarded).c_str(),
+                    Nanoseconds(alone).c_str(), guarded->nanoseconds - alone->nanoseconds);
+        }
 
     fprintf(out, "\n### Steps alone (ns per point)\n\n| step | ns |\n|---|---:|\n");
     for (const auto& r : g_results)
@@ -155,6 +190,22 @@ void PrintTables(FILE* out)
             fprintf(out, "| %s | %s | %.3f | %.0f | %.1f | %s |\n", what, n, load->nanoseconds / 1e6,
                     load->nanoseconds / count, load->nanoseconds / (count * log2(count)), bytes);
         }
+
+    fprintf(out, "\n### Loading a configuration file\n\n| file (MB) | load (ms) | MB/s over the load | "
+                 "peak (MB) | peak / file | resident after (MB) | parsing alone (ms) | parsing (MB/s) |\n"
+                 "|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const char* size : {"10MB", "100MB"}) {
+        const Result* load = Find(std::string("Load/File/") + size + "/iterations:1/manual_time");
+        if (load == nullptr || load->counters.count("file_MB") == 0) continue;
+        const auto& c = load->counters;
+        const Result* parse = Find(std::string("Load/ParseFile/") + size);
+        char parsing[64] = "| - | -";
+        if (parse != nullptr)
+            snprintf(parsing, sizeof parsing, "| %.0f | %.0f", parse->nanoseconds / 1e6,
+                     c.at("file_MB") / (parse->nanoseconds / 1e9));
+        fprintf(out, "| %.1f | %.0f | %.0f | %.1f | %.2f | %.1f %s |\n", c.at("file_MB"), load->nanoseconds / 1e6,
+                c.at("MB_per_s"), c.at("peak_MB"), c.at("peak_MB") / c.at("file_MB"), c.at("resident_MB"), parsing);
+    }
 }
 
 }  // namespace
@@ -177,6 +228,8 @@ int main(int argc, char** argv)
     RegisterChainBenchmarks();
     RegisterProjBenchmarks();
     RegisterLoadBenchmarks();
+    RegisterRegisterBenchmarks();
+    RegisterGuardBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,26 +1,22 @@
 // The benchmarks' configuration, points and bare step sequences.
 #include "bench_support.h"
+#include "builtin/builtin.h"
+#include "core/engine.h"
+#include "core/lifecycle.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
+#include "vostrel.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "builtin/builtin.h"
-#include "vostrel.h"
+#include "tests/support/files.h"
 
 namespace {
 
 RegStore* g_store = nullptr;
-
-bool ReadWholeFile(const char* path, std::string* out)
-{
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) out->append(buffer, n);
-    fclose(file);
-    return true;
-}
 
 // A 64-bit linear congruential generator (Knuth's MMIX constants): the
 // same points on every run and every machine.
@@ -49,10 +45,10 @@ std::vector<GeoPoint> MakePoints(double latFrom, double latTo, double lonFrom, d
 bool AttachBenchConfiguration(void)
 {
     std::string text;
-    bool haveDefault = ReadWholeFile(VOSTREL_CONFIG_FILE, &text);
+    bool haveDefault = AppendWholeFile(VOSTREL_CONFIG_FILE, &text);
     // The fixture's own header line is a line the parser skips.
     text += "\n";
-    ReadWholeFile(VOSTREL_BENCH_FIXTURE, &text);
+    AppendWholeFile(VOSTREL_BENCH_FIXTURE, &text);
     AttachBenchText(text);
     return haveDefault;
 }
@@ -80,12 +76,9 @@ const std::vector<GeoPoint>& RegionPoints(Region region)
     static const std::vector<GeoPoint> britain = MakePoints(50.0, 58.5, -5.5, 1.7, 2);
     static const std::vector<GeoPoint> central = MakePoints(47.0, 53.0, 12.0, 18.0, 3);
     switch (region) {
-    case kRegionCzechia:
-        return czechia;
-    case kRegionBritain:
-        return britain;
-    default:
-        return central;
+    case kRegionCzechia: return czechia;
+    case kRegionBritain: return britain;
+    default: return central;
     }
 }
 

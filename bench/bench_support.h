@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/model.h"
-#include "platform/regstore.h"
+#include "core/engine.h"
+#include "core/state.h"
+#include "core/types.h"
+#include "platform/posix/regstore.h"
 
 const double kBenchPi = 3.14159265358979323846;
 const double kBenchDegree = kBenchPi / 180;
@@ -50,18 +52,18 @@ std::vector<GridPoint> ConvertedPoints(const char* context, uint32_t code, Regio
 // engine around them: no relation look-up, no request, no floating-point
 // guard. Empty when the relation does not exist.
 struct BareStep {
-    int (*special)(void);             // a built-in step, or null
-    int (*model)(const void* record); // a model step, or null
+    int (*special)(WorkRegisters&);                    // a built-in step, or null
+    int (*model)(const void* record, WorkRegisters&);  // a model step, or null
     const void* record;
 };
 std::vector<BareStep> BareChain(const char* context, uint32_t code);
-// Runs the steps in order over g_module.reg; the result of the last step
+// Runs the steps in order over the registers; the result of the last step
 // (0 as soon as one fails).
-inline int RunBareChain(const BareStep* steps, size_t count)
+inline int RunBareChain(const BareStep* steps, size_t count, WorkRegisters& reg)
 {
     int result = 1;
     for (size_t i = 0; i < count && result != 0; ++i)
-        result = steps[i].special != nullptr ? steps[i].special() : steps[i].model(steps[i].record);
+        result = steps[i].special != nullptr ? steps[i].special(reg) : steps[i].model(steps[i].record, reg);
     return result;
 }
 
@@ -91,13 +93,17 @@ uint32_t BenchModelIndex(uint32_t family, const char* name);
 //   Step/<step>, Model/<family><direction>   one step on its registers
 //   Floor/<context>/<relation>               a relation's steps, bare
 //   Chain/<context>/<relation>               the same through RecountCoord
+//   Array/<context>/<relation>               1024 points through RecountCoordArray
 //   Text/<context>/<relation>                the same through RecountCoordTxt
 //   Text/DisplaySevrinka/..., Text/CoordToSevrinka/...
-//   Proj/<pipeline>                          PROJ's equivalent
+//   Proj/<pipeline>, ProjArray/<pipeline>    PROJ's equivalent, per point and over 1024
 //   Load/<relations>                         attaching a generated store
+//   Guard/<host>/<work>, Unguarded/<work>    the floating-point guard
 void RegisterStepBenchmarks(void);
 void RegisterChainBenchmarks(void);
 void RegisterProjBenchmarks(void);
 void RegisterLoadBenchmarks(void);
+void RegisterRegisterBenchmarks(void);
+void RegisterGuardBenchmarks(void);
 
 #endif  // VOSTREL_BENCH_BENCH_SUPPORT_H

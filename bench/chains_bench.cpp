@@ -1,7 +1,8 @@
 // The configured chains as a caller runs them, per point: through the export
 // RecountCoord (relation look-up, floating-point guard, the steps, the copy
-// out), and as text through RecountCoordTxt, DisplaySevrinka and
-// CoordToSevrinka. The same chains run bare as Floor/... (steps_bench.cpp).
+// out), through RecountCoordArray over 1024 points per call, and as text
+// through RecountCoordTxt, DisplaySevrinka and CoordToSevrinka. The same
+// chains run bare as Floor/... (steps_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -12,6 +13,9 @@
 #include "bench_register.h"
 #include "bench_support.h"
 #include "builtin/builtin.h"
+#include "core/engine.h"
+#include "core/state.h"
+#include "core/types.h"
 #include "vostrel.h"
 
 namespace {
@@ -30,10 +34,10 @@ std::shared_ptr<ChainInputs> MakeInputs(const BenchChain& chain, const Relation*
     in->inputKind = relation->inputKind;
     if (chain.text) {
         for (const GridPoint& p : ConvertedPoints("BENCH", VOSTREL_RECOUNT_TYP(2, 4), chain.region)) {
-            g_module.reg.intX = p.x;
-            g_module.reg.intY = p.y;
-            if (RunNatGridOrdSurv()) {
-                in->xTexts.push_back(g_module.reg.text);
+            ThreadRegisters().intX = p.x;
+            ThreadRegisters().intY = p.y;
+            if (RunNatGridOrdSurv(ThreadRegisters())) {
+                in->xTexts.push_back(ThreadRegisters().text);
                 in->yTexts.push_back("");
             }
         }
@@ -93,14 +97,45 @@ void RunChainNumbers(benchmark::State& state, const BenchChain* chain, std::shar
             break;
         }
         // Outputs for every kind; the relation uses the pair it needs.
-        request.outX = RecountTarget(chain->code) == VOSTREL_ORDSURV ? (void*)textOut
+        request.outX = RecountTarget(chain->code) == VOSTREL_ORDSURV    ? (void*)textOut
                        : RecountTarget(chain->code) == VOSTREL_FILAMBDA ? (void*)&realOut[0]
-                                                                         : (void*)&intOut[0];
+                                                                        : (void*)&intOut[0];
         request.outY = RecountTarget(chain->code) == VOSTREL_FILAMBDA ? (void*)&realOut[1] : (void*)&intOut[1];
         if (!RecountCoord(&request)) ++failed;
         benchmark::DoNotOptimize(realOut);
         benchmark::DoNotOptimize(intOut);
         benchmark::DoNotOptimize(textOut);
+    }
+    if (failed != 0) state.SetLabel(std::to_string(failed) + " failed");
+}
+
+// RecountCoordArray over all the chain's points in one call; the tables
+// divide its time by the number of points.
+void RunChainArray(benchmark::State& state, const BenchChain* chain, std::shared_ptr<ChainInputs> in)
+{
+    const size_t n = kPointCount;
+    std::vector<double> realX(n), realY(n), realOutX(n), realOutY(n);
+    std::vector<int32_t> intX(n), intY(n), intOutX(n), intOutY(n), status(n);
+    for (size_t k = 0; k < n; ++k) {
+        if (in->inputKind == kKindRealPair) {
+            realX[k] = in->geo[k].lat;
+            realY[k] = in->geo[k].lon;
+        } else {
+            intX[k] = in->grid[k % in->grid.size()].x;
+            intY[k] = in->grid[k % in->grid.size()].y;
+        }
+    }
+    const bool realIn = in->inputKind == kKindRealPair;
+    const bool realOut = RecountTarget(chain->code) == VOSTREL_FILAMBDA;
+    const void* x = realIn ? (const void*)realX.data() : intX.data();
+    const void* y = realIn ? (const void*)realY.data() : intY.data();
+    void* xOut = realOut ? (void*)realOutX.data() : intOutX.data();
+    void* yOut = realOut ? (void*)realOutY.data() : intOutY.data();
+    size_t failed = 0;
+    for (auto _ : state) {
+        failed += n -
+                  (size_t)RecountCoordArray(chain->context, chain->code, (int32_t)n, x, y, xOut, yOut, status.data());
+        benchmark::ClobberMemory();
     }
     if (failed != 0) state.SetLabel(std::to_string(failed) + " failed");
 }
@@ -136,8 +171,7 @@ void RunDisplaySevrinka(benchmark::State& state, const char* context, uint32_t s
     if (failed != 0) state.SetLabel(std::to_string(failed) + " failed");
 }
 
-void RunCoordToSevrinka(benchmark::State& state, const char* context, uint32_t system,
-                        std::shared_ptr<ChainInputs> in)
+void RunCoordToSevrinka(benchmark::State& state, const char* context, uint32_t system, std::shared_ptr<ChainInputs> in)
 {
     size_t i = 0, failed = 0;
     int32_t pair[2];
@@ -162,10 +196,14 @@ void RegisterChainBenchmarks(void)
         std::string name = std::string(chain->context) + "/" + chain->relation;
         RegisterBench(("Chain/" + name).c_str(), RunChainNumbers, chain, in);
         RegisterBench(("Text/" + name).c_str(), RunChainText, chain, in);
+        if (!chain->text && RecountTarget(chain->code) != VOSTREL_ORDSURV &&
+            (relation->inputKind == kKindRealPair || !in->grid.empty()))
+            RegisterBench(("Array/" + name).c_str(), RunChainArray, chain, in);
     }
 
     // The host application's two text calls, on the Krovak and grid-reference chains.
-    auto czHost = std::make_shared<std::vector<GridPoint>>(ConvertedPoints("CZ", VOSTREL_RECOUNT_TYP(2, 1), kRegionCzechia));
+    auto czHost = std::make_shared<std::vector<GridPoint>>(
+        ConvertedPoints("CZ", VOSTREL_RECOUNT_TYP(2, 1), kRegionCzechia));
     // Only the British host pairs whose grid reference exists (the others fail early).
     auto gbHost = std::make_shared<std::vector<GridPoint>>();
     for (const GridPoint& p : ConvertedPoints("GB", VOSTREL_RECOUNT_TYP(2, 1), kRegionBritain)) {
@@ -186,7 +224,7 @@ void RegisterChainBenchmarks(void)
         if ((!krovak && !reference) || relation == nullptr) continue;
         auto in = MakeInputs(*chain, relation);
         if (in->xTexts.empty()) continue;
-        RegisterBench(krovak ? "Text/CoordToSevrinka/CZ/Krovak" : "Text/CoordToSevrinka/GB/OrdSurv",
-                                     RunCoordToSevrinka, chain->context, krovak ? VOSTREL_KROVAK : VOSTREL_ORDSURV, in);
+        RegisterBench(krovak ? "Text/CoordToSevrinka/CZ/Krovak" : "Text/CoordToSevrinka/GB/OrdSurv", RunCoordToSevrinka,
+                      chain->context, krovak ? VOSTREL_KROVAK : VOSTREL_ORDSURV, in);
     }
 }

@@ -45,8 +45,8 @@ typedef __float128 Quad;
 
 namespace {
 
-const char* const kFunctionNames[kExtFunctionCount] = {"sin", "cos", "tan", "asin", "atan", "atan2",
-                                                       "pow", "sqrt", "exp", "log"};
+const char* const kFunctionNames[kExtFunctionCount] = {"sin",   "cos", "tan",  "asin", "atan",
+                                                       "atan2", "pow", "sqrt", "exp",  "log"};
 
 struct Arguments {
     std::vector<std::pair<Extended, Extended>> values;
@@ -233,8 +233,8 @@ int main(int argc, char** argv)
             errors.Add(f, v.first, v.second);
             overall[f].Add(f, v.first, v.second);
         }
-        printf("| %s | %s | %zu | %.6Lg to %.6Lg | %.2f | %.2f | %.2f |\n", kFunctionNames[f], entry.first.second.c_str(),
-               entry.second.seen, entry.second.low, entry.second.high, errors.fastMax,
+        printf("| %s | %s | %zu | %.6Lg to %.6Lg | %.2f | %.2f | %.2f |\n", kFunctionNames[f],
+               entry.first.second.c_str(), entry.second.seen, entry.second.low, entry.second.high, errors.fastMax,
                errors.fastSum / (double)errors.count, errors.libraryMax);
     }
     printf("\n| function | all steps: vostrel max | vostrel mean | C library max |\n|---|---:|---:|---:|\n");

@@ -1,4 +1,5 @@
-// The same work through PROJ, per point, in the same run: explicit
+// The same work through PROJ, per point (proj_trans) and over the 1024 points
+// in one call (proj_trans_generic, ProjArray/...), in the same run: explicit
 // pipelines for Krovak on Bessel 1841, the Czech seven-parameter Helmert
 // (cart, helmert, cart inverse) followed by Krovak, tmerc on Airy 1830 with
 // the National Grid's parameters (alone and after the British Helmert), UTM
@@ -59,10 +60,10 @@ const ProjCase kProjCases[] = {
     {"tmerc_natgrid", kNatGrid, kRegionBritain, "BENCH", RT(2, 4), 0},
     {"helmert_tmerc_natgrid", nullptr, kRegionBritain, "GB", RT(2, 4), 0},
     {"utm33", "+proj=utm +zone=33 +ellps=WGS84", kRegionCentralEurope, "BENCH", RT(2, 7), 2},
-    {"lcc", "+proj=lcc +lat_1=49.5 +lat_0=49.5 +lon_0=15 +k_0=1 +ellps=bessel", kRegionCentralEurope, "CONE",
-     RT(2, 4), 0},
-    {"aea", "+proj=aea +lat_1=49 +lat_2=51 +lat_0=50 +lon_0=15 +R=6380000", kRegionCentralEurope, "ALBERS",
-     RT(2, 4), 0},
+    {"lcc", "+proj=lcc +lat_1=49.5 +lat_0=49.5 +lon_0=15 +k_0=1 +ellps=bessel", kRegionCentralEurope, "CONE", RT(2, 4),
+     0},
+    {"aea", "+proj=aea +lat_1=49 +lat_2=51 +lat_0=50 +lon_0=15 +R=6380000", kRegionCentralEurope, "ALBERS", RT(2, 4),
+     0},
 };
 #undef RT
 
@@ -84,6 +85,27 @@ void RunProj(benchmark::State& state, std::shared_ptr<ProjSetup> setup, PJ_DIREC
     for (auto _ : state) {
         PJ_COORD out = proj_trans(setup->operation, direction, in[i++ & (kPointCount - 1)]);
         benchmark::DoNotOptimize(out);
+    }
+}
+
+// proj_trans_generic over all the points in one call. It converts in place:
+// each call starts from a copy of the inputs (about 1 ns per point here).
+void RunProjArray(benchmark::State& state, std::shared_ptr<ProjSetup> setup, PJ_DIRECTION direction)
+{
+    const std::vector<PJ_COORD>& in = direction == PJ_FWD ? setup->forwardIn : setup->inverseIn;
+    const size_t n = in.size();
+    std::vector<double> x0(n), y0(n), x(n), y(n);
+    for (size_t i = 0; i < n; ++i) {
+        x0[i] = in[i].xy.x;
+        y0[i] = in[i].xy.y;
+    }
+    for (auto _ : state) {
+        memcpy(x.data(), x0.data(), n * sizeof(double));
+        memcpy(y.data(), y0.data(), n * sizeof(double));
+        size_t done = proj_trans_generic(setup->operation, direction, x.data(), sizeof(double), n, y.data(),
+                                         sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(done);
+        benchmark::ClobberMemory();
     }
 }
 
@@ -138,12 +160,13 @@ void RegisterProjBenchmarks(void)
         char label[64] = "";
         if (difference >= 0) snprintf(label, sizeof label, "largest difference %.1f m", difference);
         std::string labelText = label;
-        RegisterBench((std::string("Proj/") + c.name).c_str(),
-                                     [setup, labelText](benchmark::State& state) {
-                                         RunProj(state, setup, PJ_FWD);
-                                         state.SetLabel(labelText);
-                                     });
+        RegisterBench((std::string("Proj/") + c.name).c_str(), [setup, labelText](benchmark::State& state) {
+            RunProj(state, setup, PJ_FWD);
+            state.SetLabel(labelText);
+        });
         RegisterBench((std::string("Proj/") + c.name + "_inverse").c_str(), RunProj, setup, PJ_INV);
+        RegisterBench((std::string("ProjArray/") + c.name).c_str(), RunProjArray, setup, PJ_FWD);
+        RegisterBench((std::string("ProjArray/") + c.name + "_inverse").c_str(), RunProjArray, setup, PJ_INV);
     }
 }
 

@@ -14,6 +14,11 @@
 #include "bench_register.h"
 #include "bench_support.h"
 #include "builtin/builtin.h"
+#include "core/engine.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
+#include "models/models.h"
 #include "vostrel.h"
 
 namespace {
@@ -25,9 +30,8 @@ struct StepInputs {
     std::vector<std::string> texts;
 };
 
-void LoadInputs(const StepInputs& in, size_t i)
+void LoadInputs(const StepInputs& in, size_t i, WorkRegisters& reg)
 {
-    WorkRegisters& reg = g_module.reg;
     size_t k = i & (kPointCount - 1);
     if (!in.geo.empty()) {
         reg.realX = in.geo[k].lat;
@@ -44,10 +48,11 @@ void LoadInputs(const StepInputs& in, size_t i)
 void RunSteps(benchmark::State& state, std::shared_ptr<StepInputs> in, std::vector<BareStep> steps)
 {
     size_t i = 0, failed = 0;
+    WorkRegisters& reg = ThreadRegisters();
     for (auto _ : state) {
-        LoadInputs(*in, i++);
-        if (RunBareChain(steps.data(), steps.size()) == 0) ++failed;
-        benchmark::DoNotOptimize(g_module.reg);
+        LoadInputs(*in, i++, reg);
+        if (RunBareChain(steps.data(), steps.size(), reg) == 0) ++failed;
+        benchmark::DoNotOptimize(reg);
     }
     if (failed != 0) state.SetLabel(std::to_string(failed) + " failed");
 }
@@ -71,9 +76,9 @@ std::shared_ptr<StepInputs> GridReferenceInputs(void)
 {
     auto in = std::make_shared<StepInputs>();
     for (const GridPoint& p : ConvertedPoints("BENCH", VOSTREL_RECOUNT_TYP(2, 4), kRegionBritain)) {
-        g_module.reg.intX = p.x;
-        g_module.reg.intY = p.y;
-        if (RunNatGridOrdSurv()) in->texts.push_back(g_module.reg.text);
+        ThreadRegisters().intX = p.x;
+        ThreadRegisters().intY = p.y;
+        if (RunNatGridOrdSurv(ThreadRegisters())) in->texts.push_back(ThreadRegisters().text);
     }
     for (size_t i = 0; !in->texts.empty() && in->texts.size() < kPointCount; ++i) in->texts.push_back(in->texts[i]);
     return in;
@@ -85,9 +90,9 @@ std::shared_ptr<StepInputs> LetteredSquareInputs(const StepInputs& natGrid)
 {
     auto in = std::make_shared<StepInputs>();
     for (const GridPoint& p : natGrid.grid) {
-        g_module.reg.intX = p.x;
-        g_module.reg.intY = p.y;
-        if (RunNatGridOrdSurv()) in->grid.push_back(p);
+        ThreadRegisters().intX = p.x;
+        ThreadRegisters().intY = p.y;
+        if (RunNatGridOrdSurv(ThreadRegisters())) in->grid.push_back(p);
     }
     for (size_t i = 0; !in->grid.empty() && in->grid.size() < kPointCount; ++i) in->grid.push_back(in->grid[i]);
     return in;
@@ -110,7 +115,6 @@ void RegisterModel(const std::string& name, uint32_t family, const char* model, 
 }
 
 }  // namespace
-
 
 void RegisterStepBenchmarks(void)
 {
@@ -140,6 +144,8 @@ void RegisterStepBenchmarks(void)
     RegisterModel("Model/ConeInverse", kFamilyCone, "BenchConeInverse", cone);
     RegisterModel("Model/ConeAlbForward", kFamilyConeAlb, "BenchAlbersForward", ce);
     RegisterModel("Model/ConeAlbInverse", kFamilyConeAlb, "BenchAlbersInverse", albers);
+    RegisterModel("Model/KrovakForward", kFamilyKrovak, "SJTSK_Forward", cz);
+    RegisterModel("Model/KrovakInverse", kFamilyKrovak, "SJTSK_Inverse", krovak);
 
     auto references = GridReferenceInputs();
     for (size_t c = 0; c < kBenchChainCount; ++c) {

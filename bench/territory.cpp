@@ -1,13 +1,17 @@
 // The dense sweeps of the steps, the models and the configured chains.
+#include "bench_support.h"
+#include "builtin/builtin.h"
+#include "core/engine.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
+#include "models/models.h"
 #include "territory.h"
+#include "vostrel.h"
 
 #include <string.h>
 
 #include <string>
-
-#include "bench_support.h"
-#include "builtin/builtin.h"
-#include "vostrel.h"
 
 namespace {
 
@@ -30,7 +34,7 @@ void SweepGroup(SweepSink& sink, const char* name, const std::vector<BareStep>& 
 {
     if (steps.empty()) return;
     sink.BeginGroup(name, outputKind);
-    WorkRegisters& reg = g_module.reg;
+    WorkRegisters& reg = ThreadRegisters();
     for (int i = 0; i < density; ++i)
         for (int j = 0; j < density; ++j) {
             double x = box.xFrom + (box.xTo - box.xFrom) * i / (density - 1);
@@ -45,7 +49,7 @@ void SweepGroup(SweepSink& sink, const char* name, const std::vector<BareStep>& 
                 reg.intX = (int32_t)x;
                 reg.intY = (int32_t)y;
             }
-            sink.Result(RunBareChain(steps.data(), steps.size()));
+            sink.Result(RunBareChain(steps.data(), steps.size(), reg));
         }
 }
 
@@ -59,16 +63,11 @@ std::vector<BareStep> ModelStep(uint32_t family, uint32_t index)
 const Box* GridOf(uint32_t system)
 {
     switch (system) {
-    case VOSTREL_SEVRINKA:
-        return &kHostGrid;
-    case VOSTREL_KROVAK:
-        return &kKrovakGrid;
-    case VOSTREL_NATGRID:
-        return &kNationalGrid;
-    case VOSTREL_WGS84:
-        return &kUtmGrid;
-    default:
-        return nullptr;
+    case VOSTREL_SEVRINKA: return &kHostGrid;
+    case VOSTREL_KROVAK: return &kKrovakGrid;
+    case VOSTREL_NATGRID: return &kNationalGrid;
+    case VOSTREL_WGS84: return &kUtmGrid;
+    default: return nullptr;
     }
 }
 
@@ -91,14 +90,13 @@ void SweepTerritory(int density, SweepSink& sink)
         for (uint32_t index = 0; index < table.count; ++index) {
             std::string name = std::string("Model/") + kModelFamilies[family].word + "/" +
                                (const char*)ModelRecord(family, index);
-            bool forward = true;
-            if (kModelFamilies[family].forwardOffset >= 0)
-                forward = *(const int32_t*)((const char*)ModelRecord(family, index) +
-                                            kModelFamilies[family].forwardOffset) != 0;
-            bool geographicInput = family != kFamilyLinear && forward;
-            bool integerOutput = family == kFamilyLinear || ((family == kFamilyCone || family == kFamilyConeAlb) && forward);
-            uint16_t outputKind = integerOutput ? kKindIntPair : kKindRealPair;
-            const Box& box = family == kFamilyLinear ? kHostGrid : geographicInput ? kGeographic : kConeGrid;
+            const void* record = ModelRecord(family, index);
+            bool geographicInput = kModelFamilies[family].kinds(record, 0) == kKindRealPair;
+            uint16_t outputKind = kModelFamilies[family].kinds(record, 1);
+            const Box& box = family == kFamilyLinear   ? kHostGrid
+                             : geographicInput         ? kGeographic
+                             : family == kFamilyKrovak ? kKrovakGrid
+                                                       : kConeGrid;
             SweepGroup(sink, name.c_str(), ModelStep(family, index), geographicInput, box, density, outputKind);
         }
     }

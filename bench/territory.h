@@ -11,7 +11,7 @@
 // What a sweep reports: before each group of cases, its name and the kind of
 // its results (kKindIntPair, kKindRealPair or kKindText); after each case,
 // the step's (or chain's) result, with the registers it wrote in
-// g_module.reg.
+// the calling thread's registers.
 class SweepSink {
 public:
     virtual ~SweepSink() {}

@@ -19,47 +19,33 @@
 #include <string.h>
 
 #include "builtin/builtin.h"
+#include "builtin/gridref.h"
+#include "core/ascii.h"
+#include "core/blocks.h"
+#include "core/names.h"
+#include "core/numbers.h"
+#include "core/state.h"
+#include "core/types.h"
 #include "platform/platform.h"
 
 namespace {
 
-const int32_t kSquareSize = 100000;        // metres per square side
-const uint32_t kStringUndefined = 1000;    // "nedefinováno", the placeholder of an undefined value
-const size_t kNameFieldSize = 8;           // the field the name token is read into, with its NUL
+const int32_t kSquareSize = 100000;      // metres per square side
+const uint32_t kStringUndefined = 1000;  // "nedefinováno", the placeholder of an undefined value
+const size_t kNameFieldSize = 8;         // the field the name token is read into, with its NUL
 
-// The blank characters of the reading: those of the C locale's isspace, fixed
-// here so that the reading does not depend on the C runtime or its locale.
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Reads one decimal integer as the scan conversion %d does: leading blanks
-// skipped, an optional sign, at least one digit; reading stops at the first
-// character that is not a digit. Returns false when there is no digit, and
-// also when the number lies outside the 32-bit range (a conversion that could
-// not be represented; the step then fails with its registers untouched).
-// *cursor moves past what was read; end bounds the text.
+// Reads one decimal integer as the scan conversion %d does (ScanInteger of
+// core/numbers.h): leading blanks of the C locale skipped, an optional sign,
+// at least one digit; reading stops at the first character that is not a
+// digit. Returns false when there is no digit, and also when the number lies
+// outside the 32-bit range (a conversion that could not be represented; the
+// step then fails with its registers untouched). *cursor moves past what was
+// read; end bounds the text.
 bool ReadInteger(const char** cursor, const char* end, int32_t* value)
 {
-    const char* p = *cursor;
-    while (p < end && IsBlank(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p >= end || *p < '0' || *p > '9') return false;
-    int64_t magnitude = 0;
-    bool tooLarge = false;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        magnitude = magnitude * 10 + (*p - '0');
-        if (magnitude > (int64_t)INT32_MAX + 1) {
-            tooLarge = true;
-            magnitude = (int64_t)INT32_MAX + 1;  // keeps reading the digits without overflowing
-        }
-    }
-    *cursor = p;
-    const int64_t signedValue = negative ? -magnitude : magnitude;
-    if (tooLarge || signedValue > INT32_MAX || signedValue < INT32_MIN) return false;
-    *value = (int32_t)signedValue;
+    const char* next = ScanInteger(*cursor, end, value);
+    if (next == nullptr) return false;
+    *cursor = next;
     return true;
 }
 
@@ -86,10 +72,7 @@ const GridSquare* FindSquareByName(const char* name)
 // Each argument begins with a NUL-terminated name: a GridSquare record, or,
 // as the key of a lookup, a name field of its own (which may be longer than
 // a record's).
-int CompareSquareNames(const void* a, const void* b)
-{
-    return CompareNoCase((const char*)a, (const char*)b);
-}
+int CompareSquareNames(const void* a, const void* b) { return CompareNoCase((const char*)a, (const char*)b); }
 
 // Orders squares by east index, then by north index (signed 16-bit values).
 int CompareSquareIndices(const void* a, const void* b)
@@ -161,9 +144,8 @@ void FreeSquareTable(void)
 // receives the placeholder "nedefinováno" of the string table (empty if the
 // string cannot be loaded), intX and intY stay as they are, and the step
 // returns 0.
-int RunNatGridOrdSurv(void)
+int RunNatGridOrdSurv(WorkRegisters& reg)
 {
-    WorkRegisters& reg = g_module.reg;
     const int32_t east = reg.intX;
     const int32_t north = reg.intY;
     const GridSquare* square = FindSquareByIndex((int16_t)(east / kSquareSize), (int16_t)(north / kSquareSize));
@@ -172,8 +154,7 @@ int RunNatGridOrdSurv(void)
             reg.text[0] = '\0';
         return 0;
     }
-    snprintf(reg.text, kTextSize, "%s %05d %05d", square->name, (int)(east % kSquareSize),
-             (int)(north % kSquareSize));
+    snprintf(reg.text, kTextSize, "%s %05d %05d", square->name, (int)(east % kSquareSize), (int)(north % kSquareSize));
     return 1;
 }
 
@@ -195,20 +176,21 @@ int RunNatGridOrdSurv(void)
 // - a sum outside the 32-bit range: intX and intY unchanged (no such grid
 //   pair can be stored).
 // The text is read up to its NUL, at most the 63 characters of the register.
-int RunOrdSurvNatGrid(void)
+int RunOrdSurvNatGrid(WorkRegisters& reg)
 {
-    WorkRegisters& reg = g_module.reg;
     const char* p = reg.text;
     const char* end = reg.text + strnlen(reg.text, kTextSize - 1);
 
-    while (p < end && IsBlank(*p)) ++p;
+    while (p < end && IsAsciiSpace(*p)) ++p;
     if (p >= end) return 0;
     char name[kNameFieldSize];
     size_t length = 0;
     bool tooLong = false;
-    for (; p < end && !IsBlank(*p); ++p) {
-        if (length < sizeof name - 1) name[length++] = *p;
-        else tooLong = true;
+    for (; p < end && !IsAsciiSpace(*p); ++p) {
+        if (length < sizeof name - 1)
+            name[length++] = *p;
+        else
+            tooLong = true;
     }
     name[length] = '\0';
 

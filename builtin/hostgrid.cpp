@@ -29,11 +29,13 @@
 // multiplication by the Extended reciprocal kTenthsPerRadianInv.
 #include "builtin/builtin.h"
 #include "core/extended.h"
+#include "core/state.h"
+#include "core/types.h"
 
 namespace {
 
 const Extended kLambda0 = 0.20943951023931953L;  // λ0 = 12°, the reference meridian
-const Extended kUnitsPerRadian = 406393.2345L;  // R, grid units per radian on the Mercator sphere
+const Extended kUnitsPerRadian = 406393.2345L;   // R, grid units per radian on the Mercator sphere
 // 1/(10·R): the inverse works in tenths of a unit and multiplies by this
 // reciprocal held in Extended instead of dividing.
 const Extended kTenthsPerRadianInv = 1.0L / 4063932.345L;
@@ -56,9 +58,8 @@ const Extended kHalfPi = 1.5707963267948966L;     // π/2, 16 digits
 // longitude lands outside the 32-bit range: such a result cannot be stored,
 // and the step then returns 0 and leaves intX and intY untouched. Nothing
 // traps; the one conversion to an integer is checked.
-int RunFiLambdaSevrinka(void)
+int RunFiLambdaSevrinka(WorkRegisters& reg)
 {
-    const WorkRegisters& reg = g_module.reg;
     const Extended phi = reg.realX;
     const Extended lambda = reg.realY;
 
@@ -68,10 +69,9 @@ int RunFiLambdaSevrinka(void)
 
     int32_t x, y;
     if (!ExtendedToInt32(ExtFloor((lambda - kLambda0) * kUnitsPerRadian - kForwardX0), &x)) return 0;
-    if (!ExtendedToInt32(ExtFloor(kForwardY0 - ExtLog(ExtTan(0.5L * w + kQuarterPi)) * kUnitsPerRadian), &y))
-        return 0;
-    g_module.reg.intX = x;
-    g_module.reg.intY = y;
+    if (!ExtendedToInt32(ExtFloor(kForwardY0 - ExtLog(ExtTan(0.5L * w + kQuarterPi)) * kUnitsPerRadian), &y)) return 0;
+    reg.intX = x;
+    reg.intY = y;
     return 1;
 }
 
@@ -79,9 +79,8 @@ int RunFiLambdaSevrinka(void)
 // (realX, realY) = (φ, λ) in radians. Always returns 1; every 32-bit pair gives
 // finite values (the ten-fold scaling is done in Extended, so no integer
 // overflows), far ones simply lie off the map.
-int RunSevrinkaFiLambda(void)
+int RunSevrinkaFiLambda(WorkRegisters& reg)
 {
-    WorkRegisters& reg = g_module.reg;
     const Extended x = reg.intX;
     const Extended y = reg.intY;
 

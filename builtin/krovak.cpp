@@ -27,6 +27,8 @@
 // rounded, when they are stored.
 #include "builtin/builtin.h"
 #include "core/extended.h"
+#include "core/state.h"
+#include "core/types.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ const Extended kN = 0.9799247046208L;      // the cone constant n = sin S0
 // 1/n as the inverse uses it: this 12-digit value, deliberately not 1/kN
 // computed. Keep it as written.
 const Extended kNInv = 1.02048656931L;
-const Extended kRho0 = 1298039.00461L;  // ρ0, radius of the standard parallel, grid scale 0.9999 included
+const Extended kRho0 = 1298039.00461L;         // ρ0, radius of the standard parallel, grid scale 0.9999 included
 const Extended kQuarterPi = 0.7853981633974L;  // π/4 written to 13 digits, deliberately not full π/4
 
 }  // namespace
@@ -57,9 +59,8 @@ const Extended kQuarterPi = 0.7853981633974L;  // π/4 written to 13 digits, del
 // outside the 32-bit range cannot be stored: the step then returns 0 and
 // leaves intX and intY untouched. Nothing traps: the arithmetic only produces
 // NaN or infinities there, and the one conversion to an integer is checked.
-int RunFiLambdaKrovak(void)
+int RunFiLambdaKrovak(WorkRegisters& reg)
 {
-    const WorkRegisters& reg = g_module.reg;
     const Extended phi = reg.realX;
     const Extended lambda = reg.realY;
 
@@ -69,8 +70,8 @@ int RunFiLambdaKrovak(void)
     const Extended t4 = t3 * t;
     const Extended t5 = t4 * t;
     // The terms are added in the written order, the constant after the linear term.
-    const double u = 0.998585979496L * t + kU0 + 8.650351075e-05L * t2 - 1.510901e-07L * t3 -
-                     1.173673e-08L * t4 - 1.8e-12L * t5;
+    const double u = 0.998585979496L * t + kU0 + 8.650351075e-05L * t2 - 1.510901e-07L * t3 - 1.173673e-08L * t4 -
+                     1.8e-12L * t5;
     const double v = (lambda + kLambdaFerro) * kAlpha;
     const double s = ExtAsin(ExtCos(kVk - v) * (ExtCos(u) * kSinAk) + ExtSin(u) * kCosAk);
     const double d = ExtAsin(ExtCos(u) * ExtSin(kVk - v) / ExtCos(s));
@@ -80,8 +81,8 @@ int RunFiLambdaKrovak(void)
     int32_t x, y;
     if (!RoundToInt32(ExtCos(epsilon) * rho, &x)) return 0;
     if (!RoundToInt32(ExtSin(epsilon) * rho, &y)) return 0;
-    g_module.reg.intX = x;
-    g_module.reg.intY = y;
+    reg.intX = x;
+    reg.intY = y;
     return 1;
 }
 
@@ -91,9 +92,8 @@ int RunFiLambdaKrovak(void)
 // and points far outside the projection's area) give whatever finite values,
 // infinities or NaN the arithmetic yields there; they are stored as computed
 // and nothing traps.
-int RunKrovakFiLambda(void)
+int RunKrovakFiLambda(WorkRegisters& reg)
 {
-    WorkRegisters& reg = g_module.reg;
     const Extended x = reg.intX;
     const Extended y = reg.intY;
 
@@ -108,8 +108,7 @@ int RunKrovakFiLambda(void)
     const Extended t3 = t2 * t;
     const Extended t4 = t3 * t;
     // The terms are added in the written order, the constant after the linear term.
-    reg.realX = (double)(1.001416022789L * t + kPhi0 - 8.687150417e-05L * t2 + 1.670197e-07L * t3 +
-                         1.175089e-08L * t4);
+    reg.realX = (double)(1.001416022789L * t + kPhi0 - 8.687150417e-05L * t2 + 1.670197e-07L * t3 + 1.175089e-08L * t4);
     reg.realY = (double)(v * kAlphaInv - kLambdaFerro);
     return 1;
 }

@@ -26,24 +26,26 @@
 // it is: the results are defined by it to the last bit before rounding.
 #include "builtin/builtin.h"
 #include "core/extended.h"
+#include "core/state.h"
+#include "core/types.h"
 
 namespace {
 
-const Extended kPhi0 = 0.8552113334772L;      // φ0 = 49° N, latitude of the true origin
-const Extended kLambda0 = -0.0349065850399L;  // λ0 = 2° W, the central meridian
-const Extended kFalseEasting = 400000.0L;     // E0
-const Extended kFalseNorthing = -100000.0L;   // N0
-const Extended kAF0 = 6375020.481L;           // a·F0, semi-major axis times scale, metres
-const Extended kBF0 = 6353722.49L;            // b·F0, semi-minor axis times scale, metres
-const Extended kE2 = 0.006670539762L;         // e², first eccentricity squared
+const Extended kPhi0 = 0.8552113334772L;             // φ0 = 49° N, latitude of the true origin
+const Extended kLambda0 = -0.0349065850399L;         // λ0 = 2° W, the central meridian
+const Extended kFalseEasting = 400000.0L;            // E0
+const Extended kFalseNorthing = -100000.0L;          // N0
+const Extended kAF0 = 6375020.481L;                  // a·F0, semi-major axis times scale, metres
+const Extended kBF0 = 6353722.49L;                   // b·F0, semi-minor axis times scale, metres
+const Extended kE2 = 0.006670539762L;                // e², first eccentricity squared
 const Extended kAF0OneMinusE2 = 6332495.653397925L;  // a·F0·(1 − e²), numerator of ρ
 // The meridian-arc coefficients, used as these literal values (n is the Airy
 // ellipsoid's (a − b)/(a + b)).
-const Extended kM1 = 1.0016767256880785L;      // 1 + n + 5/4 n² + 5/4 n³
-const Extended kM2 = 0.005028072044716894L;    // 3n + 3n² + 21/8 n³
-const Extended kM3 = 5.258157117867904e-06L;   // 15/8 n² + 15/8 n³
-const Extended kM4 = 6.831501035361682e-09L;   // 35/24 n³
-const Extended kResidualLimit = 0.0001L;       // the inverse iterates while |residual| exceeds this, metres
+const Extended kM1 = 1.0016767256880785L;     // 1 + n + 5/4 n² + 5/4 n³
+const Extended kM2 = 0.005028072044716894L;   // 3n + 3n² + 21/8 n³
+const Extended kM3 = 5.258157117867904e-06L;  // 15/8 n² + 15/8 n³
+const Extended kM4 = 6.831501035361682e-09L;  // 35/24 n³
+const Extended kResidualLimit = 0.0001L;      // the inverse iterates while |residual| exceeds this, metres
 
 // The reciprocals by which the series multiply in place of a division.
 const Extended kOneSixth = 1.0L / 6.0L;
@@ -112,9 +114,8 @@ double FindFootpointLatitude(int32_t northing, int* passes)
 // cannot be stored as a grid pair: the step then returns 0 and leaves intX
 // and intY untouched. Nothing traps; the one conversion to an integer is
 // checked.
-int RunFiLambdaNatGrid(void)
+int RunFiLambdaNatGrid(WorkRegisters& reg)
 {
-    WorkRegisters& reg = g_module.reg;
     const Extended phi = reg.realX;
     const Extended lambda = reg.realY;
 
@@ -135,8 +136,7 @@ int RunFiLambdaNatGrid(void)
     const Extended p3 = pE * pE * pE;
     const Extended p5 = p3 * pE * pE;
     const Extended east = nuE * pE + (kFalseEasting + 0.5L) + nuE * p3 * ((eta2 + 1.0L) - T) * kOneSixth +
-                          (5.0L - (58.0L * eta2 + 18.0L) * T + (Extended)T * T + 14.0L * eta2) * nuE * p5 *
-                              kOne120th;
+                          (5.0L - (58.0L * eta2 + 18.0L) * T + (Extended)T * T + 14.0L * eta2) * nuE * p5 * kOne120th;
     const Extended nuSinDLambda = nuE * sinPhi * dLambda;
     const Extended north = (Extended)M + 0.5L + kFalseNorthing + nuSinDLambda * pE * 0.5L +
                            (5.0L - T + 9.0L * eta2) * nuSinDLambda * p3 * kOne24th +
@@ -154,9 +154,8 @@ int RunFiLambdaNatGrid(void)
 // (realX, realY) = (φ, λ) in radians. Always returns 1. Far outside the grid
 // the series give whatever finite values, infinities or NaN the arithmetic
 // yields; they are stored as computed and nothing traps.
-int RunNatGridFiLambda(void)
+int RunNatGridFiLambda(WorkRegisters& reg)
 {
-    WorkRegisters& reg = g_module.reg;
     const Extended east = reg.intX;
 
     const double phiF = FindFootpointLatitude(reg.intY, nullptr);

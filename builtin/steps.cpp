@@ -1,5 +1,9 @@
-// The table of built-in steps, expanded from steps.def.
+// The table of built-in steps, expanded from steps.def, and the tables they
+// read, built and freed with the library.
 #include "builtin/builtin.h"
+#include "builtin/gridref.h"
+#include "core/steps.h"
+#include "core/types.h"
 
 const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1] = {
     {nullptr, kKindNone, kKindNone, nullptr},
@@ -25,3 +29,7 @@ constexpr bool StepRowsInOrder()
     return true;
 }
 static_assert(StepRowsInOrder(), "steps.def rows are numbered 1 to 10 in order");
+
+int LoadBuiltinTables(void) { return LoadSquareTable(); }
+
+void FreeBuiltinTables(void) { FreeSquareTable(); }

@@ -26,12 +26,14 @@
 // powers of two are exact and written as divisions.
 #include "builtin/builtin.h"
 #include "core/extended.h"
+#include "core/state.h"
+#include "core/types.h"
 
 namespace {
 
-const Extended kA = 6378137.0L;          // semi-major axis, metres
-const Extended kE2 = 0.00669438L;        // first eccentricity squared, six significant digits
-const Extended kK0 = 0.9996L;            // scale on the central meridian
+const Extended kA = 6378137.0L;    // semi-major axis, metres
+const Extended kE2 = 0.00669438L;  // first eccentricity squared, six significant digits
+const Extended kK0 = 0.9996L;      // scale on the central meridian
 const Extended kFalseEasting = 500000.0L;
 const Extended kFalseNorthing = 10000000.0L;  // added by the forward routine south of the equator
 const Extended kCentralMeridian = 15.0L;      // zone 33: (33 − 1)·6 − 180 + 3 degrees
@@ -95,16 +97,15 @@ void UtmForward(double latDeg, double lonDeg, double* easting, double* northing)
     const double c = d.ep2 * (cosPhi * cosPhi);
     const double a = cosPhi * ((Extended)lambda - lambda0);
 
-    const double m =
-        kA * (d.f * (Extended)phi - (3 * kE2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * ExtSin(2 * (Extended)phi) +
-              (15 * e4 / 256 + 45 * e6 / 1024) * ExtSin(4 * (Extended)phi) -
-              (35 * e6 * kInv3072) * ExtSin(6 * (Extended)phi));
+    const double m = kA *
+                     (d.f * (Extended)phi - (3 * kE2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * ExtSin(2 * (Extended)phi) +
+                      (15 * e4 / 256 + 45 * e6 / 1024) * ExtSin(4 * (Extended)phi) -
+                      (35 * e6 * kInv3072) * ExtSin(6 * (Extended)phi));
 
     const Extended T = t, C = c, A = a, ep2 = d.ep2;
     const Extended a2 = A * A, a3 = a2 * A, a4 = a3 * A, a5 = a4 * A, a6 = a5 * A;
     const double east = kK0 * nu *
-                            (A + (1 - T + C) * a3 * kInv6 +
-                             (5 - 18 * T + T * T + 72 * C - 58 * ep2) * a5 * kInv120) +
+                            (A + (1 - T + C) * a3 * kInv6 + (5 - 18 * T + T * T + 72 * C - 58 * ep2) * a5 * kInv120) +
                         kFalseEasting;
     double north = kK0 * (m + nu * tanPhi *
                                   (a2 / 2 + (5 - T + 9 * C + 4 * C * C) * a4 * kInv24 +
@@ -146,8 +147,7 @@ void UtmInverse(double north, double east, double* phi, double* lambda)
     const Extended d2 = D * D, d3 = d2 * D, d4 = d3 * D, d5 = d4 * D, d6 = d5 * D;
     *phi = (double)(phi1 - (nu1 * tanPhi1 / r1) *
                                (d2 / 2 - (5 + 3 * T1 + 10 * C1 - 4 * C1 * C1 - 9 * ep2) * d4 * kInv24 +
-                                (61 + 90 * T1 + 298 * C1 + 45 * T1 * T1 - 252 * ep2 - 3 * C1 * C1) * d6 *
-                                    kInv720));
+                                (61 + 90 * T1 + 298 * C1 + 45 * T1 * T1 - 252 * ep2 - 3 * C1 * C1) * d6 * kInv720));
     const double deltaLambda = (D - (1 + 2 * T1 + C1) * d3 * kInv6 +
                                 (5 - 2 * C1 + 28 * T1 - 3 * C1 * C1 + 8 * ep2 + 24 * T1 * T1) * d5 * kInv120) /
                                cosPhi1;
@@ -163,9 +163,8 @@ void UtmInverse(double north, double east, double* phi, double* lambda)
 // 32-bit range (a pole, a latitude that is not finite, a value whose negation
 // leaves the range) cannot be stored, and the step then returns 0 and leaves
 // intX and intY untouched.
-int RunFiLambdaWgs84(void)
+int RunFiLambdaWgs84(WorkRegisters& reg)
 {
-    const WorkRegisters& reg = g_module.reg;
     const double latDeg = reg.realX * kDegreesPerRadian;
     const double lonDeg = reg.realY * kDegreesPerRadian;
     double east, north;
@@ -178,8 +177,8 @@ int RunFiLambdaWgs84(void)
     // Negated in Extended, then converted: a floor of −2147483648 has no
     // 32-bit negation and fails here instead of overflowing.
     if (!ExtendedToInt32(-ExtFloor(northSum), &y)) return 0;
-    g_module.reg.intX = x;
-    g_module.reg.intY = y;
+    reg.intX = x;
+    reg.intY = y;
     return 1;
 }
 
@@ -187,9 +186,8 @@ int RunFiLambdaWgs84(void)
 // realY) = (φ, λ) in radians. Both integers are exact as doubles, and the
 // negation is taken there, so −2147483648 negates without overflow. Always
 // returns 1; the values are stored as computed.
-int RunWgs84FiLambda(void)
+int RunWgs84FiLambda(WorkRegisters& reg)
 {
-    WorkRegisters& reg = g_module.reg;
     const double north = -(double)reg.intY;
     const double east = reg.intX;
     double phi, lambda;

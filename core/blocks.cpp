@@ -3,7 +3,7 @@
 // pointer. The flags are the caller's: movable for the grid-square and model
 // tables, movable and zero-initialised for the relation table, both when it
 // is created and when it grows.
-#include "core/model.h"
+#include "core/blocks.h"
 #include "platform/platform.h"
 
 // Sets the pointer to null first; a size of 0 is taken as 1. Returns 1 when

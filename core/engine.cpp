@@ -1,16 +1,84 @@
 // The conversion engine: finds the relation for a context and a code, loads
 // the caller's input into the working registers, runs the chain's steps one
 // after the other and hands back the result. A conversion allocates nothing.
+//
+// Each thread has its own working registers, so conversions on any number of
+// threads at once neither lock nor disturb one another; the tables they read
+// are written only at attach and detach. A conversion finds its thread's
+// registers once and hands them to the chain and to every step.
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "builtin/builtin.h"
+#include "core/engine.h"
 #include "core/exports.h"
-#include "core/model.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/steps.h"
 
-static int CompareRelationEntries(const void* a, const void* b)
+// One thread's one-entry cache of the relation it found last: the context
+// name as the caller spelled it, the code and the relation. It holds while
+// `generation` is the relation table's (g_relationGeneration); a generation
+// of 0 is an empty entry.
+struct LastRelation {
+    uint32_t generation;
+    uint32_t code;
+    char contextName[kContextNameSize];
+    const Relation* relation;
+};
+
+// What each thread keeps: its registers, zero until its first conversion,
+// and its last relation. (With mingw-w64 every access is a call into the
+// emulated thread-local storage, hence once per conversion.)
+struct ThreadWork {
+    WorkRegisters registers;
+    LastRelation last;
+};
+static thread_local ThreadWork t_work;
+
+// The relation table's generation: changed whenever the table is built,
+// sorted or freed, which happens only while no conversion runs. Never 0.
+static uint32_t g_relationGeneration = 1;
+
+WorkRegisters& ThreadRegisters(void) { return t_work.registers; }
+
+void ForgetFoundRelations(void)
 {
-    return CompareRelations((const Relation*)a, (const Relation*)b);
+    if (++g_relationGeneration == 0) g_relationGeneration = 1;
+}
+
+void* CoordValueX(CoordValue* value, uint16_t kind)
+{
+    switch (kind) {
+    case kKindRealPair: return &value->reals[0];
+    case kKindText: return value->text;
+    default: return &value->ints[0];
+    }
+}
+
+void* CoordValueY(CoordValue* value, uint16_t kind)
+{
+    switch (kind) {
+    case kKindRealPair: return &value->reals[1];
+    case kKindText: return nullptr;
+    default: return &value->ints[1];
+    }
+}
+
+bool BuildRecountRequest(RecountRequest* request, const char* contextName, uint32_t code, uint16_t inputKind,
+                         const CoordValue* in, uint16_t outputKind, CoordValue* out)
+{
+    if (contextName == nullptr) return false;
+    size_t length = strnlen(contextName, kContextNameSize);
+    if (length >= kContextNameSize) return false;
+    memset(request, 0, sizeof *request);
+    memcpy(request->contextName, contextName, length + 1);
+    request->recountTyp = code;
+    request->inX = CoordValueX((CoordValue*)in, inputKind);
+    request->inY = CoordValueY((CoordValue*)in, inputKind);
+    request->outX = CoordValueX(out, outputKind);
+    request->outY = CoordValueY(out, outputKind);
+    return true;
 }
 
 // Binary search of the sorted table. A context name longer than 8
@@ -19,8 +87,7 @@ static int CompareRelationEntries(const void* a, const void* b)
 // found.
 const Relation* FindRelation(const char* contextName, uint32_t code)
 {
-    if (g_module.relations == nullptr || g_module.relationCount == 0 || contextName == nullptr)
-        return nullptr;
+    if (g_module.relations == nullptr || g_module.relationCount == 0 || contextName == nullptr) return nullptr;
     Relation key;
     size_t length = strnlen(contextName, kContextNameSize);
     if (length >= kContextNameSize) return nullptr;
@@ -30,33 +97,66 @@ const Relation* FindRelation(const char* contextName, uint32_t code)
                                     CompareRelationEntries);
 }
 
+// FindRelation through the thread's last relation: the same context name,
+// byte for byte, and the same code give the relation found for them before,
+// as long as the table is the one it was found in. A relation found is kept;
+// a miss leaves the entry as it was.
+static const Relation* FindRelationThroughLast(LastRelation& last, const char* contextName, uint32_t code)
+{
+    if (last.generation == g_relationGeneration && last.code == code) {
+        // The kept name ends within its 9 bytes; a byte loop is cheaper here
+        // than the C library's strncmp on names this short.
+        for (size_t i = 0; i < kContextNameSize && last.contextName[i] == contextName[i]; ++i)
+            if (contextName[i] == '\0') return last.relation;
+    }
+    const Relation* relation = FindRelation(contextName, code);
+    if (relation != nullptr) {
+        last.generation = g_relationGeneration;
+        last.code = code;
+        memcpy(last.contextName, contextName, strlen(contextName) + 1);  // FindRelation took it: it fits
+        last.relation = relation;
+    }
+    return relation;
+}
+
 // Runs one step: a built-in step by its index, a model step by its family
 // with the record at its index. A step without an operation fails.
-static int RunStep(uint32_t step)
+static int RunStep(uint32_t step, WorkRegisters& reg)
 {
     uint32_t family = StepFamily(step), index = StepIndex(step);
     if (family == kFamilySpecial) {
         if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].run == nullptr) return 0;
-        return kSpecialSteps[index].run();
+        return kSpecialSteps[index].run(reg);
     }
-    if (family >= kFamilyCount) return 0;
+    if (family >= kMaxFamilies) return 0;
     const ModelFamilyInfo& info = kModelFamilies[family];
     if (info.run == nullptr || index >= g_module.models[family].count) return 0;
-    return info.run(ModelRecord(family, index));
+    return info.run(ModelRecord(family, index), reg);
 }
 
-// The first failing step ends the chain; later steps do not run.
-int RunChain(const Relation* relation)
+RunReportProc g_runReport;
+
+// The first failing step ends the chain; later steps do not run. Without a
+// run report the loop reads nothing but the chain.
+int RunChain(const Relation* relation, WorkRegisters& reg)
 {
     int result = 1;
-    for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) result = RunStep(relation->steps[i]);
+    const RunReportProc report = g_runReport;
+    if (report == nullptr) {
+        for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) result = RunStep(relation->steps[i], reg);
+        return result;
+    }
+    for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) {
+        result = RunStep(relation->steps[i], reg);
+        report(relation, i, result, reg);
+    }
     return result;
 }
 
 // Converts one pair. Returns 0 without touching the registers or the
 // caller's outputs when no relation fits, or when a text input is longer
 // than the 63 characters the text register holds; returns 0 with the outputs
-// unwritten when a step fails.
+// unwritten when a step fails or a real result is not finite.
 int32_t RecountCoordCore(RecountRequest* request)
 {
     if (request == nullptr || g_module.relationCount == 0) return 0;
@@ -64,11 +164,12 @@ int32_t RecountCoordCore(RecountRequest* request)
     memcpy(contextName, request->contextName, sizeof contextName);
     uint32_t code;
     memcpy(&code, &request->recountTyp, sizeof code);
-    const Relation* relation = FindRelation(contextName, code);
+    ThreadWork& work = t_work;
+    const Relation* relation = FindRelationThroughLast(work.last, contextName, code);
     if (relation == nullptr) return 0;
 
     void *inX = request->inX, *inY = request->inY, *outX = request->outX, *outY = request->outY;
-    WorkRegisters& reg = g_module.reg;
+    WorkRegisters& reg = work.registers;
     switch (relation->inputKind) {
     case kKindIntPair:
         if (inX == nullptr || inY == nullptr) return 0;
@@ -89,7 +190,10 @@ int32_t RecountCoordCore(RecountRequest* request)
     }
     }
     if (outX == nullptr || (relation->outputKind != kKindText && outY == nullptr)) return 0;
-    if (!RunChain(relation)) return 0;
+    if (!RunChain(relation, reg)) return 0;
+    // A real result that is not finite (a point outside a model's domain, a
+    // degenerate model) is no coordinate: the conversion fails, outputs unwritten.
+    if (relation->outputKind == kKindRealPair && !(isfinite(reg.realX) && isfinite(reg.realY))) return 0;
 
     switch (relation->outputKind) {
     case kKindIntPair:
@@ -106,4 +210,70 @@ int32_t RecountCoordCore(RecountRequest* request)
         break;
     }
     return 1;
+}
+
+// The size of one value of a pair kind in the caller's arrays, or 0 for a
+// kind the batch does not take (text, none).
+static size_t PairValueSize(uint16_t kind)
+{
+    switch (kind) {
+    case kKindIntPair: return sizeof(int32_t);
+    case kKindRealPair: return sizeof(double);
+    default: return 0;
+    }
+}
+
+// Converts `count` points with one look-up of the relation: point i is read
+// from element i of inX and inY and, when its chain succeeds with a finite
+// result, written to element i of outX and outY with status[i] = 1; a failed
+// point gets status[i] = 0 and its outputs stay unwritten. A point that
+// converts gives what RecountCoord gives for it. Returns the number of
+// points converted. A negative count or a null argument returns 0 with
+// nothing written; a relation that is not found, or whose input or output
+// is not a pair, returns 0 with every status 0.
+int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
+                              const void* inY, void* outX, void* outY, int32_t* status)
+{
+    if (contextName == nullptr || count < 0 || inX == nullptr || inY == nullptr || outX == nullptr || outY == nullptr ||
+        status == nullptr)
+        return 0;
+    ThreadWork& work = t_work;
+    const Relation* relation = g_module.relationCount == 0
+                                   ? nullptr
+                                   : FindRelationThroughLast(work.last, contextName, recountTyp);
+    const size_t inSize = relation == nullptr ? 0 : PairValueSize(relation->inputKind);
+    const size_t outSize = relation == nullptr ? 0 : PairValueSize(relation->outputKind);
+    if (inSize == 0 || outSize == 0) {
+        memset(status, 0, (size_t)count * sizeof *status);
+        return 0;
+    }
+
+    WorkRegisters& reg = work.registers;
+    const bool realIn = relation->inputKind == kKindRealPair, realOut = relation->outputKind == kKindRealPair;
+    const char *x = (const char*)inX, *y = (const char*)inY;
+    char *xOut = (char*)outX, *yOut = (char*)outY;
+    int32_t converted = 0;
+    for (int32_t i = 0; i < count; ++i, x += inSize, y += inSize, xOut += outSize, yOut += outSize) {
+        if (realIn) {
+            memcpy(&reg.realX, x, sizeof reg.realX);
+            memcpy(&reg.realY, y, sizeof reg.realY);
+        } else {
+            memcpy(&reg.intX, x, sizeof reg.intX);
+            memcpy(&reg.intY, y, sizeof reg.intY);
+        }
+        int ok = RunChain(relation, reg) != 0;
+        if (ok && realOut) ok = isfinite(reg.realX) && isfinite(reg.realY);  // a NaN or infinity fails
+        if (ok) {
+            if (realOut) {
+                memcpy(xOut, &reg.realX, sizeof reg.realX);
+                memcpy(yOut, &reg.realY, sizeof reg.realY);
+            } else {
+                memcpy(xOut, &reg.intX, sizeof reg.intX);
+                memcpy(yOut, &reg.intY, sizeof reg.intY);
+            }
+        }
+        status[i] = ok;
+        converted += ok;
+    }
+    return converted;
 }

@@ -1,10 +1,14 @@
 // The exported functions: extern "C", __stdcall on Win32 (undecorated names
 // and ordinals come from resources/vostrel.def), default visibility on POSIX
 // (and only these names, by the version script generated from the same
-// list). Each one holds the floating-point guard for the whole call.
+// list). Each export that computes (the conversions, the text formats and
+// the dialog) holds the floating-point guard for the whole call; the six
+// that only look up strings or relations (LoadCoordString, LoadCoordModel,
+// EnumCoordTypes, IsRelation, GetRecountTyp, FillCoordCombo) do no
+// floating-point arithmetic and run without it.
 #include "core/exports.h"
 #include "core/fpguard.h"
-#include "core/model.h"
+#include "core/names.h"
 
 extern "C" {
 
@@ -14,8 +18,8 @@ VOSTREL_API int32_t VOSTREL_CALL RecountCoord(RecountRequest* request)
     return RecountCoordCore(request);
 }
 
-VOSTREL_API int32_t VOSTREL_CALL RecountCoordTxt(const char* contextName, uint32_t recountTyp, char* xText,
-                                                 char* yText, char* xOut, char* yOut)
+VOSTREL_API int32_t VOSTREL_CALL RecountCoordTxt(const char* contextName, uint32_t recountTyp, char* xText, char* yText,
+                                                 char* xOut, char* yOut)
 {
     FpGuard guard;
     return RecountCoordTxtCore(contextName, recountTyp, xText, yText, xOut, yOut);
@@ -34,16 +38,15 @@ VOSTREL_API int32_t VOSTREL_CALL DisplayCoord(uint32_t coordSystem, const void* 
     return DisplayCoordCore(coordSystem, x, y, xOut, yOut, labelled);
 }
 
-VOSTREL_API int32_t VOSTREL_CALL DisplaySevrinka(const char* contextName, uint32_t coordSystem,
-                                                 const int32_t* hostPair, char* xOut, char* yOut,
-                                                 int32_t labelled)
+VOSTREL_API int32_t VOSTREL_CALL DisplaySevrinka(const char* contextName, uint32_t coordSystem, const int32_t* hostPair,
+                                                 char* xOut, char* yOut, int32_t labelled)
 {
     FpGuard guard;
     return DisplaySevrinkaCore(contextName, coordSystem, hostPair, xOut, yOut, labelled);
 }
 
-VOSTREL_API int32_t VOSTREL_CALL CoordToSevrinka(const char* contextName, uint32_t coordSystem,
-                                                 const char* xText, const char* yText, int32_t* hostPair)
+VOSTREL_API int32_t VOSTREL_CALL CoordToSevrinka(const char* contextName, uint32_t coordSystem, const char* xText,
+                                                 const char* yText, int32_t* hostPair)
 {
     FpGuard guard;
     return CoordToSevrinkaCore(contextName, coordSystem, xText, yText, hostPair);
@@ -59,8 +62,7 @@ VOSTREL_API int32_t VOSTREL_CALL LoadCoordModel(uint32_t code, char* buffer, int
     return LoadCoordModelCore(code, buffer, size);
 }
 
-VOSTREL_API int32_t VOSTREL_CALL EnumCoordTypes(const char* contextName, EnumRelationsProc proc,
-                                                uintptr_t userData)
+VOSTREL_API int32_t VOSTREL_CALL EnumCoordTypes(const char* contextName, EnumRelationsProc proc, uintptr_t userData)
 {
     return EnumCoordTypesCore(contextName, proc, userData);
 }
@@ -75,8 +77,7 @@ VOSTREL_API uint32_t VOSTREL_CALL GetRecountTyp(const char* name)
     return name == nullptr ? kNoCode : RecountTypFromName(name);
 }
 
-VOSTREL_API int32_t VOSTREL_CALL FillCoordCombo(void* window, uint32_t itemId, const char* contextName,
-                                                uint32_t code)
+VOSTREL_API int32_t VOSTREL_CALL FillCoordCombo(void* window, uint32_t itemId, const char* contextName, uint32_t code)
 {
     return FillCoordComboCore(window, itemId, contextName, code);
 }
@@ -93,6 +94,14 @@ VOSTREL_API int32_t VOSTREL_CALL GoToCoord(void* owner, const char* contextName,
 {
     FpGuard guard;
     return GoToCoordCore(owner, contextName, hostPair, coordSystem, resultText);
+}
+
+VOSTREL_API int32_t VOSTREL_CALL RecountCoordArray(const char* contextName, uint32_t recountTyp, int32_t count,
+                                                   const void* inX, const void* inY, void* outX, void* outY,
+                                                   int32_t* status)
+{
+    FpGuard guard;
+    return RecountCoordArrayCore(contextName, recountTyp, count, inX, inY, outX, outY, status);
 }
 
 }  // extern "C"

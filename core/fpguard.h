@@ -4,10 +4,20 @@
 // with another compiler may run the x87 unit at 53-bit precision and with
 // exceptions unmasked; the extended arithmetic would then give other numbers,
 // and a NaN or a division by zero would trap. Every export that computes
-// therefore holds an FpGuard: it saves the x87 control and status words and
-// MXCSR, sets 64-bit precision, round to nearest and all exceptions masked,
-// and on return restores the host's control words and exception flags, so
-// that what the library's own work raised is cleared.
+// therefore holds an FpGuard: it reads the x87 control and status words and
+// MXCSR, sets 64-bit precision, round to nearest and all exceptions masked in
+// both units (MXCSR without flush to zero or denormals-are-zero), and on
+// return puts the host's control words back and clears exactly the flags
+// that the call raised and the host had not, leaving the host's own flags.
+//
+// Most calls cost four stores of a control or status word and one load of
+// MXCSR: an x87 control word is loaded only when it differs from what is
+// wanted, and the x87 flags are compared with a non-waiting store of the
+// status word (nothing to wait for when the work stayed in SSE). Any host
+// that computes has "inexact" raised already, and a conversion seldom raises
+// another flag, so the whole x87 environment is stored and loaded again only
+// when a call raised a flag that the host lacked while it had others, or
+// when the host had an unmasked exception pending.
 #ifndef VOSTREL_CORE_FPGUARD_H
 #define VOSTREL_CORE_FPGUARD_H
 
@@ -30,36 +40,46 @@ struct FpGuard {
         asm volatile("stmxcsr %0" : "=m"(hostMxcsr));
         // A flag the host left pending under an unmasked exception would trap
         // at our first waiting instruction: clear it (it is restored below).
-        if (hostStatus & 0x80) asm volatile("fnclex");
+        if (hostStatus & kSummary) asm volatile("fnclex");
         if (hostControl != kControl) asm volatile("fldcw %0" : : "m"(kControl));
-        if (hostMxcsr != kMxcsr) asm volatile("ldmxcsr %0" : : "m"(kMxcsr));
+        // The host's SSE flags stay raised through the call: only our control bits.
+        const uint32_t mxcsr = kMxcsr | (hostMxcsr & kMxcsrFlags);
+        if (hostMxcsr != mxcsr) asm volatile("ldmxcsr %0" : : "m"(mxcsr));
     }
 
     ~FpGuard()
     {
-        // The x87 flags: when the host had none, clearing ours is enough
-        // (fnclex, cheaper than a store and load of the whole environment);
-        // otherwise the environment is stored, the host's flags put back in
-        // it, and it is loaded again, keeping the register stack as it is.
-        if ((hostStatus & 0x80FFu) == 0) {
-            asm volatile("fnclex" : : : "memory");
+        uint16_t status;
+        asm volatile("fnstsw %0" : "=m"(status) : : "memory");
+        const uint16_t raised = (uint16_t)(status & kFlags & ~hostStatus);
+        if ((hostStatus & kSummary) == 0 && (raised == 0 || (hostStatus & kFlags) == 0)) {
+            // Nothing raised beyond the host's flags; or the host had none, so
+            // that clearing all of them clears only ours.
+            if (raised != 0) asm volatile("fnclex" : : : "memory");
             if (hostControl != kControl) asm volatile("fldcw %0" : : "m"(hostControl) : "memory");
         } else {
+            // The host's flags and ours both, or a pending exception of the
+            // host's: the environment is stored, the host's flags put back in
+            // it, and it is loaded again, keeping the register stack as it is.
             X87Environment env;
             asm volatile("fnstenv %0" : "=m"(env) : : "memory");
             env.control = hostControl;
             env.status = (uint16_t)((env.status & ~0x80FFu) | (hostStatus & 0x80FFu));
             asm volatile("fldenv %0" : : "m"(env) : "memory");
         }
-        // MXCSR: the host's control bits and flags, which drops ours.
+        // MXCSR: the host's control bits and flags, which drops ours. (Loading
+        // it costs less than storing it to see whether it changed.)
         asm volatile("ldmxcsr %0" : : "m"(hostMxcsr) : "memory");
     }
 
     FpGuard(const FpGuard&) = delete;
     FpGuard& operator=(const FpGuard&) = delete;
 
-    static constexpr uint16_t kControl = 0x037F;  // 64-bit precision, round to nearest, all masked
-    static constexpr uint32_t kMxcsr = 0x1F80;    // all masked, round to nearest, no flush to zero
+    static constexpr uint16_t kControl = 0x037F;     // 64-bit precision, round to nearest, all masked
+    static constexpr uint16_t kFlags = 0x007F;       // the x87 exception flags and the stack fault
+    static constexpr uint16_t kSummary = 0x0080;     // an unmasked exception is pending
+    static constexpr uint32_t kMxcsr = 0x1F80;       // all masked, round to nearest, no flush to zero
+    static constexpr uint32_t kMxcsrFlags = 0x003F;  // the SSE exception flags
 };
 
 #endif  // VOSTREL_CORE_FPGUARD_H

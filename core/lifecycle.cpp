@@ -3,8 +3,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/blocks.h"
+#include "core/engine.h"
 #include "core/fpguard.h"
-#include "core/model.h"
+#include "core/lifecycle.h"
+#include "core/loader.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/steps.h"
 
 ModuleState g_module;
 LoadReportProc g_loadReport;
@@ -14,15 +20,11 @@ void ReportDrop(LoadDropReason reason, const char* keyPath, const char* valueNam
     if (g_loadReport != nullptr) g_loadReport(reason, keyPath, valueName, detail);
 }
 
-static int CompareRelationEntries(const void* a, const void* b)
-{
-    return CompareRelations((const Relation*)a, (const Relation*)b);
-}
-
 // Clears the module-wide state (the module handle excepted, which the entry
-// routine has just stored), then builds the tables in their order: grid
-// squares, the five model families, the relations (which resolve model names
-// against the model tables and read the Cone and ConeAlb `forward` flags),
+// routine has just stored) and the attaching thread's registers, then builds
+// the tables in their order: the built-in steps' grid squares, the model
+// families in code order, the relations (which resolve model names against
+// the model tables and take the kinds of model steps from their records),
 // and sorts the relations. Each loader runs whatever the earlier ones
 // returned; a failed loader leaves its table empty.
 void InitializeLibrary(void)
@@ -30,23 +32,25 @@ void InitializeLibrary(void)
     void* module = g_module.moduleHandle;
     memset(&g_module, 0, sizeof g_module);
     g_module.moduleHandle = module;
+    ThreadRegisters() = WorkRegisters{};  // those of the attaching thread; every other thread's start at zero
 
-    LoadSquareTable();
-    for (uint32_t family = kFamilyLinear; family < kFamilyCount; ++family)
-        if (kModelFamilies[family].load != nullptr) kModelFamilies[family].load();
+    LoadBuiltinTables();
+    for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) LoadModelFamily(family);
     LoadRelations();
     if (g_module.relationCount > 1)
         qsort(g_module.relations, g_module.relationCount, sizeof(Relation), CompareRelationEntries);
+    ForgetFoundRelations();
 }
 
 // Frees the grid squares, the relations and the model tables, each whatever
 // became of the others. Freeing a table that was never allocated succeeds.
 int ReleaseLibrary(void)
 {
-    FreeSquareTable();
+    FreeBuiltinTables();
     FreeBlock((void**)&g_module.relations);
     g_module.relationCount = 0;
-    for (uint32_t family = kFamilyLinear; family < kFamilyCount; ++family) {
+    ForgetFoundRelations();
+    for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) {
         FreeBlock(&g_module.models[family].records);
         g_module.models[family].count = 0;
     }
@@ -66,13 +70,9 @@ int LibraryEntry(void* instance, uint32_t reason, void* reserved)
         InitializeLibrary();
         return 1;
     }
-    case 0:
-        ReleaseLibrary();
-        return 1;
+    case 0: ReleaseLibrary(); return 1;
     case 2:
-    case 3:
-        return 1;
-    default:
-        return 0;
+    case 3: return 1;
+    default: return 0;
     }
 }

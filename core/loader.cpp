@@ -17,20 +17,19 @@
 
 #include <algorithm>
 
-#include "builtin/builtin.h"
-#include "core/model.h"
+#include "core/ascii.h"
+#include "core/blocks.h"
+#include "core/engine.h"
+#include "core/loader.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/steps.h"
 #include "platform/platform.h"
 
-static const char kRootPath[] = "SOFTWARE\\Trelvik\\Vostrel\\Data";
+const char kRelationRootPath[] = "SOFTWARE\\Trelvik\\Vostrel\\Data";
 
-// The family words, in the order in which a step's family text is tried.
-static const struct {
-    const char* word;
-    uint16_t family;
-} kFamilyOrder[] = {
-    {"Linear", kFamilyLinear}, {"Helmert", kFamilyHelmert}, {"Delta", kFamilyDelta},
-    {"Cone", kFamilyCone},     {"ConeAlb", kFamilyConeAlb}, {"Special", kFamilySpecial},
-};
+// The word of the built-in steps' family, tried after every model family.
+static const char kSpecialWord[] = "Special";
 
 // The first model, in table order from index 0, whose name the text begins
 // with (so with models M1 and M12 the text "M12" finds M1), or 0xffff.
@@ -44,9 +43,9 @@ uint32_t FindModelByName(const char* text, const ModelTable* table, uint32_t fam
     return kNoCode;
 }
 
-// The name index of one family, built by LoadRelations for its own duration.
-// FindModelByName compares a text with every model in turn, so a load of n
-// relations over n models grew as n squared (seconds for 100 000). The index
+// The name index of one family, built by LoadRelations for its own duration,
+// so that resolving n names over n models takes n log n rather than n
+// squared comparisons (FindModelByName tries every model in turn). The index
 // holds the model indices sorted by folded name (ASCII letters upper-cased,
 // other bytes as they are), ties by index, and the set of name lengths
 // present. A model matches a text exactly when its folded name equals the
@@ -59,12 +58,10 @@ uint32_t FindModelByName(const char* text, const ModelTable* table, uint32_t fam
 struct ModelNameIndex {
     const ModelTable* table;
     uint32_t family;
-    uint32_t count;     // models indexed: those the linear search can return
-    uint32_t lengths;   // bit L set: some name is L characters long (L <= 31)
-    uint16_t* order;    // model indices by folded name, then index; nullptr: not built
+    uint32_t count;    // models indexed: those the linear search can return
+    uint32_t lengths;  // bit L set: some name is L characters long (L <= 31)
+    uint16_t* order;   // model indices by folded name, then index; nullptr: not built
 };
-
-static unsigned FoldByte(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 
 static const char* ModelName(const ModelTable* table, uint32_t family, uint32_t index)
 {
@@ -76,8 +73,8 @@ static const char* ModelName(const ModelTable* table, uint32_t family, uint32_t 
 static int CompareFoldedPrefix(const char* name, const char* key, size_t n)
 {
     for (size_t k = 0;; ++k) {
-        unsigned a = FoldByte((unsigned char)name[k]);
-        unsigned b = k < n ? FoldByte((unsigned char)key[k]) : 0;
+        unsigned a = FoldAsciiUpper((unsigned char)name[k]);
+        unsigned b = k < n ? FoldAsciiUpper((unsigned char)key[k]) : 0;
         if (a != b || a == 0) return (int)a - (int)b;
     }
 }
@@ -158,9 +155,10 @@ uint32_t FindSpecialStep(const char* text)
 
 // Parses one step text into a StepCode. The family text (everything before
 // the first comma, possibly empty) selects the first family word that it
-// equals or begins, ignoring case: so "" gives Linear and "C" gives Cone. The
-// name text is everything after the comma, untrimmed: a blank after the
-// comma finds no name. Returns false, with the reason, when the text names
+// equals or begins, ignoring case, the model families in code order and then
+// "Special": so "" gives Linear and "C" gives Cone. The name text is
+// everything after the comma, untrimmed: a blank after the comma finds no
+// name. Returns false, with the reason, when the text names
 // no step.
 static bool ParseStepValue(const char* text, const ModelNameIndex* indices, uint32_t* step, LoadDropReason* reason)
 {
@@ -171,22 +169,23 @@ static bool ParseStepValue(const char* text, const ModelNameIndex* indices, uint
     }
     size_t n = (size_t)(comma - text);
     const char* name = comma + 1;
-    for (const auto& entry : kFamilyOrder) {
-        if (CompareNoCaseN(text, entry.word, n) != 0) continue;
-        uint32_t index;
-        if (entry.family == kFamilySpecial) {
-            index = FindSpecialStep(name);
-            *reason = kDropUnknownSpecialStep;
-        } else {
-            index = FindModelInIndex(&indices[entry.family], name);
-            *reason = kDropUnknownModel;
-        }
+    for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) {
+        if (CompareNoCaseN(text, kModelFamilies[family].word, n) != 0) continue;
+        uint32_t index = FindModelInIndex(&indices[family], name);
+        *reason = kDropUnknownModel;
         if (index == kNoCode) return false;
-        *step = MakeStepCode(entry.family, index);
+        *step = MakeStepCode(family, index);
         return true;
     }
-    *reason = kDropUnknownFamily;
-    return false;
+    if (CompareNoCaseN(text, kSpecialWord, n) != 0) {
+        *reason = kDropUnknownFamily;
+        return false;
+    }
+    uint32_t index = FindSpecialStep(name);
+    *reason = kDropUnknownSpecialStep;
+    if (index == kNoCode) return false;
+    *step = MakeStepCode(kFamilySpecial, index);
+    return true;
 }
 
 // Reads the steps of one relation key into the candidate slot. Returns false
@@ -230,8 +229,8 @@ static bool ReadRelationSteps(PlatformKey key, const ModelNameIndex* indices, Re
 // chain, kinds and code are all valid.
 static void LoadRelation(const char* contextName, const char* relationName, const ModelNameIndex* indices)
 {
-    char path[sizeof kRootPath + kContextNameSize + kRelationNameSize + 2];
-    snprintf(path, sizeof path, "%s\\%s\\%s", kRootPath, contextName, relationName);
+    char path[sizeof kRelationRootPath + kContextNameSize + kRelationNameSize + 2];
+    snprintf(path, sizeof path, "%s\\%s\\%s", kRelationRootPath, contextName, relationName);
     PlatformKey key;
     if (PlatformOpenKey(path, &key) != kStoreOk) {
         ReportDrop(kDropRelationNotOpened, path, nullptr, nullptr);
@@ -259,12 +258,32 @@ static void LoadRelation(const char* contextName, const char* relationName, cons
     PlatformCloseKey(key);
 }
 
+// Calls visit(name) for each subkey of the key, by index from 0, until the
+// enumeration ends, fails or visit returns false. A name that does not fit
+// the buffer of N bytes cannot be read: it is reported with the reason
+// tooLong and skipped.
+template <size_t N, typename Visit>
+static void VisitSubkeys(PlatformKey key, const char* path, LoadDropReason tooLong, Visit visit)
+{
+    for (uint32_t index = 0;; ++index) {
+        char name[N];
+        uint32_t length = sizeof name;
+        int32_t status = PlatformEnumKey(key, index, name, &length);
+        if (status == kStoreNoMoreItems) break;
+        if (status == kStoreMoreData) {
+            ReportDrop(tooLong, path, nullptr, nullptr);
+            continue;
+        }
+        if (status != kStoreOk || !visit(name)) break;
+    }
+}
+
 // Reads the relations of one context. Returns false when the table is full
 // and could not grow, which ends the loading.
 static bool LoadContext(const char* contextName, uint32_t* capacity, const ModelNameIndex* indices)
 {
-    char path[sizeof kRootPath + kContextNameSize + 1];
-    snprintf(path, sizeof path, "%s\\%s", kRootPath, contextName);
+    char path[sizeof kRelationRootPath + kContextNameSize + 1];
+    snprintf(path, sizeof path, "%s\\%s", kRelationRootPath, contextName);
     PlatformKey key;
     if (PlatformOpenKey(path, &key) != kStoreOk) {
         ReportDrop(kDropContextNotOpened, path, nullptr, nullptr);
@@ -278,26 +297,18 @@ static bool LoadContext(const char* contextName, uint32_t* capacity, const Model
         ReallocBlock((void**)&g_module.relations, wanted * sizeof(Relation), kBlockMoveable | kBlockZeroInit))
         *capacity = (uint32_t)wanted;
 
+    // A relation name longer than 31 characters is skipped.
     bool room = true;
-    for (uint32_t index = 0; room; ++index) {
-        char name[kRelationNameSize];
-        uint32_t length = sizeof name;
-        int32_t status = PlatformEnumKey(key, index, name, &length);
-        if (status == kStoreNoMoreItems) break;
-        if (status == kStoreMoreData) {
-            // A relation name longer than 31 characters cannot be read: skipped.
-            ReportDrop(kDropRelationNameTooLong, path, nullptr, nullptr);
-            continue;
-        }
-        if (status != kStoreOk) break;
+    VisitSubkeys<kRelationNameSize>(key, path, kDropRelationNameTooLong, [&](const char* name) {
         if (g_module.relationCount >= *capacity) {
             // The table could not grow: keep what was accepted and stop.
             ReportDrop(kDropTableFull, path, nullptr, name);
             room = false;
-            break;
+            return false;
         }
         LoadRelation(contextName, name, indices);
-    }
+        return true;
+    });
     PlatformCloseKey(key);
     return room;
 }
@@ -305,30 +316,20 @@ static bool LoadContext(const char* contextName, uint32_t* capacity, const Model
 int LoadRelations(void)
 {
     PlatformKey root;
-    if (PlatformOpenKey(kRootPath, &root) != kStoreOk) return 0;
+    if (PlatformOpenKey(kRelationRootPath, &root) != kStoreOk) return 0;
+    ForgetFoundRelations();
     g_module.relationCount = 0;
     uint32_t capacity = 0;
-    if (AllocBlock((void**)&g_module.relations, sizeof(Relation), kBlockMoveable | kBlockZeroInit))
-        capacity = 1;
+    if (AllocBlock((void**)&g_module.relations, sizeof(Relation), kBlockMoveable | kBlockZeroInit)) capacity = 1;
     // The name indices live only while the relations are read (row 0,
     // Special, stays unbuilt and unused).
-    ModelNameIndex indices[kFamilyCount] = {};
-    for (uint32_t family = kFamilyLinear; family < kFamilyCount; ++family)
+    ModelNameIndex indices[kMaxFamilies] = {};
+    for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family)
         BuildModelNameIndex(&indices[family], &g_module.models[family], family);
 
-    for (uint32_t index = 0;; ++index) {
-        char name[kContextNameSize];
-        uint32_t length = sizeof name;
-        int32_t status = PlatformEnumKey(root, index, name, &length);
-        if (status == kStoreNoMoreItems) break;
-        if (status == kStoreMoreData) {
-            // A context name longer than 8 characters cannot be read: skipped.
-            ReportDrop(kDropContextNameTooLong, kRootPath, nullptr, nullptr);
-            continue;
-        }
-        if (status != kStoreOk) break;
-        if (!LoadContext(name, &capacity, indices)) break;
-    }
+    // A context name longer than 8 characters is skipped.
+    VisitSubkeys<kContextNameSize>(root, kRelationRootPath, kDropContextNameTooLong,
+                                   [&](const char* name) { return LoadContext(name, &capacity, indices); });
     PlatformCloseKey(root);
     for (auto& index : indices) FreeModelNameIndex(&index);
     return 1;

@@ -1,10 +1,11 @@
 // Names and codes: the case-insensitive comparisons with which every name of
 // the library is matched, the system words of relation names, the value
 // kinds of steps and the order of the relation table.
-#include "builtin/builtin.h"
-#include "core/model.h"
-
-static unsigned FoldUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
+#include "core/names.h"
+#include "core/ascii.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/systems.h"
 
 // Walks both strings; at the first difference, or at the end of a, yields the
 // folded byte of a minus that of b. Folding to upper case fixes the order:
@@ -12,8 +13,8 @@ static unsigned FoldUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c -
 int CompareNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
-        int fa = (int)FoldUpper((unsigned char)*a);
-        int fb = (int)FoldUpper((unsigned char)*b);
+        int fa = (int)FoldAsciiUpper((unsigned char)*a);
+        int fb = (int)FoldAsciiUpper((unsigned char)*b);
         if (fa != fb || *a == '\0') return fa - fb;
     }
 }
@@ -22,8 +23,8 @@ int CompareNoCase(const char* a, const char* b)
 int CompareNoCaseN(const char* a, const char* b, size_t n)
 {
     for (; n > 0; --n, ++a, ++b) {
-        int fa = (int)FoldUpper((unsigned char)*a);
-        int fb = (int)FoldUpper((unsigned char)*b);
+        int fa = (int)FoldAsciiUpper((unsigned char)*a);
+        int fb = (int)FoldAsciiUpper((unsigned char)*b);
         if (fa != fb || *a == '\0') return fa - fb;
     }
     return 0;
@@ -36,20 +37,13 @@ bool BeginsWith(const char* text, const char* name)
     return CompareNoCaseN(text, name, n) == 0;
 }
 
-// The system words of relation names, tried in this order. No word begins
-// with another, and none yields FiLambdaDecimal.
-static const struct {
-    const char* word;
-    uint16_t system;
-} kSystemWords[] = {
-    {"Sevrinka", kSystemSevrinka}, {"FiLambda", kSystemFiLambda}, {"Krovak", kSystemKrovak},
-    {"NatGrid", kSystemNatGrid},   {"OrdSurv", kSystemOrdSurv},   {"WGS84", kSystemWgs84},
-};
-
+// The relation-name words of the systems table, tried in its order (Sevrinka,
+// FiLambda, Krovak, NatGrid, OrdSurv, WGS84). No word begins with another,
+// and none yields FiLambdaDecimal.
 uint32_t SystemFromName(const char* text)
 {
-    for (const auto& entry : kSystemWords)
-        if (BeginsWith(text, entry.word)) return entry.system;
+    for (const SystemInfo& system : kSystems)
+        if (system.relationWord && BeginsWith(text, system.word)) return system.code;
     return kNoCode;
 }
 
@@ -66,36 +60,29 @@ uint32_t RecountTypFromName(const char* name)
     return MakeRecountTyp(source, target);
 }
 
-// Cone and ConeAlb steps read their model's `forward` flag: a forward model
-// takes a real pair and gives an integer pair, an inverse one the reverse.
-// The index is not tested against the table's count: the loader produces only
-// indices of existing models.
+// A built-in step's kinds are those of its row; a model step's kinds are
+// its family's answer over the model's record (null when the family's table
+// is empty). The index is not tested against the table's count: the loader
+// produces only indices of existing models.
 uint16_t StepValueKind(uint32_t step, int side)
 {
     uint32_t family = StepFamily(step), index = StepIndex(step);
-    if (family >= kFamilyCount) return kKindNone;
-    switch (family) {
-    case kFamilySpecial:
+    if (family == kFamilySpecial) {
         if (index < 1 || index > kSpecialStepCount) return kKindNone;
         return side == 0 ? kSpecialSteps[index].inputKind : kSpecialSteps[index].outputKind;
-    case kFamilyLinear:
-        return kKindIntPair;
-    case kFamilyHelmert:
-    case kFamilyDelta:
-        return kKindRealPair;
-    default: {
-        const ModelFamilyInfo& info = kModelFamilies[family];
-        if (info.forwardOffset < 0 || g_module.models[family].records == nullptr) return kKindNone;
-        int32_t forward;
-        const char* record = (const char*)ModelRecord(family, index);
-        __builtin_memcpy(&forward, record + info.forwardOffset, sizeof forward);
-        return side == forward ? kKindIntPair : kKindRealPair;
     }
-    }
+    if (family >= kMaxFamilies || kModelFamilies[family].kinds == nullptr) return kKindNone;
+    const void* record = g_module.models[family].records == nullptr ? nullptr : ModelRecord(family, index);
+    return kModelFamilies[family].kinds(record, side);
 }
 
 int CompareRelations(const Relation* a, const Relation* b)
 {
     if (a->recountTyp != b->recountTyp) return (int32_t)(a->recountTyp - b->recountTyp);
     return CompareNoCase(a->contextName, b->contextName);
+}
+
+int CompareRelationEntries(const void* a, const void* b)
+{
+    return CompareRelations((const Relation*)a, (const Relation*)b);
 }

@@ -7,7 +7,9 @@
 // touched. The callback runs on the caller's thread with the exports'
 // calling convention.
 #include "core/exports.h"
-#include "core/model.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/types.h"
 
 // The user data of CountMatchingRelation: the count so far and the code asked
 // for (whole, source only with target 0, or target only with source 0).

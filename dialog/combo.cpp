@@ -10,6 +10,8 @@
 // systems are added in ascending order of their codes. Nothing is merged: with
 // all contexts, a system configured in several is added once per relation.
 #include "core/exports.h"
+#include "core/systems.h"
+#include "core/types.h"
 #include "dialog/dialog.h"
 #include "platform/platform.h"
 
@@ -24,11 +26,13 @@ static void AddSystemItem(void* combo, uint32_t system)
     if (index >= 0) PlatformSendMessage(combo, kMsgSetItemData, (uintptr_t)index, (intptr_t)system);
 }
 
-// Adds a system and, after FiLambda, its decimal-degree form.
+// Adds a system and the system the systems table lists after it (after
+// FiLambda its decimal-degree form).
 static void AddSystemItems(void* combo, uint32_t system)
 {
     AddSystemItem(combo, system);
-    if (system == kSystemFiLambda) AddSystemItem(combo, kSystemFiLambdaDecimal);
+    const SystemInfo* info = FindSystem(system);
+    if (info != nullptr && info->then != kSystemUndefined) AddSystemItem(combo, info->then);
 }
 
 // Target mode: a relation from Sevrinka adds its target. Always goes on.

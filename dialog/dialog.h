@@ -1,74 +1,25 @@
 // The dialog interface: the coordinate-type combo box filler and the
 // go-to-coordinates dialog, written once against the platform's dialog host.
 //
-// The window messages, notifications and flags below carry the values of the
-// Win32 API, which every dialog host speaks.
+// The window messages, notifications and flags are the Win32 values of
+// platform/messages.h, which every dialog host speaks.
 #ifndef VOSTREL_DIALOG_DIALOG_H
 #define VOSTREL_DIALOG_DIALOG_H
 
 #include <stdint.h>
 
-#include "core/model.h"
+#include "core/types.h"
+#include "dialog_ids.h"
+#include "platform/messages.h"
 #include "platform/platform.h"
 #include "vostrel.h"
 
-// Messages.
-const uint32_t kMsgInitDialog = 0x0110;  // WM_INITDIALOG
-const uint32_t kMsgCommand = 0x0111;     // WM_COMMAND
-const uint32_t kMsgSetImage = 0x00F7;    // BM_SETIMAGE
-const uint32_t kMsgAddString = 0x0143;   // CB_ADDSTRING
-const uint32_t kMsgGetCount = 0x0146;    // CB_GETCOUNT
-const uint32_t kMsgGetCurSel = 0x0147;   // CB_GETCURSEL
-const uint32_t kMsgSetCurSel = 0x014E;   // CB_SETCURSEL
-const uint32_t kMsgGetItemData = 0x0150; // CB_GETITEMDATA
-const uint32_t kMsgSetItemData = 0x0151; // CB_SETITEMDATA
+const uint32_t kOwnWindow = 0xffff;  // FillCoordCombo: the window is the combo box
 
-const intptr_t kComboError = -1;          // CB_ERR (CB_ERRSPACE is -2)
-const uint32_t kNotifySelChange = 1;      // CBN_SELCHANGE
-const uint32_t kImageIcon = 1;            // IMAGE_ICON
-const uint32_t kLoadShared = 0x8000;      // LR_SHARED
-const int kShowHide = 0;                  // SW_HIDE
-const int kShowShow = 5;                  // SW_SHOW
-const uint32_t kClipboardText = 1;        // CF_TEXT
-const uint32_t kClipboardBlockFlags = 0x2002;  // GMEM_MOVEABLE | GMEM_DDESHARE
-const uint32_t kOwnWindow = 0xffff;       // FillCoordCombo: the window is the combo box
-
-// The go-to dialog's template, icon and control ids.
+// The go-to dialog's template and icon; its control ids and the control
+// group of each system are generated from resources/dialog.txt.
 #define GOTO_DIALOG_TEMPLATE "DLG_GOTO"
 #define GOTO_DIALOG_ICON "CLIP"
-enum : int {
-    kIdOk = 1,
-    kIdCancel = 2,
-    kIdSystems = 101,    // the combo box of coordinate systems
-    kIdClipboard = 102,  // the button that copies the entry
-    // Sevrinka
-    kIdHostX = 203,
-    kIdHostY = 204,
-    // FiLambda: degrees, minutes, seconds; hemisphere radio pairs
-    kIdLatDegrees = 253,
-    kIdLatMinutes = 254,
-    kIdLatSeconds = 255,
-    kIdLonDegrees = 256,
-    kIdLonMinutes = 257,
-    kIdLonSeconds = 258,
-    kIdNorth = 265,
-    kIdSouth = 266,
-    kIdEast = 267,
-    kIdWest = 268,
-    // FiLambdaDecimal
-    kIdLatDecimal = 272,
-    kIdLonDecimal = 273,
-    kIdDecimalNorth = 276,
-    kIdDecimalSouth = 277,
-    kIdDecimalEast = 278,
-    kIdDecimalWest = 279,
-    // Krovak, NatGrid, OrdSurv
-    kIdKrovakX = 303,
-    kIdKrovakY = 304,
-    kIdEasting = 353,
-    kIdNorthing = 354,
-    kIdGridReference = 402,
-};
 
 // The record that GoToCoord keeps on its stack and hands to the dialog
 // procedure.
@@ -76,9 +27,9 @@ struct GoToCoordData {
     char contextName[kContextNameSize];  // the caller's name, or kUnmatchableContext
     int32_t x;                           // host grid pair: in the start, out the entry
     int32_t y;
-    uint16_t coordSystem;                // the system whose controls are shown
-    char firstText[kTextSize];           // written by each reading of the controls
-    char secondText[kTextSize];          // empty for OrdSurv
+    uint16_t coordSystem;        // the system whose controls are shown
+    char firstText[kTextSize];   // written by each reading of the controls
+    char secondText[kTextSize];  // empty for OrdSurv
 };
 
 // The name the record carries when the caller's context name does not fit

@@ -27,6 +27,9 @@
 
 #include "core/exports.h"
 #include "core/extended.h"
+#include "core/state.h"
+#include "core/systems.h"
+#include "core/types.h"
 #include "dialog/dialog.h"
 #include "platform/platform.h"
 #include "text/text.h"
@@ -46,28 +49,19 @@ const int kDecimalReadLength = 14;   // characters read back from them
 const size_t kClipboardTextSize = 128;
 const size_t kResultTextSize = 129;  // two texts, ", " and the NUL
 
-// The controls of each system, in the order in which the groups are shown
-// or hidden.
-const int kHostGroup[] = {201, 202, 203, 204};
-const int kDecimalGroup[] = {270, 271, 272, 273, 274, 275, 276, 277, 278, 279};
-const int kDegreeGroup[] = {251, 252, 253, 254, 255, 256, 257, 258, 259,
-                            260, 261, 262, 263, 264, 265, 266, 267, 268};
-const int kKrovakGroup[] = {301, 302, 303, 304};
-const int kNatGridGroup[] = {351, 352, 353, 354};
-const int kGridRefGroup[] = {401, 402};
+// The order in which the control groups (resources/dialog.txt) are shown or
+// hidden.
+const uint16_t kShowOrder[] = {kSystemSevrinka, kSystemFiLambdaDecimal, kSystemFiLambda,
+                               kSystemKrovak,   kSystemNatGrid,         kSystemOrdSurv};
 
-struct ControlGroup {
-    uint16_t system;
-    const int* ids;
-    size_t count;
-};
-#define GROUP(system, ids) {system, ids, sizeof ids / sizeof ids[0]}
-const ControlGroup kGroups[] = {
-    GROUP(kSystemSevrinka, kHostGroup), GROUP(kSystemFiLambdaDecimal, kDecimalGroup),
-    GROUP(kSystemFiLambda, kDegreeGroup), GROUP(kSystemKrovak, kKrovakGroup),
-    GROUP(kSystemNatGrid, kNatGridGroup), GROUP(kSystemOrdSurv, kGridRefGroup),
-};
-#undef GROUP
+// The control group of a system, or null for a system without controls
+// (WGS84, 0 and unknown codes).
+const DialogControlGroup* FindGroup(uint16_t system)
+{
+    for (const DialogControlGroup& group : kControlGroups)
+        if (group.system == system) return &group;
+    return nullptr;
+}
 
 // Room for a value of any kind at one end of a conversion, zeroed: a
 // relation whose steps give another kind than its systems imply still reads
@@ -96,8 +90,8 @@ double SlotReal(const ValueSlot& slot)
     return value;
 }
 
-void BuildRequest(RecountRequest* request, const GoToCoordData* record, uint32_t code, ValueSlot* inX,
-                  ValueSlot* inY, ValueSlot* outX, ValueSlot* outY)
+void BuildRequest(RecountRequest* request, const GoToCoordData* record, uint32_t code, ValueSlot* inX, ValueSlot* inY,
+                  ValueSlot* outX, ValueSlot* outY)
 {
     memcpy(request->contextName, record->contextName, sizeof request->contextName);
     request->recountTyp = code;
@@ -111,10 +105,11 @@ void BuildRequest(RecountRequest* request, const GoToCoordData* record, uint32_t
 // exactly one group is visible, or none for WGS84, 0 and unknown codes.
 void ShowGroup(void* dialog, uint16_t system)
 {
-    for (const ControlGroup& group : kGroups)
-        for (size_t i = 0; i < group.count; ++i)
-            PlatformShowWindow(PlatformGetDlgItem(dialog, group.ids[i]),
-                               group.system == system ? kShowShow : kShowHide);
+    for (uint16_t shown : kShowOrder) {
+        const DialogControlGroup* group = FindGroup(shown);
+        for (size_t i = 0; group != nullptr && i < group->count; ++i)
+            PlatformShowWindow(PlatformGetDlgItem(dialog, group->ids[i]), shown == system ? kShowShow : kShowHide);
+    }
 }
 
 // The magnitude of an angle rounded to whole arcseconds,
@@ -170,14 +165,14 @@ void FillGroup(void* dialog, const GoToCoordData* record)
         PlatformSetDlgItemInt(dialog, kIdHostY, (uint32_t)record->y, 1);
         return;
     }
-    if (system < kSystemFiLambda || system > kSystemFiLambdaDecimal) return;
+    const SystemInfo* info = FindSystem(system);
+    if (info == nullptr || FindGroup(system) == nullptr) return;
 
     ValueSlot inX = {}, inY = {}, outX = {}, outY = {};
     inX.integer = record->x;
     inY.integer = record->y;
-    uint32_t target = system == kSystemFiLambdaDecimal ? (uint32_t)kSystemFiLambda : system;
     RecountRequest request;
-    BuildRequest(&request, record, MakeRecountTyp(kSystemSevrinka, target), &inX, &inY, &outX, &outY);
+    BuildRequest(&request, record, MakeRecountTyp(kSystemSevrinka, info->via), &inX, &inY, &outX, &outY);
     if (!RecountCoordCore(&request)) return;
 
     switch (system) {
@@ -291,16 +286,14 @@ void ReadGroup(void* dialog, GoToCoordData* record, int32_t labelled)
         PlatformGetDlgItemText(dialog, kIdGridReference, inX.text, (int)kTextSize);  // at most 63 characters
         inX.text[kTextSize - 1] = '\0';
         break;
-    default:
-        haveInput = false;
-        break;
+    default: haveInput = false; break;
     }
 
     bool converted = false;
     if (haveInput) {
-        uint32_t source = system == kSystemFiLambdaDecimal ? (uint32_t)kSystemFiLambda : system;
         RecountRequest request;
-        BuildRequest(&request, record, MakeRecountTyp(source, kSystemSevrinka), &inX, &inY, &outX, &outY);
+        BuildRequest(&request, record, MakeRecountTyp(FindSystem(system)->via, kSystemSevrinka), &inX, &inY, &outX,
+                     &outY);
         converted = RecountCoordCore(&request) != 0;
     }
     if (converted) {
@@ -324,8 +317,10 @@ void ReadGroup(void* dialog, GoToCoordData* record, int32_t labelled)
 void CopyToClipboard(void* dialog, const GoToCoordData* record)
 {
     char text[kClipboardTextSize];
-    if (record->secondText[0] != '\0') snprintf(text, sizeof text, "%s\t%s", record->firstText, record->secondText);
-    else snprintf(text, sizeof text, "%s", record->firstText);
+    if (record->secondText[0] != '\0')
+        snprintf(text, sizeof text, "%s\t%s", record->firstText, record->secondText);
+    else
+        snprintf(text, sizeof text, "%s", record->firstText);
     size_t size = strlen(text) + 1;
 
     void* block = PlatformBlockAlloc(kClipboardBlockFlags, size);
@@ -394,8 +389,8 @@ void ChangeSystem(void* dialog, GoToCoordData* record)
     ReadGroup(dialog, record, 0);
     g_rememberedIndex = (int32_t)PlatformSendDlgItemMessage(dialog, kIdSystems, kMsgGetCurSel, 0, 0);
     if (g_rememberedIndex != -1)
-        g_rememberedSystem =
-            (uint32_t)PlatformSendDlgItemMessage(dialog, kIdSystems, kMsgGetItemData, (uintptr_t)g_rememberedIndex, 0);
+        g_rememberedSystem = (uint32_t)PlatformSendDlgItemMessage(dialog, kIdSystems, kMsgGetItemData,
+                                                                  (uintptr_t)g_rememberedIndex, 0);
     if (g_rememberedSystem != 0xffffffffu) record->coordSystem = (uint16_t)g_rememberedSystem;
     ShowGroup(dialog, record->coordSystem);
     FillGroup(dialog, record);
@@ -416,9 +411,7 @@ intptr_t OnCommand(void* dialog, uint32_t id, uint32_t notification)
         ReadGroup(dialog, record, 1);
         PlatformEndDialog(dialog, 1);
         return 0;
-    case kIdCancel:
-        PlatformEndDialog(dialog, 0);
-        return 0;
+    case kIdCancel: PlatformEndDialog(dialog, 0); return 0;
     case kIdSystems:
         if (notification == kNotifySelChange && record != nullptr) ChangeSystem(dialog, record);
         return 0;
@@ -439,11 +432,8 @@ intptr_t OnCommand(void* dialog, uint32_t id, uint32_t notification)
 intptr_t PLATFORM_CALLBACK GoToDialogProc(void* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case kMsgInitDialog:
-        InitDialog(dialog, (GoToCoordData*)lParam);
-        return 0;
-    case kMsgCommand:
-        return OnCommand(dialog, (uint32_t)(wParam & 0xffff), (uint32_t)((wParam >> 16) & 0xffff));
+    case kMsgInitDialog: InitDialog(dialog, (GoToCoordData*)lParam); return 0;
+    case kMsgCommand: return OnCommand(dialog, (uint32_t)(wParam & 0xffff), (uint32_t)((wParam >> 16) & 0xffff));
     }
     return 0;
 }
@@ -461,8 +451,7 @@ void ForgetGoToSelection(void)
 // nothing. A context name that does not fit 8 characters (or a null one) is
 // replaced by kUnmatchableContext: the dialog then offers only the host grid
 // and every conversion fails.
-int32_t GoToCoordCore(void* owner, const char* contextName, int32_t* hostPair, uint32_t coordSystem,
-                      char* resultText)
+int32_t GoToCoordCore(void* owner, const char* contextName, int32_t* hostPair, uint32_t coordSystem, char* resultText)
 {
     if (hostPair == nullptr) return 0;
     GoToCoordData record;
@@ -478,7 +467,7 @@ int32_t GoToCoordCore(void* owner, const char* contextName, int32_t* hostPair, u
     GoToCoordData* previous = g_current;
     intptr_t result = PlatformDialogBoxParam(g_module.moduleHandle, GOTO_DIALOG_TEMPLATE, owner, GoToDialogProc,
                                              (intptr_t)&record);
-    g_current = previous;  // the record dies with this call
+    g_current = previous;       // the record dies with this call
     if (result != 1) return 0;  // 0: cancelled; -1: the dialog could not be shown
 
     hostPair[0] = record.x;

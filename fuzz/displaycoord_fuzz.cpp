@@ -3,6 +3,7 @@
 // doubles by the geographic systems (so NaN, infinities, subnormals and huge
 // values) and as int32 by the others, and as a text by OrdSurv. The inputs
 // and the 64-byte outputs are blocks of exactly their size.
+#include "core/types.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

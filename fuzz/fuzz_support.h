@@ -14,8 +14,11 @@
 
 #include <string>
 
-#include "core/model.h"
-#include "platform/regstore.h"
+#include "core/lifecycle.h"
+#include "core/state.h"
+#include "core/types.h"
+#include "platform/posix/regstore.h"
+#include "tests/support/files.h"
 #include "vostrel.h"
 
 // Attaches the library over a store parsed from text; FuzzDetach frees
@@ -41,18 +44,6 @@ inline void FuzzAttachText(const std::string& text)
     FuzzStore() = RegStoreParse(text.data(), text.size());
     PlatformUseRegStore(FuzzStore());
     LibraryEntry(nullptr, 1, nullptr);
-}
-
-inline std::string FuzzReadFile(const char* path)
-{
-    std::string text;
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    fclose(file);
-    return text;
 }
 
 // A value name or key name from fuzzed bytes, as the .reg text writes it:
@@ -117,18 +108,36 @@ struct FuzzReader {
     }
 };
 
+// Runs the request once for each input pair, each copied into an exactly
+// sized block of its own.
+template <typename T, size_t N>
+void RunPairs(RecountRequest* request, const T (&inputs)[N][2])
+{
+    for (const auto& in : inputs) {
+        T* pair = (T*)malloc(2 * sizeof(T));
+        pair[0] = in[0];
+        pair[1] = in[1];
+        request->inX = &pair[0];
+        request->inY = &pair[1];
+        RecountCoord(request);
+        free(pair);
+    }
+}
+
 // Runs every loaded relation through RecountCoord over a fixed set of
 // inputs of its kind, ordinary and degenerate ones, into exactly sized
 // outputs. Nothing may crash, trap or overrun, whatever the models hold.
 inline void RunEveryRelation(void)
 {
     static const double kReals[][2] = {
-        {0.87, 0.26}, {0.0, 0.0}, {1.5707963267948966, 0.0}, {-1.5707963267948966, 3.2}, {NAN, 0.5},
-        {0.5, INFINITY}, {1e300, -1e300}, {5e-324, -0.0}, {0.92, -0.03}, {-0.9, 100.0},
+        {0.87, 0.26},  {0.0, 0.0},      {1.5707963267948966, 0.0}, {-1.5707963267948966, 3.2},
+        {NAN, 0.5},    {0.5, INFINITY}, {1e300, -1e300},           {5e-324, -0.0},
+        {0.92, -0.03}, {-0.9, 100.0},
     };
     static const int32_t kInts[][2] = {
-        {0, 0}, {1113358, 710258}, {-10414, -1739}, {651410, 313177}, {458609, -5548520},
-        {2147483647, -2147483647 - 1}, {-1, 1}, {700000, 100000}, {-50, 100},
+        {0, 0},           {1113358, 710258},  {-10414, -1739},
+        {651410, 313177}, {458609, -5548520}, {2147483647, -2147483647 - 1},
+        {-1, 1},          {700000, 100000},   {-50, 100},
     };
     static const char* const kTexts[] = {"TQ 15783 25731", "tq 1 2", "SV -0050 00100", "ZZ 1 1", "", "TQ15783 25731"};
     for (uint32_t r = 0; r < g_module.relationCount; ++r) {
@@ -139,30 +148,14 @@ inline void RunEveryRelation(void)
         int32_t* intOut = (int32_t*)malloc(2 * sizeof(int32_t));
         double* realOut = (double*)malloc(2 * sizeof(double));
         char* textOut = (char*)malloc(kTextSize);
-        request.outX = relation.outputKind == kKindText      ? (void*)textOut
+        request.outX = relation.outputKind == kKindText       ? (void*)textOut
                        : relation.outputKind == kKindRealPair ? (void*)&realOut[0]
-                                                               : (void*)&intOut[0];
+                                                              : (void*)&intOut[0];
         request.outY = relation.outputKind == kKindRealPair ? (void*)&realOut[1] : (void*)&intOut[1];
         if (relation.inputKind == kKindRealPair)
-            for (const auto& in : kReals) {
-                double* pair = (double*)malloc(2 * sizeof(double));
-                pair[0] = in[0];
-                pair[1] = in[1];
-                request.inX = &pair[0];
-                request.inY = &pair[1];
-                RecountCoord(&request);
-                free(pair);
-            }
+            RunPairs(&request, kReals);
         else if (relation.inputKind == kKindIntPair)
-            for (const auto& in : kInts) {
-                int32_t* pair = (int32_t*)malloc(2 * sizeof(int32_t));
-                pair[0] = in[0];
-                pair[1] = in[1];
-                request.inX = &pair[0];
-                request.inY = &pair[1];
-                RecountCoord(&request);
-                free(pair);
-            }
+            RunPairs(&request, kInts);
         else
             for (const char* in : kTexts) {
                 char* text = ExactCopy((const uint8_t*)in, strlen(in));

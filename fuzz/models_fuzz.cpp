@@ -8,20 +8,18 @@
 // the numbers (zero axes, negative eccentricities, n = 0, NaN).
 #include "fuzz_support.h"
 
-static const char* const kFamilies[] = {"Linear", "Helmert", "Delta", "Cone", "ConeAlb"};
+static const char* const kFamilies[] = {"Linear", "Helmert", "Delta", "Cone", "ConeAlb", "Krovak"};
 // The relation names whose kinds fit each family's step.
 static const char* const kRelations[][2] = {
-    {"Sevrinka_Sevrinka", nullptr},
-    {"FiLambda_FiLambda", nullptr},
-    {"FiLambda_FiLambda", nullptr},
-    {"FiLambda_NatGrid", "NatGrid_FiLambda"},
-    {"FiLambda_NatGrid", "NatGrid_FiLambda"},
+    {"Sevrinka_Sevrinka", nullptr},           {"FiLambda_FiLambda", nullptr},
+    {"FiLambda_FiLambda", nullptr},           {"FiLambda_NatGrid", "NatGrid_FiLambda"},
+    {"FiLambda_NatGrid", "NatGrid_FiLambda"}, {"FiLambda_Krovak", "Krovak_FiLambda"},
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzReader in{data, size};
-    int family = in.Byte() % 5;
+    int family = in.Byte() % (int)(sizeof kFamilies / sizeof kFamilies[0]);
     std::string text = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\";
     text += kFamilies[family];
     text += "]\n";

@@ -4,6 +4,8 @@
 // arbitrary bytes. One model of every family is configured, so that model
 // names can resolve. Whatever the loader accepts then runs over ordinary and
 // degenerate inputs, numerically and as text.
+#include "core/state.h"
+#include "core/types.h"
 #include "fuzz_support.h"
 
 static const char kModels[] =
@@ -18,7 +20,10 @@ static const char kModels[] =
     "\"C2\"=\"6377397.155,6356078.962818,49.5,15,Inverse\"\n"
     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\ConeAlb]\n"
     "\"A1\"=\"6380000,49,51,15,Forward\"\n"
-    "\"A2\"=\"6380000,49,51,15,Inverse\"\n";
+    "\"A2\"=\"6380000,49,51,15,Inverse\"\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Krovak]\n"
+    "\"K1\"=\"6377397.155,6356078.962818,49.5,24.8333333333,30.2881397528,78.5,0.9999,0,0,Forward\"\n"
+    "\"K2\"=\"6377397.155,6356078.962818,49.5,24.8333333333,30.2881397528,78.5,0.9999,0,0,Inverse\"\n";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -50,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunEveryRelation();
     // The same relations as text, with texts of their systems.
     for (uint32_t r = 0; r < g_module.relationCount; ++r) {
-        static const char* const kPairs[][2] = {{"1050543", "568991"}, {"50 12 32.442", "16 50 59.179"},
-                                                {"TQ 15783 25731", ""}, {"49,5", "15,25"}};
+        static const char* const kPairs[][2] = {{"1050543", "568991"},
+                                                {"50 12 32.442", "16 50 59.179"},
+                                                {"TQ 15783 25731", ""},
+                                                {"49,5", "15,25"}};
         for (const auto& pair : kPairs) {
             char* x = ExactCopy((const uint8_t*)pair[0], strlen(pair[0]));
             char* y = ExactCopy((const uint8_t*)pair[1], strlen(pair[1]));

@@ -5,21 +5,22 @@
 // and DisplaySevrinka must read nothing past the texts, write nothing past
 // the 64-byte outputs (12 bytes for RecountCoordJava, what its callers give)
 // and never crash.
+#include "core/types.h"
 #include "fuzz_support.h"
 
-static const char* const kContexts[] = {"CZ", "SK", "GB", "", "cz", "TOOLONGNAME", "NOSUCH", "GB\x01"};
+static const char* const kContexts[] = {"CZ", "SK", "GB", "CZHIST", "", "cz", "TOOLONGNAME", "NOSUCH", "GB\x01"};
 static const char* const kDirections[] = {"FI_SV", "SV_FI", "fi_sv", "XX_YY"};
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    FuzzAttachText(FuzzReadFile(VOSTREL_CONFIG_FILE));
+    FuzzAttachText(ReadWholeFile(VOSTREL_CONFIG_FILE));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzReader in{data, size};
-    const char* context = kContexts[in.Byte() % 8];
+    const char* context = kContexts[in.Byte() % (sizeof kContexts / sizeof kContexts[0])];
     uint8_t systems = in.Byte();
     uint32_t source = systems & 7, target = (systems >> 3) & 7;
     uint8_t extra = in.Byte();

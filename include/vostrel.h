@@ -13,11 +13,16 @@
  * Windows-1250 on POSIX. Output text buffers are passed without a size: the
  * caller provides 64 bytes per text (129 for the result line of GoToCoord).
  *
- * Win32 (vostrel.dll, i686): __stdcall, undecorated names, ordinals 1 to 14.
+ * Win32 (vostrel.dll, i686): __stdcall, undecorated names, ordinals 1 to 15.
  * POSIX (libvostrel.so): the platform's C calling convention.
  *
- * Not thread-safe: conversions pass through one module-wide set of working
- * registers, so a process makes its conversions one at a time.
+ * Threads: every function but GoToCoord may be called from any number of
+ * threads at once, without a lock: each thread converts through working
+ * registers of its own, and the tables read at load are not changed until
+ * unload. The go-to dialog (GoToCoord) keeps one record of the open dialog
+ * and the combo selection last chosen for the whole process: one dialog at a
+ * time. A thread's first conversion may allocate its registers, once (the
+ * thread-local storage of Win32 builds and of a library loaded at run time).
  */
 #ifndef VOSTREL_H
 #define VOSTREL_H
@@ -42,13 +47,13 @@ extern "C" {
 
 /* Coordinate systems (16-bit codes). */
 #define VOSTREL_UNDEFINED 0
-#define VOSTREL_SEVRINKA 1         /* host grid, integer pair */
-#define VOSTREL_FILAMBDA 2         /* latitude, longitude in radians */
-#define VOSTREL_KROVAK 3           /* Krovak X, Y in metres */
-#define VOSTREL_NATGRID 4          /* National Grid easting, northing */
-#define VOSTREL_ORDSURV 5          /* OS grid reference text */
-#define VOSTREL_FILAMBDADECIMAL 6  /* code 2 shown in decimal degrees */
-#define VOSTREL_WGS84 7            /* UTM 33 easting, negated northing */
+#define VOSTREL_SEVRINKA 1        /* host grid, integer pair */
+#define VOSTREL_FILAMBDA 2        /* latitude, longitude in radians */
+#define VOSTREL_KROVAK 3          /* Krovak X, Y in metres */
+#define VOSTREL_NATGRID 4         /* National Grid easting, northing */
+#define VOSTREL_ORDSURV 5         /* OS grid reference text */
+#define VOSTREL_FILAMBDADECIMAL 6 /* code 2 shown in decimal degrees */
+#define VOSTREL_WGS84 7           /* UTM 33 easting, negated northing */
 
 /* A relation code: source << 22 | target. 0xffff means none. */
 #define VOSTREL_RECOUNT_TYP(source, target) (((uint32_t)(source) << 22) | (uint32_t)(target))
@@ -79,33 +84,29 @@ typedef struct RecountRequest {
  * The callback of EnumCoordTypes: a context name, a relation code and the
  * caller's user data (pointer-sized: 32 bits on Win32). Nonzero goes on, 0 stops.
  */
-typedef int32_t(VOSTREL_CALL* EnumRelationsProc)(const char* contextName, uint32_t recountTyp,
-                                                  uintptr_t userData);
+typedef int32_t(VOSTREL_CALL* EnumRelationsProc)(const char* contextName, uint32_t recountTyp, uintptr_t userData);
 
 /* 1: converts one pair along the relation of the request's context and code. */
 VOSTREL_API int32_t VOSTREL_CALL RecountCoord(RecountRequest* request);
 
 /* 2: runs a relation on two texts (trimmed in place) and writes two texts. */
-VOSTREL_API int32_t VOSTREL_CALL RecountCoordTxt(const char* contextName, uint32_t recountTyp,
-                                                 char* xText, char* yText, char* xOut,
-                                                 char* yOut);
+VOSTREL_API int32_t VOSTREL_CALL RecountCoordTxt(const char* contextName, uint32_t recountTyp, char* xText, char* yText,
+                                                 char* xOut, char* yOut);
 
 /* 3: reads a geographic angle (decimal, or degrees minutes seconds) into radians. */
 VOSTREL_API int32_t VOSTREL_CALL ScanFiLambda(const char* text, double* radians);
 
 /* 4: formats a pair of one coordinate system as two texts. */
-VOSTREL_API int32_t VOSTREL_CALL DisplayCoord(uint32_t coordSystem, const void* x, const void* y,
-                                              char* xOut, char* yOut, int32_t labelled);
+VOSTREL_API int32_t VOSTREL_CALL DisplayCoord(uint32_t coordSystem, const void* x, const void* y, char* xOut,
+                                              char* yOut, int32_t labelled);
 
 /* 5: shows a host grid pair as two texts of a coordinate system. */
-VOSTREL_API int32_t VOSTREL_CALL DisplaySevrinka(const char* contextName, uint32_t coordSystem,
-                                                 const int32_t* hostPair, char* xOut, char* yOut,
-                                                 int32_t labelled);
+VOSTREL_API int32_t VOSTREL_CALL DisplaySevrinka(const char* contextName, uint32_t coordSystem, const int32_t* hostPair,
+                                                 char* xOut, char* yOut, int32_t labelled);
 
 /* 6: reads two texts of a coordinate system into a host grid pair. */
-VOSTREL_API int32_t VOSTREL_CALL CoordToSevrinka(const char* contextName, uint32_t coordSystem,
-                                                 const char* xText, const char* yText,
-                                                 int32_t* hostPair);
+VOSTREL_API int32_t VOSTREL_CALL CoordToSevrinka(const char* contextName, uint32_t coordSystem, const char* xText,
+                                                 const char* yText, int32_t* hostPair);
 
 /* 7: the display name of a coordinate system. */
 VOSTREL_API int32_t VOSTREL_CALL LoadCoordString(uint32_t code, char* buffer, int32_t size);
@@ -114,8 +115,7 @@ VOSTREL_API int32_t VOSTREL_CALL LoadCoordString(uint32_t code, char* buffer, in
 VOSTREL_API int32_t VOSTREL_CALL LoadCoordModel(uint32_t code, char* buffer, int32_t size);
 
 /* 9: reports the relations of one context (or of all, null) to a callback. */
-VOSTREL_API int32_t VOSTREL_CALL EnumCoordTypes(const char* contextName, EnumRelationsProc proc,
-                                                uintptr_t userData);
+VOSTREL_API int32_t VOSTREL_CALL EnumCoordTypes(const char* contextName, EnumRelationsProc proc, uintptr_t userData);
 
 /* 10: counts the relations fitting a whole or partial code (6 for the code 6). */
 VOSTREL_API int32_t VOSTREL_CALL IsRelation(const char* contextName, uint32_t code);
@@ -124,17 +124,34 @@ VOSTREL_API int32_t VOSTREL_CALL IsRelation(const char* contextName, uint32_t co
 VOSTREL_API uint32_t VOSTREL_CALL GetRecountTyp(const char* name);
 
 /* 12: fills a combo box with the systems reachable to or from the host grid. */
-VOSTREL_API int32_t VOSTREL_CALL FillCoordCombo(void* window, uint32_t itemId,
-                                                const char* contextName, uint32_t code);
+VOSTREL_API int32_t VOSTREL_CALL FillCoordCombo(void* window, uint32_t itemId, const char* contextName, uint32_t code);
 
 /* 13: converts between decimal degrees and the host grid, over the input texts. */
-VOSTREL_API int32_t VOSTREL_CALL RecountCoordJava(const char* contextName, const char* direction,
-                                                  char* xText, char* yText);
+VOSTREL_API int32_t VOSTREL_CALL RecountCoordJava(const char* contextName, const char* direction, char* xText,
+                                                  char* yText);
 
 /* 14: the modal go-to dialog; 1 when the user closed it with OK. */
-VOSTREL_API int32_t VOSTREL_CALL GoToCoord(void* owner, const char* contextName,
-                                           int32_t* hostPair, uint32_t coordSystem,
-                                           char* resultText);
+VOSTREL_API int32_t VOSTREL_CALL GoToCoord(void* owner, const char* contextName, int32_t* hostPair,
+                                           uint32_t coordSystem, char* resultText);
+
+/*
+ * 15: converts `count` pairs along one relation, with one look-up of the
+ * relation for the whole call. inX and inY hold `count` values each of the
+ * relation's input kind, outX and outY room for `count` values each of its
+ * output kind: int32_t for an integer pair, double for a real pair (radians
+ * for geographic values). For each point i, status[i] is 1 when it was
+ * converted, with its result in outX[i] and outY[i], bit for bit what
+ * RecountCoord gives for the same input; and 0 when it failed (its chain
+ * failed, or a real result is a NaN or infinite), with outX[i] and outY[i]
+ * left as they were. The outputs may be the input arrays themselves when the
+ * kinds are the same. Returns the number of points converted. A relation
+ * that does not exist, or whose input or output is text, converts nothing:
+ * 0, with every status 0. A negative count or a null pointer returns 0 with
+ * nothing written.
+ */
+VOSTREL_API int32_t VOSTREL_CALL RecountCoordArray(const char* contextName, uint32_t recountTyp, int32_t count,
+                                                   const void* inX, const void* inY, void* outX, void* outY,
+                                                   int32_t* status);
 
 #ifdef __cplusplus
 }

@@ -33,9 +33,11 @@
 #include <math.h>
 
 #include "core/extended.h"
+#include "core/state.h"
+#include "core/types.h"
 #include "models/models.h"
 
-static const double kDegree = 0.017453292519943295;  // the double nearest to pi/180
+static const double kDegree = 0.017453292519943295;    // the double nearest to pi/180
 static const double kQuarterPi = 0.78539816339744831;  // the double nearest to pi/4
 static const double kHalfPi = 1.5707963267948966;      // the double nearest to pi/2
 
@@ -50,14 +52,30 @@ static const int kConeMaxPasses = 100;
 // Stores the grid pair of a forward step: X = floor(sin(theta) rho + 0.5),
 // Y = floor((0.5 + rho0) - cos(theta) rho), both in Extended. Fails without
 // storing either when one is not a 32-bit integer.
-static int StoreGridPair(double theta, double rho, double rho0)
+static int StoreGridPair(double theta, double rho, double rho0, WorkRegisters& reg)
 {
     int32_t x, y;
     if (!RoundToInt32((Extended)sin(theta) * rho, &x)) return 0;
     if (!ExtendedToInt32(ExtFloor((0.5L + rho0) - (Extended)cos(theta) * rho), &y)) return 0;
-    g_module.reg.intX = x;
-    g_module.reg.intY = y;
+    reg.intX = x;
+    reg.intY = y;
     return 1;
+}
+
+// A forward model (geographic to grid) takes a real pair and gives an integer
+// pair; an inverse one the reverse. Without a record there is no kind.
+static uint16_t KindsByDirection(int32_t forward, int side) { return side == forward ? kKindIntPair : kKindRealPair; }
+
+uint16_t ConeKinds(const void* record, int side)
+{
+    if (record == nullptr) return kKindNone;
+    return KindsByDirection(((const ConeModel*)record)->forward, side);
+}
+
+uint16_t ConeAlbKinds(const void* record, int side)
+{
+    if (record == nullptr) return kKindNone;
+    return KindsByDirection(((const ConeAlbModel*)record)->forward, side);
 }
 
 // Items: a, b, lat0 and lon0 in degrees, the direction word. Derived, in this
@@ -92,17 +110,16 @@ void SetUpConeModel(void* record, const ModelItems& items)
 // parallel lies south of the equator (negative n and rho0) has no real
 // inverse: the power of the negative ratio rho0/rho' is NaN, the loop ends
 // after one pass and the NaN latitude is stored.
-int RunConeStep(const void* record)
+int RunConeStep(const void* record, WorkRegisters& reg)
 {
     const ConeModel* m = (const ConeModel*)record;
-    WorkRegisters& reg = g_module.reg;
     if (m->forward != 0) {
         const double phi = reg.realX, lambda = reg.realY;
         const double es = sin(phi) * m->e;
         const double r1 = pow(m->u0 / tan(0.5 * phi + kQuarterPi), m->n) * m->rho0;
         const double rho = pow((1 + es) / (1 - es), m->halfNE) * r1;
         const double theta = (lambda - m->lon0) * m->n;
-        return StoreGridPair(theta, rho, m->rho0);
+        return StoreGridPair(theta, rho, m->rho0, reg);
     }
     const double X = reg.intX, Y = reg.intY;
     const double rhoPrime = sqrt((m->rho0 - Y) * (m->rho0 - Y) + X * X);
@@ -146,15 +163,14 @@ void SetUpConeAlbModel(void* record, const ModelItems& items)
 // are NaN: a forward step where cOverNSq - 2 sin(phi)/n is negative then
 // fails; an inverse step whose asin argument lies outside -1 to 1 stores a
 // NaN latitude and returns 1.
-int RunConeAlbStep(const void* record)
+int RunConeAlbStep(const void* record, WorkRegisters& reg)
 {
     const ConeAlbModel* m = (const ConeAlbModel*)record;
-    WorkRegisters& reg = g_module.reg;
     if (m->forward != 0) {
         const double phi = reg.realX, lambda = reg.realY;
         const double rho = sqrt(m->cOverNSq - (sin(phi) * 2) / m->n) * m->radius;
         const double theta = (lambda - m->lon0) * m->n;
-        return StoreGridPair(theta, rho, m->rho0);
+        return StoreGridPair(theta, rho, m->rho0, reg);
     }
     const double X = reg.intX, Y = reg.intY;
     const double q = (m->rho0 - Y) * (m->rho0 - Y) + X * X;  // the square of the point's radius

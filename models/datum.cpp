@@ -24,18 +24,34 @@
 #include <math.h>
 
 #include "core/extended.h"
+#include "core/state.h"
+#include "core/types.h"
 #include "models/models.h"
 
 // One arcsecond in radians: the double nearest to pi/648000.
 static const double kArcsecond = 4.84813681109536e-6;
 
+// Items 1 to 7 of both families, in field order: the source ellipsoid's
+// axes, the target's, and the translation.
+template <class Model>
+static void SetUpShift(Model* m, const double* v)
+{
+    m->srcA = v[0];
+    m->srcB = v[1];
+    m->dstA = v[2];
+    m->dstB = v[3];
+    m->tx = v[4];
+    m->ty = v[5];
+    m->tz = v[6];
+}
+
 // The derived fields of both families, in their order: srcE2 = 1 - b^2/a^2 of
 // the source ellipsoid, dstAxesSqDiff = a^2 - b^2 of the target.
-static void SetUpEllipsoids(double srcA, double srcB, double dstA, double dstB, double* srcE2,
-                            double* dstAxesSqDiff)
+template <class Model>
+static void SetUpEllipsoids(Model* m)
 {
-    *srcE2 = 1 - (srcB * srcB) / (srcA * srcA);
-    *dstAxesSqDiff = dstA * dstA - dstB * dstB;
+    m->srcE2 = 1 - (m->srcB * m->srcB) / (m->srcA * m->srcA);
+    m->dstAxesSqDiff = m->dstA * m->dstA - m->dstB * m->dstB;
 }
 
 // Items 1 to 11; then the scale change (ppm) becomes the factor s * 1e-6 + 1,
@@ -45,41 +61,30 @@ void SetUpHelmertModel(void* record, const ModelItems& items)
 {
     HelmertModel* m = (HelmertModel*)record;
     const double* v = items.numbers;
-    m->srcA = v[0];
-    m->srcB = v[1];
-    m->dstA = v[2];
-    m->dstB = v[3];
-    m->tx = v[4];
-    m->ty = v[5];
-    m->tz = v[6];
+    SetUpShift(m, v);
     m->scale = v[7] * 1e-6 + 1;
     m->rx = v[8] * kArcsecond;
     m->ry = v[9] * kArcsecond;
     m->rz = v[10] * kArcsecond;
-    SetUpEllipsoids(m->srcA, m->srcB, m->dstA, m->dstB, &m->srcE2, &m->dstAxesSqDiff);
+    SetUpEllipsoids(m);
 }
 
 // Items 1 to 7, then the ellipsoid constants.
 void SetUpDeltaModel(void* record, const ModelItems& items)
 {
     DeltaModel* m = (DeltaModel*)record;
-    const double* v = items.numbers;
-    m->srcA = v[0];
-    m->srcB = v[1];
-    m->dstA = v[2];
-    m->dstB = v[3];
-    m->tx = v[4];
-    m->ty = v[5];
-    m->tz = v[6];
-    SetUpEllipsoids(m->srcA, m->srcB, m->dstA, m->dstB, &m->srcE2, &m->dstAxesSqDiff);
+    SetUpShift(m, items.numbers);
+    SetUpEllipsoids(m);
 }
+
+// Helmert and Delta steps take and give a real pair.
+uint16_t DatumKinds(const void* record, int side) { return kKindRealPair; }
 
 // Every sum left to right, every intermediate in Extended. The output
 // longitude lies in -pi to pi whatever the input longitude was.
-int RunHelmertStep(const void* record)
+int RunHelmertStep(const void* record, WorkRegisters& reg)
 {
     const HelmertModel* m = (const HelmertModel*)record;
-    WorkRegisters& reg = g_module.reg;
     const Extended phi = reg.realX, lambda = reg.realY;
     const Extended sinPhi = ExtSin(phi), cosPhi = ExtCos(phi);
     // Radius of curvature in the prime vertical of the source ellipsoid.
@@ -106,10 +111,9 @@ int RunHelmertStep(const void* record)
 
 // Double precision: every named quantity is a double, sin, cos, sqrt and
 // atan2 are the double functions.
-int RunDeltaStep(const void* record)
+int RunDeltaStep(const void* record, WorkRegisters& reg)
 {
     const DeltaModel* m = (const DeltaModel*)record;
-    WorkRegisters& reg = g_module.reg;
     const double phi = reg.realX, lambda = reg.realY;
     const double sinPhi = sin(phi), cosPhi = cos(phi);
     const double N = m->srcA / sqrt(1 - (m->srcE2 * sinPhi) * sinPhi);

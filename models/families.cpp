@@ -1,33 +1,41 @@
 // The table of model families through which the core loads their tables
-// (InitializeLibrary, in family order), derives the value kinds of their
-// steps (StepValueKind reads `forward` of Cone and ConeAlb records at
-// forwardOffset) and runs them (RunStep). Expanded from families.def.
+// (LoadModelFamily, in family order), derives the value kinds of their steps
+// (StepValueKind) and runs them (RunStep). Expanded from families.def.
 #include <stddef.h>
 
+#include "core/steps.h"
+#include "core/types.h"
 #include "models/models.h"
 
-const ModelFamilyInfo kModelFamilies[kFamilyCount] = {
-    {"Special", 0, nullptr, nullptr, -1},
-#define MODEL_FAMILY(code, word, Record, format, Load, Run, SetUp, forwardOffset) \
-    {word, (uint32_t)sizeof(Record), Load, Run, forwardOffset},
+const ModelFamilyInfo kModelFamilies[kMaxFamilies] = {
+    {"Special", 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run) \
+    {word, (uint32_t)sizeof(Record), format, itemNames, SetUp, Kinds, Run},
 #include "models/families.def"
 #undef MODEL_FAMILY
 };
 
-// The rows must stand at their family's code, after "Special".
+const uint32_t kFamilyCount = 1
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run) +1
+#include "models/families.def"
+#undef MODEL_FAMILY
+    ;
+
+// The rows must stand at their family's code, after "Special", and fit the
+// module's model tables.
 constexpr bool FamilyRowsInOrder()
 {
-    uint32_t expected = kFamilyLinear;
-#define MODEL_FAMILY(code, word, Record, format, Load, Run, SetUp, forwardOffset) \
+    uint32_t expected = 1;
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run) \
     if (code != expected++) return false;
 #include "models/families.def"
 #undef MODEL_FAMILY
-    return expected == kFamilyCount;
+    return expected <= kMaxFamilies;
 }
-static_assert(FamilyRowsInOrder(), "families.def lists the five model families in code order");
+static_assert(FamilyRowsInOrder(), "families.def lists the model families in code order, 1 up, below kMaxFamilies");
 
 // Every record begins with its name, where the relation loader reads it.
-#define MODEL_FAMILY(code, word, Record, format, Load, Run, SetUp, forwardOffset) \
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run)                   \
     static_assert(offsetof(Record, name) == 0 && sizeof(((Record*)nullptr)->name) == kModelNameSize, \
                   #Record " begins with its 32-byte name");
 #include "models/families.def"

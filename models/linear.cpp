@@ -10,6 +10,8 @@
 // X = -1 gives 0 and X = -3 gives -1. Deliberate; do not "fix" to
 // round-half-away-from-zero.
 #include "core/extended.h"
+#include "core/state.h"
+#include "core/types.h"
 #include "models/models.h"
 
 // Store items 1 to 6 in field order; nothing is derived.
@@ -24,14 +26,16 @@ void SetUpLinearModel(void* record, const ModelItems& items)
     m->dy = items.numbers[5];
 }
 
+// A Linear step takes and gives an integer pair.
+uint16_t LinearKinds(const void* record, int side) { return kKindIntPair; }
+
 // Both results are computed from the input pair before either is stored.
 // Returns 0, leaving both integer registers untouched, when a result is not a
 // number or lies outside the signed 32-bit range (a model with an infinite or
 // huge coefficient); otherwise 1.
-int RunLinearStep(const void* record)
+int RunLinearStep(const void* record, WorkRegisters& reg)
 {
     const LinearModel* m = (const LinearModel*)record;
-    WorkRegisters& reg = g_module.reg;
     const Extended x = reg.intX, y = reg.intY;
     int32_t outX, outY;
     if (!ExtendedToInt32(ExtFloor(((x * m->m11 + 0.5L) + y * m->m12) + m->dx), &outX)) return 0;

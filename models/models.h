@@ -1,5 +1,7 @@
-// The parametric model families: their record layouts, the loaders that fill
-// the family tables from the configuration store, and the step operations.
+// The parametric model families: their codes, record layouts, set-ups, kinds
+// and step operations, one row each in families.def (the family table the
+// core reads is expanded from it in families.cpp; the generic loader of the
+// family tables is store.cpp).
 //
 //   family   word       a model is                                  kinds
 //   1        "Linear"   affine map of the integer pair              int -> int
@@ -9,11 +11,14 @@
 //                       on an ellipsoid                             forward 0: int -> real
 //   5        "ConeAlb"  equal-area conic, two standard parallels,   as Cone
 //                       on a sphere
+//   6        "Krovak"   Krovak oblique conformal conic on an         as Cone
+//                       ellipsoid, closed form (models/krovak.cpp)
 //
 // A real pair is latitude (realX) and longitude (realY) in radians, north and
 // east positive; an integer pair is grid X and Y in the length unit of the
 // model's axes or radius. Every record begins with its 32-byte name; every
-// other field is a double except `forward`, an int32. The records are held
+// other field is a double except `forward`, an int32, and the derived
+// constants of Krovak, held in long double. The records are held
 // after loading: angles in radians, the Helmert scale as a factor, and the
 // derived constants (marked "derived") computed once at load.
 #ifndef VOSTREL_MODELS_MODELS_H
@@ -22,7 +27,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "core/model.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
+
+// The family codes, kFamily<name>, from families.def.
+enum : uint16_t {
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run) kFamily##id = code,
+#include "models/families.def"
+#undef MODEL_FAMILY
+};
 
 struct LinearModel {
     char name[kModelNameSize];
@@ -37,13 +51,13 @@ struct LinearModel {
 // All lengths of one model in one unit.
 struct HelmertModel {
     char name[kModelNameSize];
-    double srcA, srcB;    // semi-major and semi-minor axis of the source ellipsoid
-    double dstA, dstB;    // the same of the target ellipsoid
-    double tx, ty, tz;    // translation along the geocentric axes
-    double scale;         // stored as a change in ppm, held as the factor 1 + s * 1e-6
-    double rx, ry, rz;    // stored in arcseconds, held in radians (position-vector signs)
-    double srcE2;         // derived: first eccentricity squared of the source ellipsoid
-    double dstAxesSqDiff; // derived: dstA^2 - dstB^2
+    double srcA, srcB;     // semi-major and semi-minor axis of the source ellipsoid
+    double dstA, dstB;     // the same of the target ellipsoid
+    double tx, ty, tz;     // translation along the geocentric axes
+    double scale;          // stored as a change in ppm, held as the factor 1 + s * 1e-6
+    double rx, ry, rz;     // stored in arcseconds, held in radians (position-vector signs)
+    double srcE2;          // derived: first eccentricity squared of the source ellipsoid
+    double dstAxesSqDiff;  // derived: dstA^2 - dstB^2
 };
 
 struct DeltaModel {
@@ -57,51 +71,60 @@ struct DeltaModel {
 
 struct ConeModel {
     char name[kModelNameSize];
-    double a, b;     // semi-major and semi-minor axis; also the unit of the grid
-    double lat0;     // standard parallel and latitude of the grid origin (stored in degrees)
-    double lon0;     // central meridian (stored in degrees)
-    int32_t forward; // 1: geographic to grid; 0: grid to geographic
-    double e;        // derived: first eccentricity
-    double rho0;     // derived: radius of the standard parallel on the cone
-    double n;        // derived: cone constant
-    double halfNE;   // derived: n * e / 2
-    double u0;       // derived: tan(pi/4 + lat0/2) * ((1 - e sin lat0)/(1 + e sin lat0))^(e/2)
+    double a, b;      // semi-major and semi-minor axis; also the unit of the grid
+    double lat0;      // standard parallel and latitude of the grid origin (stored in degrees)
+    double lon0;      // central meridian (stored in degrees)
+    int32_t forward;  // 1: geographic to grid; 0: grid to geographic
+    double e;         // derived: first eccentricity
+    double rho0;      // derived: radius of the standard parallel on the cone
+    double n;         // derived: cone constant
+    double halfNE;    // derived: n * e / 2
+    double u0;        // derived: tan(pi/4 + lat0/2) * ((1 - e sin lat0)/(1 + e sin lat0))^(e/2)
 };
 
 struct ConeAlbModel {
     char name[kModelNameSize];
-    double radius;   // radius of the sphere; also the unit of the grid
-    double lat1;     // first standard parallel (stored in degrees)
-    double lat2;     // second standard parallel (stored in degrees)
-    double lon0;     // central meridian (stored in degrees)
-    int32_t forward; // as for Cone
-    double n;        // derived: cone constant
-    double rho0;     // derived: radius of the origin's parallel, latitude (lat1 + lat2)/2
-    double cOverNSq; // derived: (cos^2 lat1 / n + 2 sin lat1) / n
+    double radius;    // radius of the sphere; also the unit of the grid
+    double lat1;      // first standard parallel (stored in degrees)
+    double lat2;      // second standard parallel (stored in degrees)
+    double lon0;      // central meridian (stored in degrees)
+    int32_t forward;  // as for Cone
+    double n;         // derived: cone constant
+    double rho0;      // derived: radius of the origin's parallel, latitude (lat1 + lat2)/2
+    double cOverNSq;  // derived: (cos^2 lat1 / n + 2 sin lat1) / n
 };
 
-// The loaders, one per family, run once at attach in family order before the
-// relations. Each returns 1 when the family's key was read (even if no value
-// in it was usable), 0 when the key could not be opened, its number of values
-// could not be read, or the array could not be obtained; the family then
-// stays empty.
-int LoadLinearModels(void);
-int LoadHelmertModels(void);
-int LoadDeltaModels(void);
-int LoadConeModels(void);
-int LoadConeAlbModels(void);
+// Angles stored in degrees as given; the derived constants are those of the
+// closed form (models/krovak.cpp).
+struct KrovakModel {
+    char name[kModelNameSize];
+    double a, b;                       // semi-major and semi-minor axis of the ellipsoid, metres
+    double latC;                       // latitude of the projection centre, degrees
+    double lonO;                       // longitude of origin, degrees east of Greenwich
+    double alphaC;                     // co-latitude of the cone axis (azimuth of the oblique axis), degrees
+    double latP;                       // latitude of the pseudo standard parallel, degrees
+    double kP;                         // scale factor on the pseudo standard parallel
+    double fe, fn;                     // false easting (added to the westing) and northing (to the southing)
+    int32_t forward;                   // 1: geographic to grid; 0: grid to geographic
+    long double e;                     // derived: first eccentricity
+    long double lambdaO;               // derived: lonO in radians
+    long double bigB;                  // derived: exponent B of the Gauss conformal sphere
+    long double t0;                    // derived: constant t0 of the Gauss conformal sphere
+    long double n;                     // derived: cone constant, sin latP
+    long double r0;                    // derived: radius of the pseudo standard parallel, kP A / tan latP
+    long double tanP;                  // derived: tan(pi/4 + latP/2)
+    long double tanPN;                 // derived: tanP^n
+    long double cosAlphaC, sinAlphaC;  // derived
+};
 
-// The step operations. Each reads and writes g_module.reg only, returns 1 to
-// go on with the chain and 0 when an integer result is not a number or lies
-// outside the 32-bit range (the integer registers are then untouched).
-int RunLinearStep(const void* record);   // LinearModel: int pair -> int pair
-int RunHelmertStep(const void* record);  // HelmertModel: real pair -> real pair, always 1
-int RunDeltaStep(const void* record);    // DeltaModel: real pair -> real pair, always 1
-int RunConeStep(const void* record);     // ConeModel, direction by `forward`
-int RunConeAlbStep(const void* record);  // ConeAlbModel, direction by `forward`
-
+// The Krovak projection on plain values (models/krovak.cpp): latitude and
+// longitude in radians to the southing X and westing Y in metres before
+// rounding, and back. Each returns false, its outputs untouched, when a
+// result is not finite.
+bool ProjectKrovak(const KrovakModel& m, long double phi, long double lambda, long double* x, long double* y);
+bool UnprojectKrovak(const KrovakModel& m, long double x, long double y, long double* phi, long double* lambda);
 // The items scanned from one value's text: the numbers in store order and,
-// for Cone and ConeAlb, the direction word (its start and length in the text).
+// for Cone, ConeAlb and Krovak, the direction word (its start and length in the text).
 const int kMaxModelNumbers = 11;
 struct ModelItems {
     double numbers[kMaxModelNumbers];
@@ -119,14 +142,25 @@ int ScanModelText(const char* text, const char* format, ModelItems* items);
 // True when a direction word is "Forward", ASCII case ignored, and nothing more.
 bool IsForwardWord(const char* word, size_t length);
 
-// Fill a record (whose name is already set) from the scanned items: the
-// stored fields in store order, then the derived fields, in their order.
-// Defined with each family's step.
-void SetUpLinearModel(void* record, const ModelItems& items);
-void SetUpHelmertModel(void* record, const ModelItems& items);
-void SetUpDeltaModel(void* record, const ModelItems& items);
-void SetUpConeModel(void* record, const ModelItems& items);
-void SetUpConeAlbModel(void* record, const ModelItems& items);
+// The step operations. Each reads and writes only the registers it is
+// handed, returns 1 to
+// go on with the chain and 0 when an integer result is not a number or lies
+// outside the 32-bit range (the integer registers are then untouched):
+//   Linear   LinearModel: int pair -> int pair
+//   Helmert  HelmertModel: real pair -> real pair, always 1
+//   Delta    DeltaModel: real pair -> real pair, always 1
+//   Cone     ConeModel, direction by `forward`
+//   ConeAlb  ConeAlbModel, direction by `forward`
+//   Krovak   KrovakModel, direction by `forward`
+// The kinds of each family's steps, the set-up of its records from the
+// scanned items (the stored fields in store order, then the derived fields,
+// in their order), and the step, defined in the family's own file.
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run) \
+    void SetUp(void* record, const ModelItems& items);                             \
+    uint16_t Kinds(const void* record, int side);                                  \
+    int Run(const void* record, WorkRegisters& reg);
+#include "models/families.def"
+#undef MODEL_FAMILY
 
 // The most records a family table holds: a StepCode's index is 16 bits and
 // 0xffff marks a name that was not found.

@@ -4,8 +4,8 @@
 // Layout of the store, below HKEY_LOCAL_MACHINE:
 //   SOFTWARE\Trelvik\Vostrel\Transformation\<family word>
 //     <model name> (at most 31 characters) = text of at most 192 bytes
-// The text lists the model's parameters in the family's format (families.def,
-// scanned by scan.cpp); the value's type is not examined. Each value that
+// The text lists the model's parameters in the family's value format
+// (families.def, scanned by scan.cpp); the value's type is not examined. Each value that
 // scans completely becomes one record; the rest are skipped silently (a
 // diagnostic tool hears of them through ReportDrop).
 //
@@ -17,31 +17,42 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <stdio.h>
+
+#include "core/blocks.h"
+#include "core/loader.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
 #include "models/models.h"
 #include "platform/platform.h"
 
-#define MODEL_KEY_PATH(word) "SOFTWARE\\Trelvik\\Vostrel\\Transformation\\" word
+const char kModelRootPath[] = "SOFTWARE\\Trelvik\\Vostrel\\Transformation";
 
-// Loads one family. The name and data buffers are those of the store layout:
-// 32 characters with the NUL, 192 bytes.
-//
-// Faults mended here:
+// Loads one family from the key named by its word, with its value format and
+// set-up (families.def). The name and data buffers are those of the store
+// layout: 32 characters with the NUL, 192 bytes.
 //   - A value whose name is longer than 31 characters or whose data is longer
 //     than 192 bytes (the store reports "more data"), or that cannot be read
-//     at all, is skipped. Parsing the data buffer after such a read would
-//     find the text of the value read before it and store a second record of
-//     that model under a name it never had.
+//     at all, is skipped: the data buffer would otherwise hold the text of
+//     the value read before it, and a second record of that model would be
+//     stored under a name it never had.
 //   - Data without a NUL ends at its length, not at whatever the buffer held
 //     beyond it.
 //   - When the array cannot be obtained the family stays empty and the loader
 //     returns 0.
 //   - At most kMaxModelsPerFamily records are kept (a StepCode's index is 16
 //     bits and 0xffff means "not found"); further values are not read.
-static int LoadModelFamily(uint32_t family, const char* keyPath, const char* format,
-                           void (*setUp)(void*, const ModelItems&))
+// A code that names no family gives 0.
+int LoadModelFamily(uint32_t family)
 {
+    if (family == kFamilySpecial || family >= kMaxFamilies || kModelFamilies[family].word == nullptr) return 0;
+    const ModelFamilyInfo& info = kModelFamilies[family];
     ModelTable& table = g_module.models[family];
     table.count = 0;
+    char keyPath[sizeof kModelRootPath + kModelNameSize];
+    snprintf(keyPath, sizeof keyPath, "%s\\%s", kModelRootPath, info.word);
+    const char* format = info.format;
     PlatformKey key;
     if (PlatformOpenKey(keyPath, &key) != kStoreOk) return 0;
     uint32_t values = 0;
@@ -49,10 +60,9 @@ static int LoadModelFamily(uint32_t family, const char* keyPath, const char* for
         PlatformCloseKey(key);
         return 0;
     }
-    const size_t recordSize = kModelFamilies[family].recordSize;
+    const size_t recordSize = info.recordSize;
     const size_t capacity = values > 0 ? values : 1;
-    if (capacity > SIZE_MAX / recordSize ||
-        !AllocBlock(&table.records, capacity * recordSize, kBlockMoveable)) {
+    if (capacity > SIZE_MAX / recordSize || !AllocBlock(&table.records, capacity * recordSize, kBlockMoveable)) {
         table.records = nullptr;
         PlatformCloseKey(key);
         return 0;
@@ -88,14 +98,9 @@ static int LoadModelFamily(uint32_t family, const char* keyPath, const char* for
         }
         char* record = (char*)table.records + (size_t)table.count * recordSize;
         memcpy(record, name, sizeof name);
-        setUp(record, scanned);
+        info.setUp(record, scanned);
         ++table.count;
     }
     PlatformCloseKey(key);
     return 1;
 }
-
-#define MODEL_FAMILY(code, word, Record, format, Load, Run, SetUp, forwardOffset) \
-    int Load(void) { return LoadModelFamily(code, MODEL_KEY_PATH(word), format, SetUp); }
-#include "models/families.def"
-#undef MODEL_FAMILY

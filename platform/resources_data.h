@@ -13,15 +13,15 @@ struct ResourceString {
 // One control of a dialog template, in template order (the tab order).
 struct ResourceControl {
     uint16_t id;
-    uint16_t classAtom;   // predefined class: 0x80 button, 0x81 edit, 0x82 static, 0x85 combo box
-    uint32_t style;       // window style; without WS_VISIBLE (0x10000000) it starts hidden
+    uint16_t classAtom;           // predefined class: 0x80 button, 0x81 edit, 0x82 static, 0x85 combo box
+    uint32_t style;               // window style; without WS_VISIBLE (0x10000000) it starts hidden
     int16_t x, y, width, height;  // dialog units
-    const char* caption;  // Windows-1250 bytes, NUL-terminated; "" for none
+    const char* caption;          // Windows-1250 bytes, NUL-terminated; "" for none
 };
 
 // A dialog template (resources/dialog.txt), as the Win32 DIALOG resource holds it.
 struct ResourceDialog {
-    const char* name;     // resource name, "DLG_GOTO"
+    const char* name;  // resource name, "DLG_GOTO"
     uint32_t style;
     int16_t x, y, width, height;
     const char* caption;  // Windows-1250 bytes

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Makes the library's resources for both builds from the one source in resources/.
 
-    gen_resources.py SOURCE_DIR OUT_DIR
+    gen_resources.py SOURCE_DIR OUT_DIR [VERSION]
 
-Writes into OUT_DIR:
+Checks that the string ids of systems.def are in strings.txt, and writes
+into OUT_DIR:
   square.bin           the "SQUARE" RCDATA resource: 7-byte records, little-endian
   vostrel.rc           the Win32 resource script (UTF-8, code page 65001): the
                        squares, the string table, the dialog templates of
-                       dialog.txt and the icon "CLIP" (clip.ico)
+                       dialog.txt, the icon "CLIP" (clip.ico) and, given
+                       VERSION, the version resource (version.txt)
   resources_data.cpp   the POSIX build's compiled-in resources: the same square
                        bytes, the string table and the dialog templates' control
                        tables with their texts as Windows-1250 bytes, the ANSI
@@ -15,6 +17,13 @@ Writes into OUT_DIR:
   cp1250.inc           the Windows-1250 code page (bytes 0x80-0xFF to UTF-16),
                        used by the configuration store to turn Unicode text
                        into the 8-bit text an ANSI reader gets
+  dialog_ids.h         the named control ids of dialog.txt and the control
+                       group of each coordinate system
+  vostrel.map          the POSIX linker's version script: the names of
+                       vostrel.def global, everything else local
+  vostrel_import.def   vostrel.def with the decorated __stdcall names at their
+                       ordinals, from which dlltool makes the Win32 import
+                       library
 Only files whose content changes are rewritten.
 """
 import os
@@ -52,6 +61,34 @@ def read_strings(path):
     if len(ids) != len(set(ids)):
         sys.exit(f"{path}: duplicate string id")
     return strings
+
+
+# The string ids that a row of systems.def names, by its form: the first bare
+# format and those after it, each with its labelled twin (bare id + 20).
+FORM_FORMATS = {"kFormNone": 0, "kFormIntegers": 2, "kFormDegrees": 4, "kFormDecimal": 0, "kFormText": 1}
+LABELLED_OFFSET = 20
+
+
+def check_systems(path, strings):
+    """Checks that every string id systems.def names is in the string table."""
+    known = {i for i, _ in strings}
+    rows = 0
+    for number, line in read_lines(path):
+        if not line.startswith("SYSTEM("):
+            continue
+        rows += 1
+        fields = [f.strip() for f in line[len("SYSTEM("):line.rindex(")")].split(",")]
+        if len(fields) != 10 or fields[8] not in FORM_FORMATS:
+            sys.exit(f"{path}:{number}: expected the ten columns of a system row")
+        name, model, form, first = int(fields[6]), int(fields[7]), fields[8], int(fields[9])
+        wanted = [name] + ([model] if model else [])
+        for k in range(FORM_FORMATS[form]):
+            wanted += [first + k, first + k + LABELLED_OFFSET]
+        for ident in wanted:
+            if ident not in known:
+                sys.exit(f"{path}:{number}: string {ident} is not in strings.txt")
+    if rows == 0:
+        sys.exit(f"{path}: no system rows")
 
 
 def square_bytes(squares):
@@ -96,7 +133,7 @@ def read_dialogs(path):
         fields = line.split("\t")
         key = fields[0]
         if key == "dialog":
-            dialogs.append({"name": fields[1], "controls": []})
+            dialogs.append({"name": fields[1], "controls": [], "groups": []})
             continue
         if not dialogs:
             sys.exit(f"{path}:{number}: expected a 'dialog' line first")
@@ -109,12 +146,19 @@ def read_dialogs(path):
             dialog["caption"] = read_quoted(path, number, fields[1])
         elif key == "font":
             dialog["font"] = (int(fields[1]), fields[2])
+        elif key == "group":
+            dialog["groups"].append({"system": int(fields[1]), "ids": []})
         elif key.isdigit():
-            if len(fields) != 8 or fields[1] not in CLASS_ATOMS:
-                sys.exit(f"{path}:{number}: expected id, class, style, x, y, width, height, caption")
+            if len(fields) not in (8, 9) or fields[1] not in CLASS_ATOMS:
+                sys.exit(f"{path}:{number}: expected id, class, style, x, y, width, height, caption and a name")
             control = {"id": int(fields[0]), "class": fields[1], "style": int(fields[2], 16),
                        "rect": tuple(int(v) for v in fields[3:7]),
-                       "caption": read_quoted(path, number, fields[7])}
+                       "caption": read_quoted(path, number, fields[7]),
+                       "name": fields[8] if len(fields) == 9 else None}
+            if control["name"] is not None and not control["name"].isidentifier():
+                sys.exit(f"{path}:{number}: a control name is an identifier")
+            if dialog["groups"]:
+                dialog["groups"][-1]["ids"].append(control["id"])
             if not control["style"] & WS_CHILD:
                 sys.exit(f"{path}:{number}: a control is a child window")
             if control["class"] in ("edit", "combobox") and control["caption"]:
@@ -129,7 +173,73 @@ def read_dialogs(path):
         ids = [c["id"] for c in dialog["controls"]]
         if len(ids) != len(set(ids)):
             sys.exit(f"{path}: dialog {dialog['name']} has a duplicate control id")
+        systems = [g["system"] for g in dialog["groups"]]
+        if len(systems) != len(set(systems)):
+            sys.exit(f"{path}: dialog {dialog['name']} has two groups of one system")
+    if sum(1 for d in dialogs if d["groups"]) > 1:
+        sys.exit(f"{path}: control groups belong to one dialog, the go-to dialog")
+    names = [c["name"] for d in dialogs for c in d["controls"] if c["name"]]
+    if len(names) != len(set(names)):
+        sys.exit(f"{path}: two controls have one name")
     return dialogs
+
+
+def dialog_header(dialogs):
+    """dialog_ids.h: the named control ids and each system's control group."""
+    lines = ["// Generated from resources/dialog.txt by gen_resources.py: do not edit.",
+             "// The control ids of the dialog templates, and the control group of each",
+             "// coordinate system in the go-to dialog (its controls in template order).",
+             "#ifndef VOSTREL_DIALOG_IDS_H", "#define VOSTREL_DIALOG_IDS_H", "",
+             "#include <stddef.h>", "#include <stdint.h>", ""]
+    for dialog in dialogs:
+        lines.append(f"// {dialog['name']}")
+        lines.append("enum : int {")
+        lines += [f"    kId{c['name']} = {c['id']}," for c in dialog["controls"] if c["name"]]
+        lines.append("};")
+    lines += ["", "struct DialogControlGroup {", "    uint16_t system;  // the CoordSystem whose controls these are",
+              "    const int* ids;", "    size_t count;", "};", ""]
+    for dialog in dialogs:
+        for group in dialog["groups"]:
+            ids = ", ".join(str(i) for i in group["ids"])
+            lines.append(f"const int kGroupControls{group['system']}[] = {{{ids}}};")
+        lines.append("// In template order.")
+        lines.append(f"const DialogControlGroup kControlGroups[] = {{")
+        for group in dialog["groups"]:
+            lines.append(f"    {{{group['system']}, kGroupControls{group['system']}, {len(group['ids'])}}},")
+        lines.append("};")
+        lines.append(f"const size_t kControlGroupCount = {len(dialog['groups'])};")
+    lines += ["", "#endif  // VOSTREL_DIALOG_IDS_H"]
+    return lines
+
+
+def read_exports(path):
+    """The exports of vostrel.def: (name, decorated name, ordinal) in file order."""
+    exports = []
+    for number, line in read_lines(path):
+        if line.startswith(";") or not line.startswith("  "):
+            continue
+        fields = line.split()
+        name, sep, decorated = fields[0].partition("=")
+        if not sep or len(fields) != 2 or not fields[1].startswith("@") or not decorated.startswith(name + "@"):
+            sys.exit(f"{path}:{number}: expected Name=Name@N @ordinal")
+        exports.append((name, decorated, int(fields[1][1:])))
+    ordinals = [o for _, _, o in exports]
+    if len(ordinals) != len(set(ordinals)):
+        sys.exit(f"{path}: duplicate ordinal")
+    return exports
+
+
+def version_map(exports):
+    """The POSIX linker's version script: exactly the exported names are global."""
+    return "\n".join(["{", "  global:"] + [f"    {name};" for name, _, _ in exports] + ["  local: *;", "};", ""])
+
+
+def import_def(exports):
+    """The decorated __stdcall names at their ordinals, for dlltool's import library."""
+    lines = ["; Decorated __stdcall names of vostrel.dll at their ordinals, for import libraries.",
+             "LIBRARY vostrel.dll", "EXPORTS"]
+    lines += [f"  {decorated} @{ordinal}" for _, decorated, ordinal in exports]
+    return "\n".join(lines) + "\n"
 
 
 def rc_control(control):
@@ -194,6 +304,48 @@ def cpp_dialogs(dialogs):
     return lines
 
 
+def rc_version_info(path, version):
+    """The VERSIONINFO resource: the texts of version.txt and the file and product version.
+
+    version is the project version, "major.minor.patch"; the numeric fields
+    take it with a fourth part 0. A DLL with no debug build flag, for 32-bit
+    Windows (VOS_NT_WINDOWS32, VFT_DLL), under the resource id 1
+    (VS_VERSION_INFO) where GetFileVersionInfo looks."""
+    parts = version.split(".")
+    if not 1 <= len(parts) <= 4 or not all(p.isdigit() and int(p) < 0x10000 for p in parts):
+        sys.exit(f"gen_resources.py: the version '{version}' is not up to four numbers below 65536")
+    numbers = ", ".join((parts + ["0"] * 4)[:4])
+    texts = []
+    for number, line in read_lines(path):
+        name, sep, text = line.partition("\t")
+        if not sep or not name.isalnum() or not text:
+            sys.exit(f"{path}:{number}: expected a name, a tab and the text")
+        texts.append((name, text))
+    texts += [("FileVersion", version), ("ProductVersion", version)]
+    lines = ["1 VERSIONINFO",
+             f"FILEVERSION {numbers}",
+             f"PRODUCTVERSION {numbers}",
+             "FILEFLAGSMASK 0x3F",
+             "FILEFLAGS 0x0",
+             "FILEOS 0x40004",
+             "FILETYPE 0x2",
+             "FILESUBTYPE 0x0",
+             "BEGIN",
+             '    BLOCK "StringFileInfo"',
+             "    BEGIN",
+             '        BLOCK "040904B0"',
+             "        BEGIN"]
+    lines += [f"            VALUE {rc_string(name)}, {rc_string(text)}" for name, text in texts]
+    lines += ["        END",
+              "    END",
+              '    BLOCK "VarFileInfo"',
+              "    BEGIN",
+              '        VALUE "Translation", 0x409, 1200',
+              "    END",
+              "END"]
+    return lines
+
+
 def write_if_changed(path, content):
     mode = "wb" if isinstance(content, bytes) else "w"
     old = None
@@ -208,9 +360,11 @@ def write_if_changed(path, content):
 
 def main():
     source, out = sys.argv[1], sys.argv[2]
+    version = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(out, exist_ok=True)
     squares = read_squares(os.path.join(source, "squares.txt"))
     strings = read_strings(os.path.join(source, "strings.txt"))
+    check_systems(os.path.join(source, "systems.def"), strings)
     squares_bin = square_bytes(squares)
     write_if_changed(os.path.join(out, "square.bin"), squares_bin)
 
@@ -233,7 +387,15 @@ def main():
     if os.path.exists(icon):
         rc.append("")
         rc.append(f"CLIP ICON {rc_string(os.path.abspath(icon))}")
+    if version:
+        rc.append("")
+        rc += rc_version_info(os.path.join(source, "version.txt"), version)
     write_if_changed(os.path.join(out, "vostrel.rc"), "\n".join(rc) + "\n")
+    write_if_changed(os.path.join(out, "dialog_ids.h"), "\n".join(dialog_header(dialogs)) + "\n")
+
+    exports = read_exports(os.path.join(source, "vostrel.def"))
+    write_if_changed(os.path.join(out, "vostrel.map"), version_map(exports))
+    write_if_changed(os.path.join(out, "vostrel_import.def"), import_def(exports))
 
     cpp = ["// Generated from resources/ by gen_resources.py: do not edit.",
            '#include "platform/resources_data.h"', ""]

@@ -4,6 +4,9 @@
 
 #include <string.h>
 
+#include "core/blocks.h"
+#include "core/lifecycle.h"
+#include "core/state.h"
 #include "platform/platform.h"
 #include "support/library_fixture.h"
 

@@ -1,5 +1,6 @@
 # Checks the built library's export table: exactly the names of
-# resources/vostrel.def and nothing else; on Win32 undecorated, at their
+# resources/vostrel.def and nothing else, fifteen at the ordinals 1 to 15;
+# on Win32 undecorated, at their
 # ordinals, importing only system DLLs, and each function popping its own
 # arguments (ret $N, N being the .def's stack size).
 #   cmake -DLIBRARY=<file> -DDEF=<vostrel.def> -DWIN32_BUILD=ON|OFF -DOBJDUMP=<tool> -P check_exports.cmake
@@ -12,6 +13,21 @@ foreach(line IN LISTS lines)
   set(ordinal_${CMAKE_MATCH_1} ${CMAKE_MATCH_3})
 endforeach()
 list(SORT expected)
+# The public interface is fifteen functions at the ordinals 1 to 15.
+set(export_count 15)
+list(LENGTH expected n)
+if(NOT n EQUAL export_count)
+  message(FATAL_ERROR "${DEF} lists ${n} exports, expected ${export_count}")
+endif()
+foreach(name IN LISTS expected)
+  if(ordinal_${name} LESS 1 OR ordinal_${name} GREATER export_count)
+    message(FATAL_ERROR "${name} at ordinal ${ordinal_${name}}, outside 1 to ${export_count}")
+  endif()
+  if(DEFINED seen_${ordinal_${name}})
+    message(FATAL_ERROR "${name} and ${seen_${ordinal_${name}}} share the ordinal ${ordinal_${name}}")
+  endif()
+  set(seen_${ordinal_${name}} ${name})
+endforeach()
 
 if(WIN32_BUILD)
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)

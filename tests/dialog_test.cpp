@@ -22,7 +22,7 @@
 #include "core/exports.h"
 #include "dialog/dialog.h"
 #include "platform/platform.h"
-#include "platform/posix/dialog_host.h"
+#include "support/dialog_host.h"
 #include "platform/resources_data.h"
 #include "support/library_fixture.h"
 
@@ -55,7 +55,7 @@ const int kAlwaysVisible[] = {1, 2, 101, 102};
 enum StepKind { kType, kRadio, kChoose, kChooseSystem, kPress, kSnapshot };
 struct Step {
     StepKind kind;
-    int id = 0;                // control; for kChooseSystem the CoordSystem
+    int id = 0;                  // control; for kChooseSystem the CoordSystem
     const char* text = nullptr;  // kType
 };
 
@@ -245,11 +245,11 @@ const int32_t kStartX = -12000, kStartY = 3500;
 
 struct ComboCase {
     const char* id;
-    const char* context;       // null: all contexts
+    const char* context;  // null: all contexts
     uint32_t code;
     std::vector<intptr_t> before;  // items put in first (data), text "before"
     int32_t result;
-    std::vector<intptr_t> items;   // the item data afterwards
+    std::vector<intptr_t> items;  // the item data afterwards
     int selection;
 };
 
@@ -357,7 +357,8 @@ TEST(DialogTemplate, CompiledInTable)
     EXPECT_EQ(d.y, 20);
     EXPECT_EQ(d.width, 144);
     EXPECT_EQ(d.height, 116);
-    EXPECT_STREQ(d.caption, "Jdi na sou\xF8" "adnice");
+    EXPECT_STREQ(d.caption, "Jdi na sou\xF8"
+                            "adnice");
     EXPECT_EQ(d.pointSize, 8);
     EXPECT_STREQ(d.fontName, "MS Sans Serif");
     ASSERT_EQ(d.controlCount, 46u);
@@ -377,6 +378,13 @@ TEST(DialogTemplate, CompiledInTable)
             ++grouped;
         }
     EXPECT_EQ(grouped, 46u);
+    // The groups that dialog_ids.h generates from the template, which the
+    // dialog shows and hides, are the groups above.
+    ASSERT_EQ(kControlGroupCount, 6u);
+    for (const DialogControlGroup& group : kControlGroups) {
+        ASSERT_LT(group.system, 8) << group.system;
+        EXPECT_EQ(std::vector<int>(group.ids, group.ids + group.count), kGroupIds[group.system]) << group.system;
+    }
 
     struct Row {
         uint16_t id, classAtom;
@@ -395,7 +403,9 @@ TEST(DialogTemplate, CompiledInTable)
         {265, 0x80, 0x40030109, 8, 30, 48, 10, "severn\xED"},
         {266, 0x80, 0x40010109, 8, 40, 48, 10, "ji\x9En\xED"},
         {279, 0x80, 0x40010109, 8, 76, 48, 10, "z\xE1padn\xED"},
-        {301, 0x80, 0x40000007, 4, 20, 136, 32, "x-ov\xE1 K\xF8ov\xE1kova sou\xF8" "adnice"},
+        {301, 0x80, 0x40000007, 4, 20, 136, 32,
+         "x-ov\xE1 K\xF8ov\xE1kova sou\xF8"
+         "adnice"},
         {352, 0x80, 0x40000007, 4, 56, 136, 32, "'northings'"},
         {402, 0x81, 0x40810000, 12, 32, 120, 12, ""},
     };
@@ -547,7 +557,8 @@ TEST_F(DialogTest, OpensWithTheTemplateIconAndHostEntry)
     Run(&script, pair, 1);
     ASSERT_EQ(script.snapshots.size(), 1u);
     const Snapshot& s = script.snapshots[0];
-    EXPECT_EQ(s.caption, "Jdi na sou\xF8" "adnice");
+    EXPECT_EQ(s.caption, "Jdi na sou\xF8"
+                         "adnice");
     EXPECT_NE(s.image, nullptr) << "the icon CLIP on the clipboard button";
     EXPECT_EQ(s.imageType, kImageIcon);
     char host[64] = "";
@@ -592,9 +603,8 @@ TEST_F(DialogTest, CallersSystemOnFirstOpen)
         int group;
         int selected;  // item data of the selection
     } cases[] = {
-        {"host", 1, 1, 1},     {"degrees", 2, 2, 2}, {"krovak", 3, 3, 3},
-        {"natgrid", 4, 4, 4},  {"gridref", 5, 5, 5}, {"decimal", 6, 6, 6},
-        {"wgs84", 7, 0, 7},    {"high-bits", 0x10003, 3, 3},
+        {"host", 1, 1, 1},    {"degrees", 2, 2, 2}, {"krovak", 3, 3, 3}, {"natgrid", 4, 4, 4},
+        {"gridref", 5, 5, 5}, {"decimal", 6, 6, 6}, {"wgs84", 7, 0, 7},  {"high-bits", 0x10003, 3, 3},
     };
     for (const Case& c : cases) {
         ForgetGoToSelection();
@@ -634,8 +644,12 @@ TEST_F(DialogTest, FillsEachSystemFromTheHostPair)
         {3, {{303, std::to_string(krovak[0])}, {304, std::to_string(krovak[1])}}, {}},
         {4, {{353, std::to_string(natgrid[0])}, {354, std::to_string(natgrid[1])}}, {}},
         {2,
-         {{253, ExpectedDms(lat)[0]}, {254, ExpectedDms(lat)[1]}, {255, ExpectedDms(lat)[2]},
-          {256, ExpectedDms(lon)[0]}, {257, ExpectedDms(lon)[1]}, {258, ExpectedDms(lon)[2]}},
+         {{253, ExpectedDms(lat)[0]},
+          {254, ExpectedDms(lat)[1]},
+          {255, ExpectedDms(lat)[2]},
+          {256, ExpectedDms(lon)[0]},
+          {257, ExpectedDms(lon)[1]},
+          {258, ExpectedDms(lon)[2]}},
          {265, 267}},
         {6,
          {{272, Format("%f", fabs(floor(lat * kArcsecondsPerRadian + 0.5)) * (1.0 / 3600))},
@@ -646,7 +660,8 @@ TEST_F(DialogTest, FillsEachSystemFromTheHostPair)
         ForgetGoToSelection();
         int32_t pair[2] = {kStartX, kStartY};
         const Snapshot s = SnapshotOnOpening(pair, c.system);
-        for (const auto& [id, text] : c.texts) EXPECT_EQ(s.Text(id), text) << "system " << c.system << " control " << id;
+        for (const auto& [id, text] : c.texts)
+            EXPECT_EQ(s.Text(id), text) << "system " << c.system << " control " << id;
         for (int id : c.checked) EXPECT_EQ(s.checked.count(id), 1u) << "system " << c.system << " radio " << id;
         EXPECT_EQ(s.checked.size(), c.checked.size()) << "system " << c.system;
     }
@@ -798,8 +813,11 @@ TEST_F(DialogTest, DecimalFieldsSignRule)
     };
     for (const Case& c : cases) {
         Script script;
-        script.steps = {{kType, kIdLatDecimal, c.lat}, {kRadio, c.latRadio}, {kType, kIdLonDecimal, c.lon},
-                        {kRadio, c.lonRadio}, {kPress, kIdOk}};
+        script.steps = {{kType, kIdLatDecimal, c.lat},
+                        {kRadio, c.latRadio},
+                        {kType, kIdLonDecimal, c.lon},
+                        {kRadio, c.lonRadio},
+                        {kPress, kIdOk}};
         int32_t pair[2] = {kStartX, kStartY};
         EXPECT_EQ(Run(&script, pair, 6), 1) << c.id;
         int32_t expected[2];
@@ -919,10 +937,12 @@ TEST_F(DialogTest, SwitchFromDegreesToKrovak)
 TEST_F(DialogTest, SwitchingThroughEverySystem)
 {
     Script script;
-    script.steps = {{kType, kIdHostX, "-20000"}, {kType, kIdHostY, "1000"}, {kChooseSystem, 3},
-                    {kSnapshot},                 {kChooseSystem, 1},        {kSnapshot},
-                    {kChooseSystem, 7},          {kSnapshot},               {kChooseSystem, 1},
-                    {kSnapshot},                 {kPress, kIdCancel}};
+    script.steps = {{kType, kIdHostX, "-20000"}, {kType, kIdHostY, "1000"},
+                    {kChooseSystem, 3},          {kSnapshot},
+                    {kChooseSystem, 1},          {kSnapshot},
+                    {kChooseSystem, 7},          {kSnapshot},
+                    {kChooseSystem, 1},          {kSnapshot},
+                    {kPress, kIdCancel}};
     int32_t pair[2] = {kStartX, kStartY};
     Run(&script, pair, 1);
     ASSERT_EQ(script.snapshots.size(), 4u);
@@ -1077,10 +1097,8 @@ TEST_F(DialogTest, ClipboardFaultsLeakNothing)
         bool failAlloc, failLock, failOpen, failSet;
         bool expectText;
     } cases[] = {
-        {"works", false, false, false, false, true},
-        {"alloc-fails", true, false, false, false, false},
-        {"lock-fails", false, true, false, false, false},
-        {"open-fails", false, false, true, false, false},
+        {"works", false, false, false, false, true},       {"alloc-fails", true, false, false, false, false},
+        {"lock-fails", false, true, false, false, false},  {"open-fails", false, false, true, false, false},
         {"set-refused", false, false, false, true, false},
     };
     g_realAlloc = g_platform.blockAlloc;
@@ -1174,11 +1192,11 @@ struct ProcCase {
 };
 std::vector<std::pair<std::string, intptr_t>> g_procAnswers;
 const ProcCase kProcCases[] = {
-    {"edit-change", 0x0111, 203 | 0x0300u << 16, 1},
-    {"static", 0x0111, 259, 1},
-    {"unknown-id", 0x0111, 999, 1},
-    {"combo-dropdown", 0x0111, 101 | 7u << 16, 0},
-    {"combo-closeup", 0x0111, 101 | 8u << 16, 0},
+    {"edit-change", kMsgCommand, kIdHostX | kNotifyEditChange << 16, 1},
+    {"static", kMsgCommand, 259, 1},
+    {"unknown-id", kMsgCommand, 999, 1},
+    {"combo-dropdown", kMsgCommand, kIdSystems | kNotifyDropDown << 16, 0},
+    {"combo-closeup", kMsgCommand, kIdSystems | kNotifyCloseUp << 16, 0},
     {"paint", 0x000F, 0, 0},
     {"user", 0x0400, 1, 0},
 };
@@ -1186,7 +1204,7 @@ void AskProc(void* dialog, void*)
 {
     for (const ProcCase& c : kProcCases)
         g_procAnswers.push_back({c.id, HostSendMessage(dialog, c.message, c.wParam, 0)});
-    HostSendMessage(dialog, 0x0111, kIdCancel, 0);
+    HostSendMessage(dialog, kMsgCommand, kIdCancel, 0);
 }
 
 TEST_F(DialogTest, ProcedureAnswers)

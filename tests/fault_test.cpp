@@ -19,7 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "core/lifecycle.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
 #include "platform/platform.h"
+#include "support/files.h"
 #include "support/library_fixture.h"
 
 namespace {
@@ -30,8 +35,8 @@ enum FaultKind { kFailBlock, kValueMoreData, kFailOpenKey, kFailQueryInfo };
 
 struct FaultState {
     FaultKind kind = kFailBlock;
-    uint64_t failAt = 0;  // the call that fails, counted from 1; 0: none
-    uint64_t calls = 0;   // calls of the faulting kind so far
+    uint64_t failAt = 0;                 // the call that fails, counted from 1; 0: none
+    uint64_t calls = 0;                  // calls of the faulting kind so far
     std::map<void*, size_t> liveBlocks;  // handle -> size the library asked for
     bool guardBroken = false;
 } g_fault;
@@ -178,9 +183,11 @@ void RunLoadedRelations()
         RecountRequest request;
         memcpy(request.contextName, r.contextName, sizeof request.contextName);
         request.recountTyp = r.recountTyp;
-        request.inX = r.inputKind == kKindRealPair ? (void*)&real[0] : r.inputKind == kKindIntPair ? (void*)&grid[0] : text;
+        request.inX = r.inputKind == kKindRealPair  ? (void*)&real[0]
+                      : r.inputKind == kKindIntPair ? (void*)&grid[0]
+                                                    : text;
         request.inY = r.inputKind == kKindRealPair ? (void*)&real[1] : (void*)&grid[1];
-        request.outX = r.outputKind == kKindRealPair ? (void*)&realOut[0]
+        request.outX = r.outputKind == kKindRealPair  ? (void*)&realOut[0]
                        : r.outputKind == kKindIntPair ? (void*)&gridOut[0]
                                                       : textOut;
         request.outY = r.outputKind == kKindRealPair ? (void*)&realOut[1] : (void*)&gridOut[1];
@@ -188,25 +195,13 @@ void RunLoadedRelations()
     }
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::string text;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    fclose(file);
-    return text;
-}
-
 class Faults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string text = ReadFile(VOSTREL_CONFIG_FILE);
+        std::string text = ReadWholeFile(VOSTREL_CONFIG_FILE);
         ASSERT_FALSE(text.empty()) << VOSTREL_CONFIG_FILE;
-        text += "\n" + ReadFile(FixturePath("alloc_models.reg"));
+        text += "\n" + ReadWholeFile(FixturePath("alloc_models.reg"));
         store_ = RegStoreParse(text.data(), text.size());
         PlatformUseRegStore(store_);
         g_base = g_platform;
@@ -279,25 +274,13 @@ protected:
     std::map<FaultKind, uint64_t> fullCalls_;
 };
 
-TEST_F(Faults, TheNthBlockAllocationOrResizeFails)
-{
-    EXPECT_GT(RunEveryFault(kFailBlock, "block"), 0u);
-}
+TEST_F(Faults, TheNthBlockAllocationOrResizeFails) { EXPECT_GT(RunEveryFault(kFailBlock, "block"), 0u); }
 
-TEST_F(Faults, TheNthValueReadReportsMoreData)
-{
-    EXPECT_GT(RunEveryFault(kValueMoreData, "value read"), 0u);
-}
+TEST_F(Faults, TheNthValueReadReportsMoreData) { EXPECT_GT(RunEveryFault(kValueMoreData, "value read"), 0u); }
 
-TEST_F(Faults, TheNthKeyCannotBeOpened)
-{
-    EXPECT_GT(RunEveryFault(kFailOpenKey, "open key"), 0u);
-}
+TEST_F(Faults, TheNthKeyCannotBeOpened) { EXPECT_GT(RunEveryFault(kFailOpenKey, "open key"), 0u); }
 
-TEST_F(Faults, TheNthKeysCountsCannotBeRead)
-{
-    EXPECT_GT(RunEveryFault(kFailQueryInfo, "key counts"), 0u);
-}
+TEST_F(Faults, TheNthKeysCountsCannotBeRead) { EXPECT_GT(RunEveryFault(kFailQueryInfo, "key counts"), 0u); }
 
 // Without faults the counting operations themselves change nothing, and a
 // detach leaves no block.

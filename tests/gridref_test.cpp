@@ -1,8 +1,9 @@
-// The grid-reference steps and the table of 100 km squares: the table as
-// loaded from the library's own resource (also on Win32, where the test
-// program carries the resources), its two orders, the loader's failures, both
-// steps case by case, the failure table row by row, round trips over all 53
-// squares, and the same cases through RecountCoord with one-step relations.
+// The grid-reference steps and the table of 100 km squares, beyond the step
+// cases in cases/gridref.cases: the table as loaded from the library's own
+// resource (also on Win32, where the test program carries the resources), its
+// two orders, the loader's failures, the end of the text register, the
+// failure table row by row (with the table not loaded too), round trips over
+// all 53 squares, and chains through RecountCoord.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <string.h>
@@ -11,8 +12,12 @@
 #include <string>
 
 #include "builtin/builtin.h"
+#include "builtin/gridref.h"
+#include "core/engine.h"
+#include "core/state.h"
 #include "platform/platform.h"
 #include "support/library_fixture.h"
+#include "support/step_cases.h"
 
 // Defined in builtin/gridref.cpp.
 int CompareSquareNames(const void* a, const void* b);
@@ -24,10 +29,7 @@ namespace {
 // library hands out.
 const char kUndefined[] = "nedefinov\xE1no";
 const int32_t kUntouchedX = 0x5555, kUntouchedY = -0x5555;
-const char kUntouchedText[] = "untouched";
 
-const uint32_t kNatGridToOrdSurv = 4u << 22 | 5;
-const uint32_t kOrdSurvToNatGrid = 5u << 22 | 4;
 const uint32_t kFiLambdaToOrdSurv = 2u << 22 | 5;
 const uint32_t kOrdSurvToFiLambda = 5u << 22 | 2;
 
@@ -38,14 +40,13 @@ struct Square {
 
 // The National Grid's lettering of the squares in the table.
 const Square kExpectedSquares[] = {
-    {"HP", 4, 12}, {"HT", 3, 11}, {"HU", 4, 11}, {"HY", 3, 10}, {"HZ", 4, 10}, {"NA", 0, 9},  {"NB", 1, 9},
-    {"NC", 2, 9},  {"ND", 3, 9},  {"NF", 0, 8},  {"NG", 1, 8},  {"NH", 2, 8},  {"NJ", 3, 8},  {"NK", 4, 8},
-    {"NL", 0, 7},  {"NM", 1, 7},  {"NN", 2, 7},  {"NO", 3, 7},  {"NR", 1, 6},  {"NS", 2, 6},  {"NT", 3, 6},
-    {"NU", 4, 6},  {"NW", 1, 5},  {"NX", 2, 5},  {"NY", 3, 5},  {"NZ", 4, 5},  {"SC", 2, 4},  {"SD", 3, 4},
-    {"SE", 4, 4},  {"TA", 5, 4},  {"SH", 2, 3},  {"SJ", 3, 3},  {"SK", 4, 3},  {"TF", 5, 3},  {"TG", 6, 3},
-    {"SM", 1, 2},  {"SN", 2, 2},  {"SO", 3, 2},  {"SP", 4, 2},  {"TL", 5, 2},  {"TM", 6, 2},  {"SR", 1, 1},
-    {"SS", 2, 1},  {"ST", 3, 1},  {"SU", 4, 1},  {"TQ", 5, 1},  {"TR", 6, 1},  {"SV", 0, 0},  {"SW", 1, 0},
-    {"SX", 2, 0},  {"SY", 3, 0},  {"SZ", 4, 0},  {"TV", 5, 0},
+    {"HP", 4, 12}, {"HT", 3, 11}, {"HU", 4, 11}, {"HY", 3, 10}, {"HZ", 4, 10}, {"NA", 0, 9}, {"NB", 1, 9}, {"NC", 2, 9},
+    {"ND", 3, 9},  {"NF", 0, 8},  {"NG", 1, 8},  {"NH", 2, 8},  {"NJ", 3, 8},  {"NK", 4, 8}, {"NL", 0, 7}, {"NM", 1, 7},
+    {"NN", 2, 7},  {"NO", 3, 7},  {"NR", 1, 6},  {"NS", 2, 6},  {"NT", 3, 6},  {"NU", 4, 6}, {"NW", 1, 5}, {"NX", 2, 5},
+    {"NY", 3, 5},  {"NZ", 4, 5},  {"SC", 2, 4},  {"SD", 3, 4},  {"SE", 4, 4},  {"TA", 5, 4}, {"SH", 2, 3}, {"SJ", 3, 3},
+    {"SK", 4, 3},  {"TF", 5, 3},  {"TG", 6, 3},  {"SM", 1, 2},  {"SN", 2, 2},  {"SO", 3, 2}, {"SP", 4, 2}, {"TL", 5, 2},
+    {"TM", 6, 2},  {"SR", 1, 1},  {"SS", 2, 1},  {"ST", 3, 1},  {"SU", 4, 1},  {"TQ", 5, 1}, {"TR", 6, 1}, {"SV", 0, 0},
+    {"SW", 1, 0},  {"SX", 2, 0},  {"SY", 3, 0},  {"SZ", 4, 0},  {"TV", 5, 0},
 };
 static_assert(sizeof kExpectedSquares / sizeof kExpectedSquares[0] == 53, "53 squares");
 
@@ -55,8 +56,8 @@ protected:
 
     void SetText(const char* text)
     {
-        memset(g_module.reg.text, 0, sizeof g_module.reg.text);
-        memcpy(g_module.reg.text, text, strnlen(text, sizeof g_module.reg.text - 1));
+        memset(ThreadRegisters().text, 0, sizeof ThreadRegisters().text);
+        memcpy(ThreadRegisters().text, text, strnlen(text, sizeof ThreadRegisters().text - 1));
     }
 
     // Runs "NatGrid_OrdSurv" on the pair, the text register preset to
@@ -64,9 +65,9 @@ protected:
     int RunToText(int32_t east, int32_t north)
     {
         SetText(kUntouchedText);
-        g_module.reg.intX = east;
-        g_module.reg.intY = north;
-        return RunNatGridOrdSurv();
+        ThreadRegisters().intX = east;
+        ThreadRegisters().intY = north;
+        return RunStepOnRegisters(BuiltinStepCode("NatGrid_OrdSurv"), ThreadRegisters());
     }
 
     // Runs "OrdSurv_NatGrid" on the text, the integer registers preset to
@@ -74,9 +75,9 @@ protected:
     int RunFromText(const char* text)
     {
         SetText(text);
-        g_module.reg.intX = kUntouchedX;
-        g_module.reg.intY = kUntouchedY;
-        return RunOrdSurvNatGrid();
+        ThreadRegisters().intX = kUntouchedX;
+        ThreadRegisters().intY = kUntouchedY;
+        return RunStepOnRegisters(BuiltinStepCode("OrdSurv_NatGrid"), ThreadRegisters());
     }
 };
 
@@ -113,7 +114,7 @@ TEST(GridSquareCompare, NamesIgnoreCaseIndicesAreSigned)
     const char key[8] = "tq";
     EXPECT_EQ(CompareSquareNames(key, &tq), 0);
     EXPECT_GT(CompareSquareNames(&tq, &sv), 0);
-    EXPECT_GT(CompareSquareNames("TQX", &tq), 0);  // a longer token is another name
+    EXPECT_GT(CompareSquareNames("TQX", &tq), 0);    // a longer token is another name
     EXPECT_LT(CompareSquareIndices(&low, &sv), 0);   // east index first, signed
     EXPECT_LT(CompareSquareIndices(&high, &sv), 0);  // then north index, signed
     EXPECT_GT(CompareSquareIndices(&tq, &sv), 0);
@@ -186,10 +187,10 @@ TEST_F(GridRefLoad, TrailingPartialRecordIsIgnored)
     EXPECT_STREQ(g_module.squaresByName[0].name, "SV");
     EXPECT_STREQ(g_module.squaresByName[1].name, "TQ");
     EXPECT_STREQ(g_module.squaresByIndex[0].name, "SV");
-    g_module.reg.intX = 515783;
-    g_module.reg.intY = 125731;
-    EXPECT_EQ(RunNatGridOrdSurv(), 1);
-    EXPECT_STREQ(g_module.reg.text, "TQ 15783 25731");
+    ThreadRegisters().intX = 515783;
+    ThreadRegisters().intY = 125731;
+    EXPECT_EQ(RunStepOnRegisters(BuiltinStepCode("NatGrid_OrdSurv"), ThreadRegisters()), 1);
+    EXPECT_STREQ(ThreadRegisters().text, "TQ 15783 25731");
 }
 
 TEST_F(GridRefLoad, FreeingTwiceIsHarmless)
@@ -202,117 +203,27 @@ TEST_F(GridRefLoad, FreeingTwiceIsHarmless)
 }
 
 // ---------------------------------------------------------------------------
-// "NatGrid_OrdSurv".
-
-struct ToTextCase {
-    const char* id;
-    int32_t east, north;
-    int result;
-    const char* text;
-};
-
-const ToTextCase kToTextCases[] = {
-    {"TQ example", 515783, 125731, 1, "TQ 15783 25731"},
-    {"worked example TG", 651410, 313177, 1, "TG 51410 13177"},
-    {"zero-filled to five digits", 500001, 100002, 1, "TQ 00001 00002"},
-    {"south-west corner of SV", 0, 0, 1, "SV 00000 00000"},
-    {"last metre of HP", 499999, 1299999, 1, "HP 99999 99999"},
-    {"negative remainder keeps its sign", -50, 100, 1, "SV -0050 00100"},
-    {"negative remainders, six characters", -99999, -99999, 1, "SV -99999 -99999"},
-    {"east index 7: no square", 700000, 100000, 0, kUndefined},
-    {"east index -1: no square", -150000, 5, 0, kUndefined},
-    {"north index 13: no square", 400000, 1300000, 0, kUndefined},
-    {"a gap in the table (index 0, 1)", 50000, 150000, 0, kUndefined},
-    {"most negative pair", INT_MIN, INT_MIN, 0, kUndefined},
-    {"largest pair", INT_MAX, INT_MAX, 0, kUndefined},
-};
-
-TEST_F(GridRef, NatGridToTextCases)
-{
-    for (const ToTextCase& c : kToTextCases) {
-        EXPECT_EQ(RunToText(c.east, c.north), c.result) << c.id << ": (" << c.east << ", " << c.north << ")";
-        EXPECT_STREQ(g_module.reg.text, c.text) << c.id << ": (" << c.east << ", " << c.north << ")";
-        EXPECT_EQ(g_module.reg.intX, c.east) << c.id;  // the input is never changed
-        EXPECT_EQ(g_module.reg.intY, c.north) << c.id;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// "OrdSurv_NatGrid".
-
-struct FromTextCase {
-    const char* id;
-    const char* text;
-    int result;
-    int32_t east, north;  // kUntouchedX/Y: the registers are not written
-};
-
-const FromTextCase kFromTextCases[] = {
-    {"TQ example", "TQ 15783 25731", 1, 515783, 125731},
-    {"lower-case letters", "tq 15783 25731", 1, 515783, 125731},
-    {"mixed case", "Tq 15783 25731", 1, 515783, 125731},
-    {"three blanks before the second number", "TQ 15783   25731", 1, 515783, 125731},
-    {"short numbers are metres", "TQ 157 257", 1, 500157, 100257},
-    {"negative offset read back", "SV -0050 00100", 1, -50, 100},
-    {"explicit plus and minus", "TQ +1 -2", 1, 500001, 99998},
-    {"offsets beyond the square are added", "TQ 250000 100000", 1, 750000, 200000},
-    {"trailing text ignored", "TQ 1 2 remark", 1, 500001, 100002},
-    {"digits run into text", "TQ 1 2abc", 1, 500001, 100002},
-    {"leading blanks, tabs and newlines", " \t\nTQ\t1\r\n\v\f2", 1, 500001, 100002},
-    {"HP", "HP 99999 99999", 1, 499999, 1299999},
-    {"largest int32 sum", "SV 2147483647 -2147483648", 1, INT_MAX, INT_MIN},
-    {"two fields", "TQ 15783", 0, kUntouchedX, kUntouchedY},
-    {"no blank after the letters", "TQ15783 25731", 0, kUntouchedX, kUntouchedY},
-    {"name only", "TQ", 0, kUntouchedX, kUntouchedY},
-    {"empty", "", 0, kUntouchedX, kUntouchedY},
-    {"blanks only", "   \t", 0, kUntouchedX, kUntouchedY},
-    {"a sign without digits", "TQ + 1 2", 0, kUntouchedX, kUntouchedY},
-    {"comma between the numbers", "TQ 1,2", 0, kUntouchedX, kUntouchedY},
-    {"letters split by a blank", "T Q 1 2", 0, kUntouchedX, kUntouchedY},
-    {"no-break space 0xA0 is no blank", "TQ\xA0" "1 2", 0, kUntouchedX, kUntouchedY},
-    {"number beyond int32", "SV 2147483648 0", 0, kUntouchedX, kUntouchedY},
-    {"number below int32", "SV 0 -2147483649", 0, kUntouchedX, kUntouchedY},
-    {"twenty digits", "TQ 99999999999999999999 1", 0, kUntouchedX, kUntouchedY},
-    {"easting sum beyond int32", "TQ 2147483647 0", 0, kUntouchedX, kUntouchedY},
-    {"northing sum beyond int32", "HP 0 2147483647", 0, kUntouchedX, kUntouchedY},
-    {"long token with one number", "ABCDEFGHIJ 1", 0, kUntouchedX, kUntouchedY},
-    {"no such square", "ZZ 1 1", 0, 0, 0},
-    {"seven-letter token fits the field but names no square", "TQTQTQT 1 2", 0, 0, 0},
-    {"eight-letter token longer than the field", "TQTQTQTQ 1 2", 0, 0, 0},
-    {"long token swallowing a square name", "TQ-and-much-more 1 2", 0, 0, 0},
-    {"one letter", "T 1 2", 0, 0, 0},
-    {"three letters", "TQX 1 2", 0, 0, 0},
-};
-
-TEST_F(GridRef, TextToNatGridCases)
-{
-    for (const FromTextCase& c : kFromTextCases) {
-        EXPECT_EQ(RunFromText(c.text), c.result) << c.id << ": \"" << c.text << "\"";
-        EXPECT_EQ(g_module.reg.intX, c.east) << c.id << ": \"" << c.text << "\"";
-        EXPECT_EQ(g_module.reg.intY, c.north) << c.id << ": \"" << c.text << "\"";
-        EXPECT_STREQ(g_module.reg.text, c.text) << c.id << ": the text is only read";
-    }
-}
+// The text register.
 
 // The register holds at most 63 characters: a 64th byte without a NUL is
 // never read.
 TEST_F(GridRef, TextIsReadToTheEndOfTheRegisterOnly)
 {
-    memset(g_module.reg.text, ' ', sizeof g_module.reg.text);
-    memcpy(g_module.reg.text, "TQ 1", 4);
-    g_module.reg.text[63] = '2';  // would be the second number
-    g_module.reg.intX = kUntouchedX;
-    g_module.reg.intY = kUntouchedY;
-    EXPECT_EQ(RunOrdSurvNatGrid(), 0);
-    EXPECT_EQ(g_module.reg.intX, kUntouchedX);
+    memset(ThreadRegisters().text, ' ', sizeof ThreadRegisters().text);
+    memcpy(ThreadRegisters().text, "TQ 1", 4);
+    ThreadRegisters().text[63] = '2';  // would be the second number
+    ThreadRegisters().intX = kUntouchedX;
+    ThreadRegisters().intY = kUntouchedY;
+    EXPECT_EQ(RunStepOnRegisters(BuiltinStepCode("OrdSurv_NatGrid"), ThreadRegisters()), 0);
+    EXPECT_EQ(ThreadRegisters().intX, kUntouchedX);
 
-    memset(g_module.reg.text, ' ', sizeof g_module.reg.text);
-    memcpy(g_module.reg.text, "TQ 1", 4);
-    g_module.reg.text[62] = '2';
-    g_module.reg.text[63] = '\0';
-    EXPECT_EQ(RunOrdSurvNatGrid(), 1);
-    EXPECT_EQ(g_module.reg.intX, 500001);
-    EXPECT_EQ(g_module.reg.intY, 100002);
+    memset(ThreadRegisters().text, ' ', sizeof ThreadRegisters().text);
+    memcpy(ThreadRegisters().text, "TQ 1", 4);
+    ThreadRegisters().text[62] = '2';
+    ThreadRegisters().text[63] = '\0';
+    EXPECT_EQ(RunStepOnRegisters(BuiltinStepCode("OrdSurv_NatGrid"), ThreadRegisters()), 1);
+    EXPECT_EQ(ThreadRegisters().intX, 500001);
+    EXPECT_EQ(ThreadRegisters().intY, 100002);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,13 +257,14 @@ TEST_F(GridRef, FailureTable)
             if (!r.tableLoaded && way == 0) FreeSquareTable();
             if (!r.tableLoaded && way == 1) g_module.squareCount = 0;
             SetText(r.inText);
-            g_module.reg.intX = r.inX;
-            g_module.reg.intY = r.inY;
-            const int result = r.step == 7 ? RunNatGridOrdSurv() : RunOrdSurvNatGrid();
+            ThreadRegisters().intX = r.inX;
+            ThreadRegisters().intY = r.inY;
+            const char* step = r.step == 7 ? "NatGrid_OrdSurv" : "OrdSurv_NatGrid";
+            const int result = RunStepOnRegisters(BuiltinStepCode(step), ThreadRegisters());
             EXPECT_EQ(result, 0) << r.id << " way " << way;
-            EXPECT_STREQ(g_module.reg.text, r.text) << r.id << " way " << way;
-            EXPECT_EQ(g_module.reg.intX, r.outX) << r.id << " way " << way;
-            EXPECT_EQ(g_module.reg.intY, r.outY) << r.id << " way " << way;
+            EXPECT_STREQ(ThreadRegisters().text, r.text) << r.id << " way " << way;
+            EXPECT_EQ(ThreadRegisters().intX, r.outX) << r.id << " way " << way;
+            EXPECT_EQ(ThreadRegisters().intY, r.outY) << r.id << " way " << way;
         }
     }
 }
@@ -371,14 +283,14 @@ TEST_F(GridRef, RoundTripsOverEverySquare)
                 char expected[64];
                 snprintf(expected, sizeof expected, "%s %05d %05d", s.name, de, dn);
                 const int toText = RunToText(east, north);
-                const std::string text = g_module.reg.text;
+                const std::string text = ThreadRegisters().text;
                 const int fromText = RunFromText(text.c_str());
-                if (toText != 1 || text != expected || fromText != 1 || g_module.reg.intX != east ||
-                    g_module.reg.intY != north) {
+                if (toText != 1 || text != expected || fromText != 1 || ThreadRegisters().intX != east ||
+                    ThreadRegisters().intY != north) {
                     if (++failures <= 10)
                         ADD_FAILURE() << "(" << east << ", " << north << ") -> \"" << text << "\" (expected \""
-                                      << expected << "\") -> (" << g_module.reg.intX << ", " << g_module.reg.intY
-                                      << "), results " << toText << " " << fromText;
+                                      << expected << "\") -> (" << ThreadRegisters().intX << ", "
+                                      << ThreadRegisters().intY << "), results " << toText << " " << fromText;
                 }
             }
         }
@@ -394,58 +306,28 @@ TEST_F(GridRef, EveryNameReadsInEitherCase)
             char text[64];
             snprintf(text, sizeof text, "%s 12 34", name);
             EXPECT_EQ(RunFromText(text), 1) << text;
-            EXPECT_EQ(g_module.reg.intX, s.east * 100000 + 12) << text;
-            EXPECT_EQ(g_module.reg.intY, s.north * 100000 + 34) << text;
+            EXPECT_EQ(ThreadRegisters().intX, s.east * 100000 + 12) << text;
+            EXPECT_EQ(ThreadRegisters().intY, s.north * 100000 + 34) << text;
         }
     }
 }
 
 // ---------------------------------------------------------------------------
-// Through the export, with one-step relations and two chains.
+// Through the export: the fixture's relations and two chains.
 
 TEST_F(GridRef, FixtureHoldsTheRelations)
 {
-    EXPECT_EQ(DumpRelations(),
-              "GB 800005 2 3 6 7\n"
-              "GB 1000005 1 3 7\n"
-              "GB 1400002 3 2 8 5\n"
-              "GB 1400004 3 1 8\n");
-}
-
-TEST_F(GridRef, NatGridToTextThroughTheExport)
-{
-    for (const ToTextCase& c : kToTextCases) {
-        int32_t east = c.east, north = c.north;
-        char out[64];
-        strcpy(out, kUntouchedText);
-        SetText("");
-        RecountRequest request = {"GB", kNatGridToOrdSurv, &east, &north, out, nullptr};
-        EXPECT_EQ(RecountCoord(&request), c.result) << c.id;
-        // A failed conversion leaves the caller's buffer alone; the register
-        // holds the placeholder.
-        EXPECT_STREQ(out, c.result == 1 ? c.text : kUntouchedText) << c.id;
-        EXPECT_STREQ(g_module.reg.text, c.text) << c.id;
-    }
-}
-
-TEST_F(GridRef, TextToNatGridThroughTheExport)
-{
-    for (const FromTextCase& c : kFromTextCases) {
-        int32_t east = kUntouchedX, north = kUntouchedY;
-        g_module.reg.intX = kUntouchedX;
-        g_module.reg.intY = kUntouchedY;
-        RecountRequest request = {"gb", kOrdSurvToNatGrid, (void*)c.text, nullptr, &east, &north};
-        EXPECT_EQ(RecountCoord(&request), c.result) << c.id;
-        EXPECT_EQ(east, c.result == 1 ? c.east : kUntouchedX) << c.id << ": \"" << c.text << "\"";
-        EXPECT_EQ(north, c.result == 1 ? c.north : kUntouchedY) << c.id << ": \"" << c.text << "\"";
-        EXPECT_EQ(g_module.reg.intX, c.east) << c.id << ": registers";
-        EXPECT_EQ(g_module.reg.intY, c.north) << c.id << ": registers";
-    }
+    EXPECT_EQ(DumpRelations(), "GB 800005 2 3 6 7\n"
+                               "GB 1000005 1 3 7\n"
+                               "GB 1400002 3 2 8 5\n"
+                               "GB 1400004 3 1 8\n");
 }
 
 TEST_F(GridRef, GeographicChainsThroughTheGridPair)
 {
-    // The worked example: 52°39′27.2531″ N, 1°43′4.5177″ E is TG 51410 13177.
+    // The Ordnance Survey worked example: 52°39′27.2531″ N, 1°43′4.5177″ E is
+    // TG 51410 13177; back from that reference, φ and λ of the whole-metre
+    // pair are those of case inv.1 of cases/natgrid.cases.
     const double pi = 3.14159265358979323846;
     double phi = (52 + 39 / 60.0 + 27.2531 / 3600) * pi / 180, lambda = (1 + 43 / 60.0 + 4.5177 / 3600) * pi / 180;
     char out[64] = "";

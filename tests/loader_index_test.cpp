@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/loader.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
+#include "models/models.h"
 #include "platform/platform.h"
 #include "support/library_fixture.h"
 
@@ -27,8 +32,7 @@ struct NameTable {
     {
         size_t size = kModelFamilies[kFamilyLinear].recordSize;
         records.assign(names.size() * size + 1, '\0');
-        for (size_t k = 0; k < names.size(); ++k)
-            memcpy(&records[k * size], names[k].c_str(), names[k].size() + 1);
+        for (size_t k = 0; k < names.size(); ++k) memcpy(&records[k * size], names[k].c_str(), names[k].size() + 1);
         table = {(uint32_t)names.size(), records.data()};
     }
 };
@@ -77,8 +81,8 @@ const IndexCase kIndexCases[] = {
      {kNone, kNone, kNone, 0}},
     {"31-character names, texts longer than any name",
      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"},
-     {"abcdefghijklmnopqrstuvwxyz01234 and then a long tail of more text",
-      "abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
+     {"abcdefghijklmnopqrstuvwxyz01234 and then a long tail of more text", "abcdefghijklmnopqrstuvwxyz0123",
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
      {0, 1, kNone}},
     {"a blank before the name finds nothing", {"M1"}, {" M1", "M1 "}, {kNone, 0}},
     {"an empty table finds nothing", {}, {"", "M1"}, {kNone, kNone}},
@@ -170,21 +174,20 @@ class LoaderIndexStore : public LibraryTest {};
 // steps name them through the index.
 TEST_F(LoaderIndexStore, ResolvesStepsAsTheLinearSearch)
 {
-    AttachText(
-        "REGEDIT4\n\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Linear]\n"
-        "\"M123\"=\"1,0,0,1,0,0\"\n"
-        "\"M12\"=\"1,0,0,1,0,0\"\n"
-        "\"m1\"=\"1,0,0,1,0,0\"\n"
-        "\"Q\"=\"1,0,0,1,0,0\"\n\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\A\\Sevrinka_Krovak]\n"
-        "\"1\"=\"Linear,M1234\"\n\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\B\\Sevrinka_Krovak]\n"
-        "\"1\"=\"Linear,m12\"\n\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\C\\Sevrinka_Krovak]\n"
-        "\"1\"=\"Linear,q and more\"\n\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\D\\Sevrinka_Krovak]\n"
-        "\"1\"=\"Linear,M2\"\n\n");
+    AttachText("REGEDIT4\n\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Linear]\n"
+               "\"M123\"=\"1,0,0,1,0,0\"\n"
+               "\"M12\"=\"1,0,0,1,0,0\"\n"
+               "\"m1\"=\"1,0,0,1,0,0\"\n"
+               "\"Q\"=\"1,0,0,1,0,0\"\n\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\A\\Sevrinka_Krovak]\n"
+               "\"1\"=\"Linear,M1234\"\n\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\B\\Sevrinka_Krovak]\n"
+               "\"1\"=\"Linear,m12\"\n\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\C\\Sevrinka_Krovak]\n"
+               "\"1\"=\"Linear,q and more\"\n\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\D\\Sevrinka_Krovak]\n"
+               "\"1\"=\"Linear,M2\"\n\n");
     const char* texts[] = {"M1234", "m12", "q and more"};
     std::string expected;
     const char* contexts[] = {"A", "B", "C"};
@@ -215,8 +218,8 @@ TEST_F(LoaderIndexStore, GeneratedStoreResolvesEveryStepAsTheLinearSearch)
     for (int k = 0; k < 300; ++k) {
         steps.push_back(name(6));
         char line[128];
-        snprintf(line, sizeof line, "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\C%05d\\Sevrinka_Krovak]\n",
-                 k);
+        snprintf(line, sizeof line,
+                 "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\C%05d\\Sevrinka_Krovak]\n", k);
         text += std::string(line) + "\"1\"=\"Linear," + steps.back() + "\"\n";
     }
     AttachText(text);

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/lifecycle.h"
+#include "core/loader.h"
+#include "core/state.h"
 #include "support/library_fixture.h"
 
 namespace {
@@ -109,9 +112,17 @@ TEST_F(Loader, ReportsEveryDropToTheDiagnosticHook)
     AttachFile("loader_bad_relations.reg");
     g_loadReport = nullptr;
     std::vector<LoadDropReason> expected = {
-        kDropNoValues,        kDropValueUnreadable, kDropBadRelationName,    kDropBadRelationName,
-        kDropBadRelationName, kDropUnknownFamily,   kDropUnknownSpecialStep, kDropUnknownSpecialStep,
-        kDropUnknownModel,    kDropUnknownModel,    kDropNoComma,
+        kDropNoValues,
+        kDropValueUnreadable,
+        kDropBadRelationName,
+        kDropBadRelationName,
+        kDropBadRelationName,
+        kDropUnknownFamily,
+        kDropUnknownSpecialStep,
+        kDropUnknownSpecialStep,
+        kDropUnknownModel,
+        kDropUnknownModel,
+        kDropNoComma,
     };
     std::sort(expected.begin(), expected.end());
     std::sort(g_reasons.begin(), g_reasons.end());

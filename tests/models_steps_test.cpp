@@ -10,8 +10,14 @@
 
 #include <string>
 
+#include "core/engine.h"
+#include "core/lifecycle.h"
+#include "core/loader.h"
+#include "core/state.h"
+#include "core/types.h"
 #include "models/models.h"
 #include "support/library_fixture.h"
+#include "support/step_cases.h"
 
 namespace {
 
@@ -27,8 +33,8 @@ double Dms(int degrees, int minutes, double seconds)
 
 // Geocentric to geodetic latitude and longitude by the classic iteration
 // (not Bowring's closed form, which the steps use), in long double.
-void GeocentricToGeodetic(long double x, long double y, long double z, long double a, long double b,
-                          double* lat, double* lon)
+void GeocentricToGeodetic(long double x, long double y, long double z, long double a, long double b, double* lat,
+                          double* lon)
 {
     const long double e2 = 1 - (b * b) / (a * a);
     const long double p = sqrtl(x * x + y * y);
@@ -42,8 +48,8 @@ void GeocentricToGeodetic(long double x, long double y, long double z, long doub
     *lon = (double)atan2l(y, x);
 }
 
-void GeodeticToGeocentric(double lat, double lon, long double a, long double b, long double* x,
-                          long double* y, long double* z)
+void GeodeticToGeocentric(double lat, double lon, long double a, long double b, long double* x, long double* y,
+                          long double* z)
 {
     const long double e2 = 1 - (b * b) / (a * a);
     const long double n = a / sqrtl(1 - e2 * sinl(lat) * sinl(lat));
@@ -65,36 +71,42 @@ protected:
         return ModelRecord(family, index);
     }
 
-    // Runs a real-to-real step.
-    int RunReal(int (*run)(const void*), uint32_t family, const char* model, double lat, double lon, double* outLat,
-                double* outLon)
+    // The step code of a model, or kNoCode.
+    uint32_t StepOf(uint32_t family, const char* name)
     {
-        const void* record = Record(family, model);
-        if (record == nullptr) return -1;
-        g_module.reg.realX = lat;
-        g_module.reg.realY = lon;
-        int result = run(record);
-        *outLat = g_module.reg.realX;
-        *outLon = g_module.reg.realY;
+        uint32_t index = FindModelByName(name, &g_module.models[family], family);
+        return Record(family, name) == nullptr ? kNoCode : MakeStepCode(family, index);
+    }
+
+    // Runs a real-to-real step.
+    int RunReal(uint32_t family, const char* model, double lat, double lon, double* outLat, double* outLon)
+    {
+        const uint32_t step = StepOf(family, model);
+        if (step == kNoCode) return -1;
+        ThreadRegisters().realX = lat;
+        ThreadRegisters().realY = lon;
+        int result = RunStepOnRegisters(step, ThreadRegisters());
+        *outLat = ThreadRegisters().realX;
+        *outLon = ThreadRegisters().realY;
         return result;
     }
 
     // Runs a step whose input is the integer pair, or the real pair.
-    int RunFromInt(int (*run)(const void*), uint32_t family, const char* model, int32_t x, int32_t y)
+    int RunFromInt(uint32_t family, const char* model, int32_t x, int32_t y)
     {
-        const void* record = Record(family, model);
-        if (record == nullptr) return -1;
-        g_module.reg.intX = x;
-        g_module.reg.intY = y;
-        return run(record);
+        const uint32_t step = StepOf(family, model);
+        if (step == kNoCode) return -1;
+        ThreadRegisters().intX = x;
+        ThreadRegisters().intY = y;
+        return RunStepOnRegisters(step, ThreadRegisters());
     }
-    int RunFromReal(int (*run)(const void*), uint32_t family, const char* model, double lat, double lon)
+    int RunFromReal(uint32_t family, const char* model, double lat, double lon)
     {
-        const void* record = Record(family, model);
-        if (record == nullptr) return -1;
-        g_module.reg.realX = lat;
-        g_module.reg.realY = lon;
-        return run(record);
+        const uint32_t step = StepOf(family, model);
+        if (step == kNoCode) return -1;
+        ThreadRegisters().realX = lat;
+        ThreadRegisters().realY = lon;
+        return RunStepOnRegisters(step, ThreadRegisters());
     }
 };
 
@@ -102,90 +114,13 @@ protected:
 // Linear
 // ---------------------------------------------------------------------------
 
-struct LinearCase {
-    const char* id;
-    const char* model;
-    int32_t x, y;
-    int result;  // 0: the step fails and the registers keep the input
-    int32_t outX, outY;
-};
-
-const LinearCase kLinearCases[] = {
-    {"identity at 0", "Identity", 0, 0, 1, 0, 0},
-    {"identity", "Identity", 123456, -654321, 1, 123456, -654321},
-    {"identity at the 32-bit ends", "Identity", INT32_MAX, INT32_MIN, 1, INT32_MAX, INT32_MIN},
-    {"half of 1 rounds up to 1", "Half", 1, 7, 1, 1, 0},
-    {"half of -1 rounds up to 0", "Half", -1, 7, 1, 0, 0},
-    {"half of 3 rounds up to 2", "Half", 3, 0, 1, 2, 0},
-    {"half of -3 rounds up to -1", "Half", -3, 0, 1, -1, 0},
-    {"swap takes both outputs from the input pair", "Swap", 3, 7, 1, 7, 3},
-    {"swap at the 32-bit ends", "Swap", INT32_MIN, INT32_MAX, 1, INT32_MAX, INT32_MIN},
-    {"shift by halves: 0.5 + 0.5 up, 0.5 - 0.5 stays", "Shift", 0, 0, 1, 1, 0},
-    {"shift by halves below zero", "Shift", -1, -1, 1, 0, -1},
-    {"affine", "Affine", 8, 16, 1, 1002, -1966},
-    {"affine with a quarter", "Affine", 1, 4, 1, 1000, -1992},
-    {"affine with a half below zero goes up", "Affine", 2, 0, 1, 1001, -1999},
-    {"double to the upper end", "Double", 1073741823, 5, 1, 2147483646, 10},
-    {"double to the lower end", "Double", -1073741824, 0, 1, INT32_MIN, 0},
-    {"double past the upper end fails", "Double", 1073741824, 5, 0, 1073741824, 5},
-    {"double past the lower end fails in Y only", "Double", 0, -1073741825, 0, 0, -1073741825},
-    {"infinite coefficient times 0 is NaN: fails", "Infinite", 0, 5, 0, 0, 5},
-    {"infinite result fails", "Infinite", -1, 5, 0, -1, 5},
-};
-
-class LinearTable : public ModelSteps, public ::testing::WithParamInterface<LinearCase> {};
-
-TEST_P(LinearTable, MapsTheIntegerPair)
-{
-    const LinearCase& c = GetParam();
-    g_module.reg.realX = 1.25;  // the real pair is not touched
-    int result = RunFromInt(RunLinearStep, kFamilyLinear, c.model, c.x, c.y);
-    EXPECT_EQ(result, c.result) << c.id;
-    EXPECT_EQ(g_module.reg.intX, c.outX) << c.id << ": (" << c.x << ", " << c.y << ")";
-    EXPECT_EQ(g_module.reg.intY, c.outY) << c.id << ": (" << c.x << ", " << c.y << ")";
-    EXPECT_EQ(g_module.reg.realX, 1.25) << c.id;
-}
-
-INSTANTIATE_TEST_SUITE_P(Models, LinearTable, ::testing::ValuesIn(kLinearCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+// The cases of the Linear step are in cases/linear.cases.
 
 // ---------------------------------------------------------------------------
 // Helmert and Delta
 // ---------------------------------------------------------------------------
 
-struct IdentityCase {
-    const char* id;
-    double lat, lon;
-    double outLon;  // the input longitude brought into -pi to pi
-};
-
-const IdentityCase kIdentityCases[] = {
-    {"origin", 0, 0, 0},
-    {"Prague", 50.0875 * kDegree, 14.4214 * kDegree, 14.4214 * kDegree},
-    {"south-west", -33.9 * kDegree, -70.6 * kDegree, -70.6 * kDegree},
-    {"near the north pole", 89.99 * kDegree, 120 * kDegree, 120 * kDegree},
-    {"near the south pole", -89.99 * kDegree, -120 * kDegree, -120 * kDegree},
-    {"near the antimeridian", 10 * kDegree, 179.999 * kDegree, 179.999 * kDegree},
-    {"longitude beyond pi comes back into range", 45 * kDegree, 4.0, 4.0 - 2 * kPi},
-    {"longitude below -pi comes back into range", -45 * kDegree, -7.0, -7.0 + 2 * kPi},
-};
-
-class IdentityTable : public ModelSteps, public ::testing::WithParamInterface<IdentityCase> {};
-
-TEST_P(IdentityTable, HelmertAndDeltaWithoutParametersKeepThePoint)
-{
-    const IdentityCase& c = GetParam();
-    double lat, lon;
-    EXPECT_EQ(RunReal(RunHelmertStep, kFamilyHelmert, "Identity", c.lat, c.lon, &lat, &lon), 1) << c.id;
-    EXPECT_NEAR(lat, c.lat, 1e-12) << "Helmert " << c.id;
-    EXPECT_NEAR(lon, c.outLon, 1e-12) << "Helmert " << c.id;
-    EXPECT_EQ(RunReal(RunDeltaStep, kFamilyDelta, "Identity", c.lat, c.lon, &lat, &lon), 1) << c.id;
-    EXPECT_NEAR(lat, c.lat, 1e-12) << "Delta " << c.id;
-    EXPECT_NEAR(lon, c.outLon, 1e-12) << "Delta " << c.id;
-}
-
-INSTANTIATE_TEST_SUITE_P(Models, IdentityTable, ::testing::ValuesIn(kIdentityCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+// The identities of Helmert and Delta are in cases/datum.cases.
 
 // EPSG Guidance Note 7-2 (IOGP Publication 373-7-2, Coordinate Conversions
 // and Transformations including Formulas), the worked example of the
@@ -207,7 +142,7 @@ TEST_F(ModelSteps, HelmertReproducesTheEpsgPositionVectorExample)
     GeocentricToGeodetic(3657660.78L, 255778.43L, 5201387.75L, 6378137.0L, 6356752.314245179L, &expectedLat,
                          &expectedLon);
     double lat, lon;
-    ASSERT_EQ(RunReal(RunHelmertStep, kFamilyHelmert, "Wgs72Wgs84", 55 * kDegree, 4 * kDegree, &lat, &lon), 1);
+    ASSERT_EQ(RunReal(kFamilyHelmert, "Wgs72Wgs84", 55 * kDegree, 4 * kDegree, &lat, &lon), 1);
     EXPECT_NEAR(lat, expectedLat, 2e-9);
     EXPECT_NEAR(lon, expectedLon, 2e-9);
     // The rotation of +0.554" about Z moves the point 0.554" east (position-vector sign).
@@ -227,7 +162,7 @@ TEST_F(ModelSteps, HelmertReproducesTheOrdnanceSurveyExample)
     GeocentricToGeodetic(3790644.900L, -110149.210L, 5111482.970L, 6378137.0L, 6356752.314140356L, &sourceLat,
                          &sourceLon);
     double lat, lon;
-    ASSERT_EQ(RunReal(RunHelmertStep, kFamilyHelmert, "Etrs89Osgb36", sourceLat, sourceLon, &lat, &lon), 1);
+    ASSERT_EQ(RunReal(kFamilyHelmert, "Etrs89Osgb36", sourceLat, sourceLon, &lat, &lon), 1);
     EXPECT_NEAR(lat, Dms(53, 36, 42.2972), 5e-9);
     EXPECT_NEAR(lon, -Dms(1, 39, 46.5416), 5e-9);
 }
@@ -240,8 +175,7 @@ TEST_F(ModelSteps, HelmertReproducesTheOrdnanceSurveyExample)
 TEST_F(ModelSteps, DeltaReproducesTheEpsgGeocentricTranslationExample)
 {
     double lat, lon;
-    ASSERT_EQ(RunReal(RunDeltaStep, kFamilyDelta, "Wgs84Ed50", Dms(53, 48, 33.82), Dms(2, 7, 46.38), &lat, &lon),
-              1);
+    ASSERT_EQ(RunReal(kFamilyDelta, "Wgs84Ed50", Dms(53, 48, 33.82), Dms(2, 7, 46.38), &lat, &lon), 1);
     EXPECT_NEAR(lat, Dms(53, 48, 36.565), 0.001 * kArcsecond);
     EXPECT_NEAR(lon, Dms(2, 7, 51.477), 0.001 * kArcsecond);
 }
@@ -253,57 +187,40 @@ TEST_F(ModelSteps, DeltaReproducesTheEpsgGeocentricTranslationExample)
 struct ConeModels {
     const char* id;
     uint32_t family;
-    int (*run)(const void*);
     const char* forward;
     const char* inverse;
     double originLat, originLon;
 };
 
 const ConeModels kConePairs[] = {
-    {"Cone 49.5N 15E", kFamilyCone, RunConeStep, "LamF", "LamI", 49.5 * kDegree, 15 * kDegree},
-    {"ConeAlb 29.5N 45.5N 96W", kFamilyConeAlb, RunConeAlbStep, "AlbF", "AlbI", 37.5 * kDegree, -96 * kDegree},
-    {"ConeAlb south 29.5S 45.5S 20E", kFamilyConeAlb, RunConeAlbStep, "AlbSouthF", "AlbSouthI",
-     -37.5 * kDegree, 20 * kDegree},
+    {"Cone 49.5N 15E", kFamilyCone, "LamF", "LamI", 49.5 * kDegree, 15 * kDegree},
+    {"ConeAlb 29.5N 45.5N 96W", kFamilyConeAlb, "AlbF", "AlbI", 37.5 * kDegree, -96 * kDegree},
+    {"ConeAlb south 29.5S 45.5S 20E", kFamilyConeAlb, "AlbSouthF", "AlbSouthI", -37.5 * kDegree, 20 * kDegree},
 };
 
 class ConePairTable : public ModelSteps, public ::testing::WithParamInterface<ConeModels> {};
 
-TEST_P(ConePairTable, OriginGoesToZeroAndBack)
-{
-    const ConeModels& c = GetParam();
-    g_module.reg.intX = 77;
-    g_module.reg.intY = 77;
-    ASSERT_EQ(RunFromReal(c.run, c.family, c.forward, c.originLat, c.originLon), 1) << c.id;
-    EXPECT_EQ(g_module.reg.intX, 0) << c.id;
-    EXPECT_EQ(g_module.reg.intY, 0) << c.id;
-    EXPECT_EQ(g_module.reg.realX, c.originLat) << c.id << ": the forward step leaves the real pair";
-
-    g_module.reg.realX = g_module.reg.realY = 99;
-    ASSERT_EQ(RunFromInt(c.run, c.family, c.inverse, 0, 0), 1) << c.id;
-    EXPECT_NEAR(g_module.reg.realX, c.originLat, 1e-9) << c.id;
-    EXPECT_NEAR(g_module.reg.realY, c.originLon, 1e-9) << c.id;
-    EXPECT_EQ(g_module.reg.intX, 0) << c.id << ": the inverse step leaves the integer pair";
-}
+// The origins to (0, 0) and back are in cases/cone.cases.
 
 // Forward, inverse, forward again gives the first grid pair; the inverse
 // lands within the half unit of grid rounding of the starting point.
 TEST_P(ConePairTable, ForwardInverseForwardKeepsTheGridPair)
 {
     const ConeModels& c = GetParam();
-    const double offsets[][2] = {{0, 0},   {0.5, 0.5},  {-1, 1},  {1.5, -2}, {-2.5, -3},
+    const double offsets[][2] = {{0, 0},   {0.5, 0.5},   {-1, 1}, {1.5, -2}, {-2.5, -3},
                                  {3, 4.5}, {0.01, 0.02}, {-4, 0}, {0, 6}};
     for (const auto& o : offsets) {
         const double lat = c.originLat + o[0] * kDegree, lon = c.originLon + o[1] * kDegree;
-        ASSERT_EQ(RunFromReal(c.run, c.family, c.forward, lat, lon), 1) << c.id;
-        const int32_t x = g_module.reg.intX, y = g_module.reg.intY;
-        ASSERT_EQ(RunFromInt(c.run, c.family, c.inverse, x, y), 1) << c.id;
-        const double backLat = g_module.reg.realX, backLon = g_module.reg.realY;
+        ASSERT_EQ(RunFromReal(c.family, c.forward, lat, lon), 1) << c.id;
+        const int32_t x = ThreadRegisters().intX, y = ThreadRegisters().intY;
+        ASSERT_EQ(RunFromInt(c.family, c.inverse, x, y), 1) << c.id;
+        const double backLat = ThreadRegisters().realX, backLon = ThreadRegisters().realY;
         // One unit of a grid of the Earth's size is below 1e-6 rad (1e-7 for AlbF's unit).
         EXPECT_NEAR(backLat, lat, 1e-6) << c.id << " at offset " << o[0] << ", " << o[1];
         EXPECT_NEAR(backLon, lon, 1e-6 / cos(lat)) << c.id << " at offset " << o[0] << ", " << o[1];
-        ASSERT_EQ(RunFromReal(c.run, c.family, c.forward, backLat, backLon), 1) << c.id;
-        EXPECT_EQ(g_module.reg.intX, x) << c.id << " at offset " << o[0] << ", " << o[1];
-        EXPECT_EQ(g_module.reg.intY, y) << c.id << " at offset " << o[0] << ", " << o[1];
+        ASSERT_EQ(RunFromReal(c.family, c.forward, backLat, backLon), 1) << c.id;
+        EXPECT_EQ(ThreadRegisters().intX, x) << c.id << " at offset " << o[0] << ", " << o[1];
+        EXPECT_EQ(ThreadRegisters().intY, y) << c.id << " at offset " << o[0] << ", " << o[1];
     }
 }
 
@@ -314,15 +231,15 @@ TEST_P(ConePairTable, AxesPointEastAndNorthForAPositiveCone)
 {
     const ConeModels& c = GetParam();
     const int sign = c.originLat > 0 ? 1 : -1;
-    ASSERT_EQ(RunFromReal(c.run, c.family, c.forward, c.originLat, c.originLon + 1 * kDegree), 1);
-    EXPECT_EQ(g_module.reg.intX > 0 ? 1 : -1, sign) << c.id << ": east of the central meridian";
-    EXPECT_EQ(RunFromReal(c.run, c.family, c.forward, c.originLat, c.originLon - 1 * kDegree), 1);
-    EXPECT_EQ(g_module.reg.intX < 0 ? 1 : -1, sign) << c.id << ": west of the central meridian";
-    ASSERT_EQ(RunFromReal(c.run, c.family, c.forward, c.originLat + 1 * kDegree, c.originLon), 1);
-    EXPECT_EQ(g_module.reg.intX, 0) << c.id << ": on the central meridian";
-    EXPECT_EQ(g_module.reg.intY > 0 ? 1 : -1, sign) << c.id << ": north of the origin";
-    ASSERT_EQ(RunFromReal(c.run, c.family, c.forward, c.originLat - 1 * kDegree, c.originLon), 1);
-    EXPECT_EQ(g_module.reg.intY < 0 ? 1 : -1, sign) << c.id << ": south of the origin";
+    ASSERT_EQ(RunFromReal(c.family, c.forward, c.originLat, c.originLon + 1 * kDegree), 1);
+    EXPECT_EQ(ThreadRegisters().intX > 0 ? 1 : -1, sign) << c.id << ": east of the central meridian";
+    EXPECT_EQ(RunFromReal(c.family, c.forward, c.originLat, c.originLon - 1 * kDegree), 1);
+    EXPECT_EQ(ThreadRegisters().intX < 0 ? 1 : -1, sign) << c.id << ": west of the central meridian";
+    ASSERT_EQ(RunFromReal(c.family, c.forward, c.originLat + 1 * kDegree, c.originLon), 1);
+    EXPECT_EQ(ThreadRegisters().intX, 0) << c.id << ": on the central meridian";
+    EXPECT_EQ(ThreadRegisters().intY > 0 ? 1 : -1, sign) << c.id << ": north of the origin";
+    ASSERT_EQ(RunFromReal(c.family, c.forward, c.originLat - 1 * kDegree, c.originLon), 1);
+    EXPECT_EQ(ThreadRegisters().intY < 0 ? 1 : -1, sign) << c.id << ": south of the origin";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ConePairTable, ::testing::ValuesIn(kConePairs),
@@ -341,11 +258,11 @@ TEST_F(ModelSteps, ConeIsConformal)
     for (const auto& point : points) {
         const double lat = point[0] * kDegree, lon = point[1] * kDegree, step = 1e-3;
         auto grid = [&](double dLat, double dLon, double* x, double* y) {
-            g_module.reg.realX = lat + dLat;
-            g_module.reg.realY = lon + dLon;
-            ASSERT_EQ(RunConeStep(m), 1);
-            *x = g_module.reg.intX;
-            *y = g_module.reg.intY;
+            ThreadRegisters().realX = lat + dLat;
+            ThreadRegisters().realY = lon + dLon;
+            ASSERT_EQ(RunStepOnRegisters(StepOf(kFamilyCone, "LamMmF"), ThreadRegisters()), 1);
+            *x = ThreadRegisters().intX;
+            *y = ThreadRegisters().intY;
         };
         double x1, y1, x2, y2, x3, y3, x4, y4;
         grid(step, 0, &x1, &y1);
@@ -377,90 +294,36 @@ TEST_F(ModelSteps, ConeIsConformal)
 // rounding to whole units.
 TEST_F(ModelSteps, ConeAlbReproducesSnydersExample)
 {
-    ASSERT_EQ(RunFromReal(RunConeAlbStep, kFamilyConeAlb, "AlbF", 35 * kDegree, -75 * kDegree), 1);
+    ASSERT_EQ(RunFromReal(kFamilyConeAlb, "AlbF", 35 * kDegree, -75 * kDegree), 1);
     const ConeAlbModel* m = (const ConeAlbModel*)Record(kFamilyConeAlb, "AlbF");
-    EXPECT_NEAR(g_module.reg.intX, 2952720, 1.5);
-    EXPECT_NEAR(m->rho0 - g_module.reg.intY, 13145489, 2.0);
+    EXPECT_NEAR(ThreadRegisters().intX, 2952720, 1.5);
+    EXPECT_NEAR(m->rho0 - ThreadRegisters().intY, 13145489, 2.0);
     EXPECT_NEAR(m->n, 0.6028370, 0.5e-7);
 }
 
 TEST_F(ModelSteps, LongitudesAreNotBroughtIntoRange)
 {
     // A full turn east of the central meridian is n turns on the cone, not 0.
-    ASSERT_EQ(RunFromReal(RunConeStep, kFamilyCone, "LamF", 49.5 * kDegree, 15 * kDegree + 2 * kPi), 1);
-    EXPECT_GT(abs(g_module.reg.intX), 1000000);
-    ASSERT_EQ(RunFromReal(RunConeAlbStep, kFamilyConeAlb, "AlbF", 37.5 * kDegree, -96 * kDegree + 2 * kPi), 1);
-    EXPECT_GT(abs(g_module.reg.intX), 1000000);
+    ASSERT_EQ(RunFromReal(kFamilyCone, "LamF", 49.5 * kDegree, 15 * kDegree + 2 * kPi), 1);
+    EXPECT_GT(abs(ThreadRegisters().intX), 1000000);
+    ASSERT_EQ(RunFromReal(kFamilyConeAlb, "AlbF", 37.5 * kDegree, -96 * kDegree + 2 * kPi), 1);
+    EXPECT_GT(abs(ThreadRegisters().intX), 1000000);
     // The inverse gives lon0 + theta'/n with theta' in -pi to pi: far past the
     // cone's apex the longitude goes beyond the usual range.
     const ConeModel* m = (const ConeModel*)Record(kFamilyCone, "LamI");
-    ASSERT_EQ(RunFromInt(RunConeStep, kFamilyCone, "LamI", 1, (int32_t)m->rho0 + 1000000), 1);
-    EXPECT_NEAR(g_module.reg.realY, kPi / m->n + 15 * kDegree, 1e-5);
+    ASSERT_EQ(RunFromInt(kFamilyCone, "LamI", 1, (int32_t)m->rho0 + 1000000), 1);
+    EXPECT_NEAR(ThreadRegisters().realY, kPi / m->n + 15 * kDegree, 1e-5);
 }
 
-struct EdgeCase {
-    const char* id;
-    uint32_t family;
-    int (*run)(const void*);
-    const char* model;
-    bool fromReal;  // the input: a real pair (lat, lon in degrees) or an integer pair
-    double a, b;
-    int result;
-    const char* expect;  // "untouched": the integer pair keeps 77, 77; "nan": realX is NaN; "lat0": realX is 0
-};
-
-const EdgeCase kEdgeCases[] = {
-    {"Cone in millimetres past the 32-bit range fails", kFamilyCone, RunConeStep, "LamMmF", true, 30, 15, 0,
-     "untouched"},
-    {"Cone in millimetres far east past the 32-bit range fails", kFamilyCone, RunConeStep, "LamMmF", true, 49.5,
-     50, 0, "untouched"},
-    {"Cone forward at the south pole (tan 0) fails", kFamilyCone, RunConeStep, "LamF", true, -90, 15, 0,
-     "untouched"},
-    {"Cone at the equator: every inverse latitude is lat0", kFamilyCone, RunConeStep, "EquatorI", false, 1000,
-     2000, 1, "lat0"},
-    {"Cone at 1e-8 degrees: every inverse latitude is lat0", kFamilyCone, RunConeStep, "NearEquatorI", false,
-     -50000, 300000, 1, "lat0"},
-    {"Cone south of the equator: the inverse is NaN and ends", kFamilyCone, RunConeStep, "SouthI", false, 0, 0, 1,
-     "nan"},
-    {"Cone south of the equator: the inverse of any point is NaN", kFamilyCone, RunConeStep, "SouthI", false,
-     12345, -67890, 1, "nan"},
-    {"ConeAlb with lat1 = -lat2 has no forward", kFamilyConeAlb, RunConeAlbStep, "AlbDegenerateF", true, 10, 10,
-     0, "untouched"},
-    {"ConeAlb inverse beyond the sphere is NaN", kFamilyConeAlb, RunConeAlbStep, "AlbI", false, 0, -30000000, 1,
-     "nan"},
-};
-
-class EdgeTable : public ModelSteps, public ::testing::WithParamInterface<EdgeCase> {};
-
-TEST_P(EdgeTable, FailsOrStoresWhatComesOut)
-{
-    const EdgeCase& c = GetParam();
-    g_module.reg.intX = 77;
-    g_module.reg.intY = 77;
-    g_module.reg.realX = 0.5;
-    int result = c.fromReal ? RunFromReal(c.run, c.family, c.model, c.a * kDegree, c.b * kDegree)
-                            : RunFromInt(c.run, c.family, c.model, (int32_t)c.a, (int32_t)c.b);
-    EXPECT_EQ(result, c.result) << c.id;
-    if (strcmp(c.expect, "untouched") == 0) {
-        EXPECT_EQ(g_module.reg.intX, 77) << c.id;
-        EXPECT_EQ(g_module.reg.intY, 77) << c.id;
-    } else if (strcmp(c.expect, "nan") == 0) {
-        EXPECT_TRUE(isnan(g_module.reg.realX)) << c.id << ": " << g_module.reg.realX;
-    } else {
-        EXPECT_EQ(g_module.reg.realX, ((const ConeModel*)Record(c.family, c.model))->lat0) << c.id;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Models, EdgeTable, ::testing::ValuesIn(kEdgeCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+// The edges of the domain are in cases/cone.cases.
 
 TEST_F(ModelSteps, SouthernConeForwardStillHolds)
 {
-    ASSERT_EQ(RunFromReal(RunConeStep, kFamilyCone, "SouthF", -49.5 * kDegree, 15 * kDegree), 1);
-    EXPECT_EQ(g_module.reg.intX, 0);
-    EXPECT_EQ(g_module.reg.intY, 0);
-    ASSERT_EQ(RunFromReal(RunConeStep, kFamilyCone, "SouthF", -48.5 * kDegree, 16 * kDegree), 1);
-    EXPECT_NE(g_module.reg.intX, 0);
+    ASSERT_EQ(RunFromReal(kFamilyCone, "SouthF", -49.5 * kDegree, 15 * kDegree), 1);
+    EXPECT_EQ(ThreadRegisters().intX, 0);
+    EXPECT_EQ(ThreadRegisters().intY, 0);
+    ASSERT_EQ(RunFromReal(kFamilyCone, "SouthF", -48.5 * kDegree, 16 * kDegree), 1);
+    EXPECT_NE(ThreadRegisters().intX, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -486,13 +349,12 @@ protected:
 TEST_F(ModelChains, ModelAndBuiltInStepsLoadAsOneChain)
 {
     // Records are stored backwards: Double is Linear 0, Shift Linear 1.
-    EXPECT_EQ(DumpRelations(),
-              "Plain 800002 2 2 20000\n"
-              "Chain 800003 2 1 20000 2\n"
-              "Plain 800003 2 1 2\n"
-              "Chain c00001 1 1 10001 10000 10001\n"
-              "Chain c00002 1 2 10001 1\n"
-              "Plain c00002 1 2 1\n");
+    EXPECT_EQ(DumpRelations(), "Plain 800002 2 2 20000\n"
+                               "Chain 800003 2 1 20000 2\n"
+                               "Plain 800003 2 1 2\n"
+                               "Chain c00001 1 1 10001 10000 10001\n"
+                               "Chain c00002 1 2 10001 1\n"
+                               "Plain c00002 1 2 1\n");
 }
 
 // The chain "Linear,Shift" + "special,Krovak_FiLambda" gives what the built-in
@@ -541,7 +403,7 @@ TEST_F(ModelChains, AFailingMiddleStepFailsTheChainAndWritesNothing)
     EXPECT_EQ(RecountInt("Chain", 0xC00001, 1500000000, 0, &outX, &outY), 0);
     EXPECT_EQ(outX, 11);
     EXPECT_EQ(outY, 12);
-    EXPECT_EQ(g_module.reg.intX, 1500000250) << "the registers hold what the first step left";
+    EXPECT_EQ(ThreadRegisters().intX, 1500000250) << "the registers hold what the first step left";
 }
 
 // The model-only chain of models_families.reg: forward cone, identity,
@@ -586,11 +448,11 @@ TEST_F(ShippedModels, ReproduceTheOrdnanceSurveyExampleAndReverseEachOther)
         uint32_t index = FindModelByName(name, &table, kFamilyHelmert);
         ASSERT_NE(index, kNoCode) << name;
         ASSERT_STREQ((const char*)ModelRecord(kFamilyHelmert, index), name);
-        g_module.reg.realX = lat;
-        g_module.reg.realY = lon;
-        ASSERT_EQ(RunHelmertStep(ModelRecord(kFamilyHelmert, index)), 1);
-        *outLat = g_module.reg.realX;
-        *outLon = g_module.reg.realY;
+        ThreadRegisters().realX = lat;
+        ThreadRegisters().realY = lon;
+        ASSERT_EQ(RunStepOnRegisters(MakeStepCode(kFamilyHelmert, index), ThreadRegisters()), 1);
+        *outLat = ThreadRegisters().realX;
+        *outLon = ThreadRegisters().realY;
     };
     // The Ordnance Survey worked example (see HelmertReproducesTheOrdnanceSurveyExample);
     // WGS84 and GRS80 differ by 0.1 mm in b.

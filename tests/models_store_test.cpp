@@ -1,4 +1,4 @@
-// The model parameter store: the value scanner, the five loaders over
+// The model parameter store: the value scanner, the family loader over
 // fixture configurations (record order, skipped values, buffer limits,
 // direction words, derived constants), name resolution by the relation
 // loader, and the loaders' refusals under injected store and memory faults.
@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/blocks.h"
+#include "core/loader.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
 #include "models/models.h"
 #include "platform/platform.h"
 #include "support/library_fixture.h"
@@ -60,21 +65,32 @@ const ScanCase kScanCases[] = {
     {"leading zeros", "000000.000001,0010", "ff", 2, {1e-6, 10}, nullptr},
     {"trailing zeros", "1200.5000,100.00", "ff", 2, {1200.5, 100}, nullptr},
     {"0.1 rounds to the nearest double", "0.1,0.3", "ff", 2, {0.1, 0.3}, nullptr},
-    {"halfway rounds to even", "9007199254740993,9007199254740995", "ff", 2,
-     {9007199254740992.0, 9007199254740996.0}, nullptr},
+    {"halfway rounds to even",
+     "9007199254740993,9007199254740995",
+     "ff",
+     2,
+     {9007199254740992.0, 9007199254740996.0},
+     nullptr},
     {"just above halfway rounds up", "9007199254740993.0000000001", "f", 1, {9007199254740994.0}, nullptr},
-    {"long significand", "123456789012345678901234567890,3.14159265358979323846264338327950288", "ff", 2,
-     {1.2345678901234568e29, 3.141592653589793}, nullptr},
+    {"long significand",
+     "123456789012345678901234567890,3.14159265358979323846264338327950288",
+     "ff",
+     2,
+     {1.2345678901234568e29, 3.141592653589793},
+     nullptr},
     {"largest double", "1.7976931348623157e308", "f", 1, {1.7976931348623157e308}, nullptr},
     {"beyond the range is infinite", "1.8e308,-1e99999999999", "ff", 2, {kInf, -kInf}, nullptr},
     {"smallest subnormal", "4.9406564584124654e-324", "f", 1, {4.9406564584124654e-324}, nullptr},
     {"below the range is zero", "1e-400,0e999999", "ff", 2, {0, 0}, nullptr},
-    {"smallest normal, a classic hard case", "2.2250738585072011e-308", "f", 1, {2.2250738585072011e-308},
-     nullptr},
+    {"smallest normal, a classic hard case", "2.2250738585072011e-308", "f", 1, {2.2250738585072011e-308}, nullptr},
     {"word after a comma", "1,2,3,4,Forward", "ffffs", 5, {1, 2, 3, 4}, "Forward"},
     {"word after blanks, remark after it", "1,2,3,4,  forward ; remark", "ffffs", 5, {1, 2, 3, 4}, "forward"},
     {"word is the whole non-white run", "1,2,3,4,Forward;x", "ffffs", 5, {1, 2, 3, 4}, "Forward;x"},
-    {"word of any length", "1,2,3,4,ForwardForwardForwardForwardForwardForward", "ffffs", 5, {1, 2, 3, 4},
+    {"word of any length",
+     "1,2,3,4,ForwardForwardForwardForwardForwardForward",
+     "ffffs",
+     5,
+     {1, 2, 3, 4},
      "ForwardForwardForwardForwardForwardForward"},
     {"word may be a number", "1,2,3,4,5", "ffffs", 5, {1, 2, 3, 4}, "5"},
     {"no word after the last comma", "1,2,3,4,", "ffffs", 4, {1, 2, 3, 4}, nullptr},
@@ -156,7 +172,7 @@ TEST(ModelScan, DirectionWordIsForwardWholeIgnoringCase)
         const char* word;
         bool forward;
     };
-    const WordCase cases[] = {{"Forward", true},  {"forward", true},   {"FORWARD", true},  {"fOrWaRd", true},
+    const WordCase cases[] = {{"Forward", true},   {"forward", true},  {"FORWARD", true},  {"fOrWaRd", true},
                               {"Forwards", false}, {"Forwar", false},  {"Inverse", false}, {"", false},
                               {"Forward;", false}, {"Forwardx", false}};
     for (const WordCase& c : cases)
@@ -191,8 +207,7 @@ const StoreCase kStoreCases[] = {
      "C\nB\nA\n"},
     {"spellings: only the values named ok... load", "models_syntax.reg", kFamilyLinear,
      "okSeventhNumberIgnored\nokRemarkAfterLast\nokForms\nokLeadingBlanks\nokBlankAfterComma\nokPlain\n"},
-    {"buffer limits: too long names and data are skipped, not parsed again", "models_sizes.reg",
-     kFamilyLinear,
+    {"buffer limits: too long names and data are skipped, not parsed again", "models_sizes.reg", kFamilyLinear,
      "okLongerText\nokBinary192\nokData192\nokName31xxxxxxxxxxxxxxxxxxxxxxx\nokBeforeLongBinary\n"
      "okBeforeLongData\nokBeforeLongName\n"},
     {"Cone direction words: values without a word are skipped", "models_direction.reg", kFamilyCone,
@@ -238,8 +253,7 @@ const RelationCase kRelationCases[] = {
      "Cone 800003 2 1 40000\n"
      "Alb c00002 1 2 50001\n"
      "Cone c00002 1 2 40001\n"},
-    {"no Linear model: the Linear relation is dropped, the other kept", "models_empty.reg",
-     "Empty c00002 1 2 1\n"},
+    {"no Linear model: the Linear relation is dropped, the other kept", "models_empty.reg", "Empty c00002 1 2 1\n"},
 };
 
 class ModelRelationTable : public LibraryTest, public ::testing::WithParamInterface<RelationCase> {};
@@ -313,101 +327,106 @@ TEST_F(ModelStore, LoadersReportWhetherTheKeyWasRead)
     // Reload each family over the same store (the attach's tables freed first).
     struct LoaderCase {
         uint32_t family;
-        int (*load)(void);
         int result;
     };
-    const LoaderCase cases[] = {{kFamilyLinear, LoadLinearModels, 1},
-                                {kFamilyHelmert, LoadHelmertModels, 0},
-                                {kFamilyDelta, LoadDeltaModels, 0},
-                                {kFamilyCone, LoadConeModels, 0},
-                                {kFamilyConeAlb, LoadConeAlbModels, 0}};
+    const LoaderCase cases[] = {
+        {kFamilyLinear, 1}, {kFamilyHelmert, 0}, {kFamilyDelta, 0}, {kFamilyCone, 0}, {kFamilyConeAlb, 0}};
     for (const LoaderCase& c : cases) {
         FreeBlock(&g_module.models[c.family].records);
-        EXPECT_EQ(c.load(), c.result) << kModelFamilies[c.family].word;
+        EXPECT_EQ(LoadModelFamily(c.family), c.result) << kModelFamilies[c.family].word;
         EXPECT_EQ(g_module.models[c.family].count, 0u) << kModelFamilies[c.family].word;
         // An empty key still gets its array (room for one record); a missing key none.
         EXPECT_EQ(g_module.models[c.family].records != nullptr, c.result == 1) << kModelFamilies[c.family].word;
     }
 }
 
-// The derived constants, checked against their closed forms computed here in
-// another arrangement (long double, the flattening rather than the axes
-// where the form allows).
-TEST_F(ModelStore, DerivedConstantsAreComputedAtLoad)
+// The derived constants against values found without the library's formulas:
+// published constants, and exact decimal arithmetic done outside the test
+// (Python's decimal module, 40 digits) on the axes as stored. Constants with
+// no such value (Cone's u0 and halfNE) are tested by their effect: the
+// origin goes to (0, 0) and back (cases/cone.cases), the projection is
+// conformal and Snyder's example comes out (models_steps_test.cpp).
+TEST_F(ModelStore, DerivedConstantsMatchIndependentValues)
 {
-    AttachText(
-        "Windows Registry Editor Version 5.00\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Helmert]\n"
-        "\"Unit\"=\"6377397.155,6356078.962818,6378137,6356752.314245,1,2,3,0,1,-1,0.5\"\n"
-        "\"Scaled\"=\"6377397.155,6356078.962818,6378137,6356752.314245,0,0,0,3.56,0,0,0\"\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Delta]\n"
-        "\"D\"=\"6378137,6356752.314245,6378388,6356911.946128,84.87,96.49,116.95\"\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Cone]\n"
-        "\"C\"=\"6377397.155,6356078.962818,49.5,15,Forward\"\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\ConeAlb]\n"
-        "\"A\"=\"6371000,29.5,45.5,-96,Inverse\"\n"
-        "\"South\"=\"6371000,-29.5,-45.5,20,Inverse\"\n");
+    AttachText("Windows Registry Editor Version 5.00\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Helmert]\n"
+               "\"Unit\"=\"6377397.155,6356078.962818,6378137,6356752.314245,1,2,3,0,1,-1,0.5\"\n"
+               "\"Scaled\"=\"6377397.155,6356078.962818,6378137,6356752.314245,0,0,0,3.56,0,0,0\"\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Delta]\n"
+               "\"D\"=\"6378137,6356752.314245,6378388,6356911.946128,84.87,96.49,116.95\"\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Cone]\n"
+               "\"C\"=\"6377397.155,6356078.962818,49.5,15,Forward\"\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\ConeAlb]\n"
+               "\"A\"=\"6371000,29.5,45.5,-96,Inverse\"\n"
+               "\"South\"=\"6371000,-29.5,-45.5,20,Inverse\"\n");
 
     const HelmertModel* h = (const HelmertModel*)Record(kFamilyHelmert, "Unit");
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->scale, 1.0) << "a scale change of 0 is the factor 1 exactly";
-    EXPECT_EQ(h->rx, 4.84813681109536e-6) << "one arcsecond";
+    EXPECT_EQ(h->rx, 4.84813681109536e-6) << "one arcsecond, π/648000";
     EXPECT_EQ(h->ry, -4.84813681109536e-6);
     EXPECT_EQ(h->rz, 0.5 * 4.84813681109536e-6);
     EXPECT_EQ(h->tx, 1.0);
     EXPECT_EQ(h->tz, 3.0);
-    // Relative to their size: a^2 - b^2 in double loses the last bits of a^2.
-    const long double besselE2 = 1 - (6356078.962818L * 6356078.962818L) / (6377397.155L * 6377397.155L);
-    EXPECT_NEAR(h->srcE2, (double)besselE2, 1e-15);
-    const long double wgsAxes = 6378137.0L * 6378137.0L - 6356752.314245L * 6356752.314245L;
-    EXPECT_NEAR(h->dstAxesSqDiff, (double)wgsAxes, 1e-13 * (double)wgsAxes);
+    // Bessel 1841 as stored: 1 - b²/a² = 0.0066743722318609359... exactly.
+    EXPECT_NEAR(h->srcE2, 0.0066743722318609359, 1e-15);
+    // WGS84 as stored: a² - b² = 272331606109.836770079975 exactly.
+    EXPECT_NEAR(h->dstAxesSqDiff, 272331606109.83677, 1e-13 * 272331606109.83677);
     const HelmertModel* scaled = (const HelmertModel*)Record(kFamilyHelmert, "Scaled");
     ASSERT_NE(scaled, nullptr);
-    EXPECT_NEAR(scaled->scale, 1.00000356, 1e-15);
+    EXPECT_NEAR(scaled->scale, 1.00000356, 1e-15) << "3.56 ppm";
 
     const DeltaModel* d = (const DeltaModel*)Record(kFamilyDelta, "D");
     ASSERT_NE(d, nullptr);
-    // WGS84 from its flattening: b as stored is a(1 - f) to the micrometre.
-    const long double wgsF = 1 / 298.257223563L;
-    EXPECT_NEAR(d->srcE2, (double)(2 * wgsF - wgsF * wgsF), 1e-13);
-    const long double intlAxes = 6378388.0L * 6378388.0L - 6356911.946128L * 6356911.946128L;
-    EXPECT_NEAR(d->dstAxesSqDiff, (double)intlAxes, 1e-13 * (double)intlAxes);
+    // WGS84 as stored: 1 - b²/a² = 0.0066943799901974135... exactly; NIMA
+    // TR8350.2 publishes 0.00669437999014 for the unrounded b.
+    EXPECT_NEAR(d->srcE2, 0.0066943799901974135, 1e-15);
+    EXPECT_NEAR(d->srcE2, 0.00669437999014, 1e-13);
+    // International 1924 as stored: a² - b² = 273503987719.123625807616 exactly.
+    EXPECT_NEAR(d->dstAxesSqDiff, 273503987719.12363, 1e-13 * 273503987719.12363);
     EXPECT_EQ(d->tz, 116.95);
 
+    // The Gauss conformal sphere of Bessel 1841 at 49°30' is the Krovak
+    // projection's: sphere latitude U0 = 0.863239102664 rad and radius
+    // R = 6380703.6105 m, as published with the Krovak definition (S-JTSK).
+    // The cone constant is sin U0 and the radius of the standard parallel
+    // R / tan U0, both worked from those two published figures. The
+    // published U0 lies 5.5e-12 rad from the sphere latitude of the axes as
+    // stored, hence the tolerance of n; that of rho0 is R's last digit.
     const ConeModel* c = (const ConeModel*)Record(kFamilyCone, "C");
     ASSERT_NE(c, nullptr);
-    const long double pi = 3.14159265358979323846264338327950288L;
-    const long double lat0 = 49.5L * pi / 180, e2 = besselE2;
-    const long double s0 = sinl(lat0), c0 = cosl(lat0), e = sqrtl(e2);
-    // Gauss's conformal sphere at lat0: exponent alpha, sphere latitude U0, radius R.
-    const long double alpha = sqrtl(1 + e2 / (1 - e2) * powl(c0, 4));
-    const long double u0 = asinl(s0 / alpha), radius = 6356078.962818L / (1 - e2 * s0 * s0);
-    EXPECT_NEAR(c->lat0, (double)lat0, 1e-15);
-    EXPECT_NEAR(c->lon0, (double)(15 * pi / 180), 1e-15);
+    EXPECT_NEAR(c->lat0, 49.5 * 0.017453292519943295, 1e-16);
+    EXPECT_NEAR(c->lon0, 15 * 0.017453292519943295, 1e-16);
     EXPECT_EQ(c->forward, 1);
-    EXPECT_NEAR(c->e, (double)e, 1e-15);
-    EXPECT_NEAR(c->n, (double)sinl(u0), 1e-14);
-    EXPECT_NEAR(c->halfNE, (double)(sinl(u0) * e / 2), 1e-15);
-    EXPECT_NEAR(c->rho0, (double)(radius / tanl(u0)), 1e-6);
-    EXPECT_NEAR(c->u0, (double)(tanl(pi / 4 + lat0 / 2) * powl((1 - e * s0) / (1 + e * s0), e / 2)), 1e-14);
+    EXPECT_NEAR(c->e * c->e, 0.0066743722318609359, 1e-15) << "the first eccentricity of Bessel 1841 as stored";
+    EXPECT_NEAR(c->n, 0.759951895583554, 5e-12) << "sin U0";
+    EXPECT_NEAR(c->rho0, 5457352.5217, 1e-4) << "R / tan U0";
 
+    // Snyder, Map Projections: A Working Manual, the Albers example on the
+    // unit sphere with the parallels 29.5° and 45.5°: n = 0.6028370, and the
+    // radius of the parallel 23° is 1.5562263 (both printed to seven
+    // decimals). The model's radius of a parallel is sqrt(C/n² - 2 sin φ/n);
+    // its origin, at 37.5°, goes to (0, 0) (cases/cone.cases), which holds
+    // rho0 to the same radius; the southern mirror has -n and the same
+    // radii.
+    const double kSin23 = 0.39073112848927377;  // sin 23°
     for (const char* name : {"A", "South"}) {
         const ConeAlbModel* a = (const ConeAlbModel*)Record(kFamilyConeAlb, name);
         ASSERT_NE(a, nullptr) << name;
-        const long double lat1 = a->lat1, lat2 = a->lat2;
-        const long double n = (sinl(lat1) + sinl(lat2)) / 2;
-        const long double k = cosl(lat1) * cosl(lat1) + 2 * n * sinl(lat1);
+        const double sign = strcmp(name, "A") == 0 ? 1 : -1;
         EXPECT_EQ(a->forward, 0) << name;
-        EXPECT_NEAR(a->n, (double)n, 1e-15) << name;
-        EXPECT_NEAR(a->cOverNSq, (double)(k / (n * n)), 1e-13) << name;
-        // (R/|n|) sqrt(K - 2n sin((lat1 + lat2)/2)): the positive root also for a negative n.
-        EXPECT_NEAR(a->rho0, (double)(6371000 / fabsl(n) * sqrtl(k - 2 * n * sinl((lat1 + lat2) / 2))), 1e-6)
-            << name;
+        EXPECT_EQ(a->radius, 6371000.0) << name;
+        EXPECT_NEAR(a->n, sign * 0.6028370, 0.5e-7) << name;
+        EXPECT_NEAR(sqrt(a->cOverNSq - 2 * sign * kSin23 / a->n), 1.5562263, 1e-7) << name << ": the radius of 23°";
+        EXPECT_GT(a->rho0, 0) << name << ": the positive root also for a negative n";
     }
+    const ConeAlbModel* north = (const ConeAlbModel*)Record(kFamilyConeAlb, "A");
+    const ConeAlbModel* south = (const ConeAlbModel*)Record(kFamilyConeAlb, "South");
+    EXPECT_NEAR(south->rho0, north->rho0, 1e-12 * north->rho0) << "the mirror has the same radius of the origin";
+    EXPECT_NEAR(south->cOverNSq, north->cOverNSq, 1e-12 * north->cOverNSq);
     const ConeAlbModel* a = (const ConeAlbModel*)Record(kFamilyConeAlb, "A");
     EXPECT_NEAR(a->lat1, 29.5 * 0.017453292519943295, 1e-16);
     EXPECT_NEAR(a->lon0, -96 * 0.017453292519943295, 1e-15);
-    EXPECT_EQ(a->radius, 6371000.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -470,8 +489,8 @@ std::vector<Report> g_reports;
 
 void RecordReport(LoadDropReason reason, const char* keyPath, const char* valueName, const char* detail)
 {
-    g_reports.push_back({reason, keyPath ? keyPath : "(null)", valueName ? valueName : "(null)",
-                         detail ? detail : "(null)"});
+    g_reports.push_back(
+        {reason, keyPath ? keyPath : "(null)", valueName ? valueName : "(null)", detail ? detail : "(null)"});
 }
 
 class ModelStoreFaults : public ::testing::Test {
@@ -500,7 +519,7 @@ TEST_F(ModelStoreFaults, NoMemoryLeavesTheFamilyEmpty)
 {
     g_fake.count = 3;
     g_platform.blockAlloc = FailingBlockAlloc;
-    EXPECT_EQ(LoadLinearModels(), 0);
+    EXPECT_EQ(LoadModelFamily(kFamilyLinear), 0);
     EXPECT_EQ(g_module.models[kFamilyLinear].count, 0u);
     EXPECT_EQ(g_module.models[kFamilyLinear].records, nullptr);
 }
@@ -525,7 +544,7 @@ TEST_F(ModelStoreFaults, UnreadableValuesAreSkippedAndReported)
         g_fake.faultIndex = 1;
         g_fake.faultStatus = c.status;
         g_fake.copyNameOnFault = c.copyName;
-        EXPECT_EQ(LoadLinearModels(), 1) << c.id;
+        EXPECT_EQ(LoadModelFamily(kFamilyLinear), 1) << c.id;
         EXPECT_EQ(RecordNames(kFamilyLinear), "M2\nM0\n") << c.id;
         ASSERT_EQ(g_reports.size(), 1u) << c.id;
         EXPECT_EQ(g_reports[0].reason, kDropModelValueUnreadable) << c.id;
@@ -533,12 +552,11 @@ TEST_F(ModelStoreFaults, UnreadableValuesAreSkippedAndReported)
     }
 }
 
-
 // A family keeps at most 65535 records: the index 0xffff means "not found".
 TEST_F(ModelStoreFaults, AFamilyHoldsAtMost65535Models)
 {
     g_fake.count = 70000;
-    EXPECT_EQ(LoadLinearModels(), 1);
+    EXPECT_EQ(LoadModelFamily(kFamilyLinear), 1);
     const ModelTable& table = g_module.models[kFamilyLinear];
     ASSERT_EQ(table.count, 65535u);
     EXPECT_STREQ((const char*)ModelRecord(kFamilyLinear, 0), "M69999");
@@ -551,12 +569,11 @@ TEST_F(ModelStore, SkippedValuesAreReportedToADiagnosticTool)
 {
     g_reports.clear();
     g_loadReport = RecordReport;
-    AttachText(
-        "Windows Registry Editor Version 5.00\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Linear]\n"
-        "\"Short\"=\"1,0,0,1,0\"\n"
-        "\"Good\"=\"1,0,0,1,0,0\"\n"
-        "\"NameOfThirtyTwoCharactersIsTooLo\"=\"1,0,0,1,0,0\"\n");
+    AttachText("Windows Registry Editor Version 5.00\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Linear]\n"
+               "\"Short\"=\"1,0,0,1,0\"\n"
+               "\"Good\"=\"1,0,0,1,0,0\"\n"
+               "\"NameOfThirtyTwoCharactersIsTooLo\"=\"1,0,0,1,0,0\"\n");
     g_loadReport = nullptr;
     EXPECT_EQ(RecordNames(kFamilyLinear), "Good\n");
     std::vector<Report> models;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "core/model.h"
+#include "core/names.h"
+#include "core/types.h"
+#include "models/models.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ TEST(CompareNoCase, FoldsAsciiOnlyAndOrdersUnderscoreLast)
 {
     EXPECT_EQ(CompareNoCase("abc", "ABC"), 0);
     EXPECT_LT(CompareNoCase("AB", "AB_"), 0);
-    EXPECT_GT(CompareNoCase("A_", "AZ"), 0);     // "_" (0x5F) after every letter
+    EXPECT_GT(CompareNoCase("A_", "AZ"), 0);      // "_" (0x5F) after every letter
     EXPECT_GT(CompareNoCase("\xE9", "\xC9"), 0);  // non-ASCII bytes are not folded
     EXPECT_GT(CompareNoCase("\x80", "A"), 0);     // bytes compare unsigned
     EXPECT_NE(CompareNoCaseN("ConeAlb", "Cone", 7), 0);
@@ -67,7 +69,7 @@ TEST(StepValueKind, SpecialAndFixedFamilies)
         {MakeStepCode(kFamilyLinear, 500), kKindIntPair, kKindIntPair},
         {MakeStepCode(kFamilyHelmert, 3), kKindRealPair, kKindRealPair},
         {MakeStepCode(kFamilyDelta, 0), kKindRealPair, kKindRealPair},
-        {MakeStepCode(6, 1), kKindNone, kKindNone},
+        {MakeStepCode(kFamilyCount, 1), kKindNone, kKindNone},  // the first family past the last
         {MakeStepCode(0xffff, 1), kKindNone, kKindNone},
     };
     for (const Case& c : cases) {

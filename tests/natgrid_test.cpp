@@ -1,7 +1,8 @@
-// The National Grid steps: the survey's worked example, the true origin, the
-// footpoint iteration (its passes and the residuals it meets), hostile
-// inputs, dense round trips over every 100 km square of Great Britain, and the
-// same cases through RecountCoord with one-step relations from a fixture.
+// The National Grid steps beyond their cases in cases/natgrid.cases: the
+// passes of the footpoint iteration and the residuals it meets, every 32-bit
+// pair ending the iteration, dense round trips over every 100 km square of
+// Great Britain and the north of Shetland, and the fixture
+// builtin_natgrid.reg through RecountCoord.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <math.h>
@@ -11,34 +12,18 @@
 
 #include "builtin/builtin.h"
 #include "core/extended.h"
-#include "support/grid_step_cases.h"
 #include "support/library_fixture.h"
+#include "support/step_cases.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-const double kPhi0 = 0.8552113334772;      // 49° N as the steps hold it
-const double kLambda0 = -0.0349065850399;  // 2° W
-const int32_t kUntouchedX = 0x7777, kUntouchedY = -0x7777;
+const double kPhi0 = 0.8552113334772;  // 49° N as the steps hold it
 
-double Dms(int degrees, int minutes, double seconds) { return (degrees + minutes / 60.0 + seconds / 3600.0) * kPi / 180.0; }
-
-const uint32_t kNatGridToFiLambda = 4u << 22 | 2;
 const uint32_t kFiLambdaToNatGrid = 2u << 22 | 4;
 const uint32_t kNatGridToNatGrid = 4u << 22 | 4;
 
-// "FiLambda_NatGrid" and "NatGrid_FiLambda" on the registers, and the one-step
-// relations of builtin_natgrid.reg; the forward cases ask for the context in
-// lower case, the inverse cases as the fixture spells it.
-const GridStepPair kSteps = {.how = "(step)", .forwardStep = RunFiLambdaNatGrid, .inverseStep = RunNatGridFiLambda};
-const GridStepPair kRelations = {.how = "(RecountCoord)",
-                                 .context = "GB",
-                                 .forwardCode = kFiLambdaToNatGrid,
-                                 .inverseCode = kNatGridToFiLambda};
-const GridStepPair kRelationsInLowerCase = {.how = "(RecountCoord, context in lower case)",
-                                            .context = "gb",
-                                            .forwardCode = kFiLambdaToNatGrid,
-                                            .inverseCode = kNatGridToFiLambda};
+uint32_t ToNatGrid() { return BuiltinStepCode("FiLambda_NatGrid"); }
+uint32_t ToFiLambda() { return BuiltinStepCode("NatGrid_FiLambda"); }
 
 // The passes the footpoint iteration takes for a northing.
 int FootpointPasses(int32_t north)
@@ -49,115 +34,20 @@ int FootpointPasses(int32_t north)
 }
 
 // ---------------------------------------------------------------------------
-// Forward: latitude and longitude to the grid pair.
+// The footpoint iteration.
 
-struct ForwardCase {
-    const char* id;
-    double phi, lambda;
-    int result;
-    int32_t east, north;  // when result is 0: the registers stay untouched
-};
-
-const ForwardCase kForwardCases[] = {
-    {"worked example 52°39′27.2531″ N 1°43′4.5177″ E", Dms(52, 39, 27.2531), Dms(1, 43, 4.5177), 1, 651410, 313177},
-    {"true origin 49° N 2° W", kPhi0, kLambda0, 1, 400000, -100000},
-    {"NaN latitude fails", NAN, 0.0, 0, kUntouchedX, kUntouchedY},
-    {"NaN longitude fails", 0.9, NAN, 0, kUntouchedX, kUntouchedY},
-    {"infinite latitude fails", INFINITY, 0.0, 0, kUntouchedX, kUntouchedY},
-    {"easting beyond 32 bits fails", 0.9, 1e10, 0, kUntouchedX, kUntouchedY},
-};
-
-void CheckForward(const ForwardCase& c, int result, int32_t east, int32_t north, const char* how)
+// The passes of the inverse cases inv.1 and inv.2 of cases/natgrid.cases.
+TEST(NatGridInverse, PassesOfTheReferenceCases)
 {
-    EXPECT_EQ(result, c.result) << c.id << " " << how;
-    EXPECT_EQ(east, c.east) << c.id << " " << how << ": easting of (" << c.phi << ", " << c.lambda << ")";
-    EXPECT_EQ(north, c.north) << c.id << " " << how << ": northing of (" << c.phi << ", " << c.lambda << ")";
-}
-
-// Every forward case one way, each from untouched outputs.
-void ExpectForwardCases(const GridStepPair& pair)
-{
-    for (const ForwardCase& c : kForwardCases) {
-        int32_t east = kUntouchedX, north = kUntouchedY;
-        const int result = RunGridForward(pair, c.phi, c.lambda, &east, &north);
-        CheckForward(c, result, east, north, pair.how);
-    }
-}
-
-TEST(NatGridForward, Cases) { ExpectForwardCases(kSteps); }
-
-// Poles, huge angles and longitudes far from the grid: nothing traps; the
-// step either succeeds or leaves the grid pair untouched.
-TEST(NatGridForward, HostileInputsNeverTrap)
-{
-    const struct {
-        const char* id;
-        double phi, lambda;
-    } cases[] = {
-        {"north pole", kPi / 2, 0.0},        {"south pole", -kPi / 2, 0.0},     {"pole off meridian", kPi / 2, 0.3},
-        {"beyond the pole", 2.0, 0.0},       {"equator", 0.0, 0.0},              {"antimeridian", 0.9, kPi},
-        {"huge latitude", 1e300, 0.0},       {"huge negative", -1e300, -1e300},  {"denormal", 4.9e-324, -4.9e-324},
-        {"minus infinity", -INFINITY, 1.0},
-    };
-    for (const auto& c : cases) {
-        int32_t east = kUntouchedX, north = kUntouchedY;
-        const int result = RunGridForward(kSteps, c.phi, c.lambda, &east, &north);
-        EXPECT_TRUE(result == 0 || result == 1) << c.id << ": (" << c.phi << ", " << c.lambda << ") gave " << result;
-        if (result == 0) {
-            EXPECT_EQ(east, kUntouchedX) << c.id;
-            EXPECT_EQ(north, kUntouchedY) << c.id;
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Inverse: the grid pair to latitude and longitude.
-
-struct InverseCase {
-    const char* id;
-    int32_t east, north;
-    double phi, lambda, tolerance;  // tolerance 0: exact
-    int passes;
-};
-
-const InverseCase kInverseCases[] = {
-    {"worked example", 651410, 313177, 0.9190479348, 0.0299834093, 5e-11, 2},
-    {"false origin: the first residual is nil", 400000, -100000, kPhi0, kLambda0, 0, 0},
-};
-
-// Every inverse case one way, each from outputs preset to 0.
-void ExpectInverseCases(const GridStepPair& pair)
-{
-    for (const InverseCase& c : kInverseCases) {
-        double phi = 0, lambda = 0;
-        const int result = RunGridInverse(pair, c.east, c.north, &phi, &lambda);
-        EXPECT_EQ(result, 1) << c.id << " " << pair.how << ": (" << c.east << ", " << c.north << ")";
-        if (c.tolerance == 0) {
-            EXPECT_EQ(phi, c.phi) << c.id << " " << pair.how << ": (" << c.east << ", " << c.north << ")";
-            EXPECT_EQ(lambda, c.lambda) << c.id << " " << pair.how << ": (" << c.east << ", " << c.north << ")";
-        } else {
-            EXPECT_NEAR(phi, c.phi, c.tolerance) << c.id << " " << pair.how << ": (" << c.east << ", " << c.north
-                                                 << ")";
-            EXPECT_NEAR(lambda, c.lambda, c.tolerance)
-                << c.id << " " << pair.how << ": (" << c.east << ", " << c.north << ")";
-        }
-    }
-}
-
-TEST(NatGridInverse, Cases)
-{
-    for (const InverseCase& c : kInverseCases) EXPECT_EQ(FootpointPasses(c.north), c.passes) << c.id;
-    ExpectInverseCases(kSteps);
-    // The worked example in degrees: 52.6575678° N, 1.7179228° E.
-    double phi = 0, lambda = 0;
-    RunGridInverse(kSteps, 651410, 313177, &phi, &lambda);
-    EXPECT_NEAR(phi * 180 / kPi, 52.6575678, 5e-8);
-    EXPECT_NEAR(lambda * 180 / kPi, 1.7179228, 5e-8);
+    EXPECT_EQ(FootpointPasses(313177), 2) << "the worked example takes two passes";
+    EXPECT_EQ(FootpointPasses(-100000), 0) << "the false origin: the first residual is nil";
 }
 
 // The meridian arc against the residuals of the footpoint iteration: at
 // northing 1000000 the first pass leaves -0.106 m; at 1300000 the first
-// estimate already overshoots by 98.3 m.
+// estimate already overshoots by 98.3 m (both published with the grid steps'
+// definition). The first residual at 1000000, 161.256 m, is this arc's own:
+// a regression value that pins the 80-bit arc between the two.
 TEST(NatGridInverse, MeridianArcGivesTheKnownResiduals)
 {
     const Extended aF0 = 6375020.481L, phi0 = 0.8552113334772L;
@@ -180,29 +70,22 @@ TEST(NatGridInverse, MeridianArcGivesTheKnownResiduals)
 // The iteration goes on while the ABSOLUTE residual exceeds 0.0001 m. Pin the
 // fault of a signed test: it stopped at once on a first estimate that
 // overshoots, which it does in the north of Shetland from northing 1202416 up,
-// leaving the point metres off. These rows come back exactly now.
+// leaving the point metres off. The passes these northings take; their pairs
+// come back exactly (cases rt.* of cases/natgrid.cases).
 TEST(NatGridInverse, OvershootingFirstEstimateIsIteratedToTheEnd)
 {
     const struct {
         const char* id;
-        int32_t east, north;
+        int32_t north;
         int passes;
     } cases[] = {
-        {"one pass leaves -0.106 m: iterated once more", 400000, 1000000, 2},
-        {"first estimate overshoots by 98.3 m", 400000, 1300000, 3},
-        {"first northing whose first estimate overshoots by half a metre", 400000, 1202416, 2},
-        {"HP north-east corner", 499999, 1299999, 3},
-        {"HP north-west corner", 400000, 1299999, 3},
+        {"one pass leaves -0.106 m: iterated once more", 1000000, 2},
+        {"first estimate overshoots by 98.3 m", 1300000, 3},
+        {"first northing whose first estimate overshoots by half a metre", 1202416, 2},
+        {"HP north-east corner (499999, 1299999)", 1299999, 3},
+        {"HP north-west corner (400000, 1299999)", 1299999, 3},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FootpointPasses(c.north), c.passes) << c.id;
-        double phi = 0, lambda = 0;
-        int32_t east = kUntouchedX, north = kUntouchedY;
-        ASSERT_EQ(RunGridInverse(kSteps, c.east, c.north, &phi, &lambda), 1) << c.id;
-        ASSERT_EQ(RunGridForward(kSteps, phi, lambda, &east, &north), 1) << c.id;
-        EXPECT_EQ(east, c.east) << c.id;
-        EXPECT_EQ(north, c.north) << c.id << " (a signed test gave about 1300098 for 1300000)";
-    }
+    for (const auto& c : cases) EXPECT_EQ(FootpointPasses(c.north), c.passes) << c.id;
 }
 
 // Every 32-bit pair ends the iteration within its bound and the step
@@ -216,7 +99,7 @@ TEST(NatGridInverse, ExtremeIntegersTerminate)
             EXPECT_GE(passes, 0) << n;
             EXPECT_LE(passes, 64) << n;
             double phi = 0, lambda = 0;
-            EXPECT_EQ(RunGridInverse(kSteps, e, n, &phi, &lambda), 1) << e << " " << n;
+            EXPECT_EQ(RunGridToGeo(ToFiLambda(), e, n, &phi, &lambda), 1) << e << " " << n;
         }
     }
 }
@@ -227,11 +110,10 @@ TEST(NatGridInverse, ExtremeIntegersTerminate)
 
 // The 100 km squares of Great Britain by east and north index.
 const int kSquares[][2] = {
-    {4, 12}, {3, 11}, {4, 11}, {3, 10}, {4, 10}, {0, 9}, {1, 9}, {2, 9}, {3, 9}, {0, 8}, {1, 8},
-    {2, 8},  {3, 8},  {4, 8},  {0, 7},  {1, 7},  {2, 7}, {3, 7}, {1, 6}, {2, 6}, {3, 6}, {4, 6},
-    {1, 5},  {2, 5},  {3, 5},  {4, 5},  {2, 4},  {3, 4}, {4, 4}, {5, 4}, {2, 3}, {3, 3}, {4, 3},
-    {5, 3},  {6, 3},  {1, 2},  {2, 2},  {3, 2},  {4, 2}, {5, 2}, {6, 2}, {1, 1}, {2, 1}, {3, 1},
-    {4, 1},  {5, 1},  {6, 1},  {0, 0},  {1, 0},  {2, 0}, {3, 0}, {4, 0}, {5, 0},
+    {4, 12}, {3, 11}, {4, 11}, {3, 10}, {4, 10}, {0, 9}, {1, 9}, {2, 9}, {3, 9}, {0, 8}, {1, 8}, {2, 8}, {3, 8}, {4, 8},
+    {0, 7},  {1, 7},  {2, 7},  {3, 7},  {1, 6},  {2, 6}, {3, 6}, {4, 6}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {2, 4}, {3, 4},
+    {4, 4},  {5, 4},  {2, 3},  {3, 3},  {4, 3},  {5, 3}, {6, 3}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {1, 1},
+    {2, 1},  {3, 1},  {4, 1},  {5, 1},  {6, 1},  {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0},
 };
 static_assert(sizeof kSquares / sizeof kSquares[0] == 53, "53 squares");
 
@@ -241,13 +123,13 @@ std::string RoundTrip(int32_t east, int32_t north)
 {
     const int passes = FootpointPasses(north);
     double phi = 0, lambda = 0;
-    int32_t backEast = kUntouchedX, backNorth = kUntouchedY;
-    const int inverse = RunGridInverse(kSteps, east, north, &phi, &lambda);
-    const int forward = RunGridForward(kSteps, phi, lambda, &backEast, &backNorth);
+    int32_t backEast = kUntouchedInt, backNorth = kUntouchedInt;
+    const int inverse = RunGridToGeo(ToFiLambda(), east, north, &phi, &lambda);
+    const int forward = RunGeoToGrid(ToNatGrid(), phi, lambda, &backEast, &backNorth);
     if (inverse == 1 && forward == 1 && passes <= 3 && backEast == east && backNorth == north) return "";
     char text[200];
-    snprintf(text, sizeof text, "(%d, %d) -> (%.12f, %.12f) -> (%d, %d), results %d %d, %d passes", east, north,
-             phi, lambda, backEast, backNorth, inverse, forward, passes);
+    snprintf(text, sizeof text, "(%d, %d) -> (%.12f, %.12f) -> (%d, %d), results %d %d, %d passes", east, north, phi,
+             lambda, backEast, backNorth, inverse, forward, passes);
     return text;
 }
 
@@ -296,15 +178,22 @@ protected:
 
 TEST_F(NatGridExport, FixtureHoldsTheRelations)
 {
-    EXPECT_EQ(DumpRelations(),
-              "GB 800004 2 1 6\n"
-              "GB 1000002 1 2 5\n"
-              "GB 1000004 1 1 5 6\n");
+    EXPECT_EQ(DumpRelations(), "GB 800004 2 1 6\n"
+                               "GB 1000002 1 2 5\n"
+                               "GB 1000004 1 1 5 6\n");
 }
 
-TEST_F(NatGridExport, ForwardCases) { ExpectForwardCases(kRelationsInLowerCase); }
-
-TEST_F(NatGridExport, InverseCases) { ExpectInverseCases(kRelations); }
+// The context is looked up whatever its case: the worked example through
+// "gb" (the fixture spells it "GB").
+TEST_F(NatGridExport, ContextInLowerCase)
+{
+    double phi = 0.91904797793234094, lambda = 0.029983387920240814;
+    int32_t east = kUntouchedInt, north = kUntouchedInt;
+    RecountRequest request = MakeRecountRequest("gb", kFiLambdaToNatGrid, &phi, &lambda, &east, &north);
+    EXPECT_EQ(RecountCoord(&request), 1);
+    EXPECT_EQ(east, 651410);
+    EXPECT_EQ(north, 313177);
+}
 
 TEST_F(NatGridExport, RoundTripChainReturnsThePair)
 {
@@ -312,13 +201,13 @@ TEST_F(NatGridExport, RoundTripChainReturnsThePair)
         const char* id;
         int32_t east, north;
     } cases[] = {
-        {"worked example", 651410, 313177}, {"false origin", 400000, -100000},
+        {"worked example", 651410, 313177},     {"false origin", 400000, -100000},
         {"overshoot 1000000", 400000, 1000000}, {"overshoot 1300000", 400000, 1300000},
-        {"Shetland", 446123, 1250321},      {"far west NA", 0, 900000},
-        {"far east TG", 699999, 399999},    {"TV corner", 599999, 0},
+        {"Shetland", 446123, 1250321},          {"far west NA", 0, 900000},
+        {"far east TG", 699999, 399999},        {"TV corner", 599999, 0},
     };
     for (const auto& c : cases) {
-        int32_t east = c.east, north = c.north, outEast = kUntouchedX, outNorth = kUntouchedY;
+        int32_t east = c.east, north = c.north, outEast = kUntouchedInt, outNorth = kUntouchedInt;
         RecountRequest request = {"GB", kNatGridToNatGrid, &east, &north, &outEast, &outNorth};
         EXPECT_EQ(RecountCoord(&request), 1) << c.id;
         EXPECT_EQ(outEast, c.east) << c.id;

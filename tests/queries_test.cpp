@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/exports.h"
+#include "core/state.h"
 #include "support/library_fixture.h"
 
 namespace {
@@ -50,8 +51,7 @@ TEST_F(Queries, EnumCoordTypesWalksEveryRelationInTableOrder)
     ASSERT_EQ(g_module.relationCount, 7u);
     Recorder recorder;
     EXPECT_EQ(EnumCoordTypesCore(nullptr, RecordRelation, (uintptr_t)&recorder), 7);
-    EXPECT_EQ(Listing(recorder),
-              "400002 CZ\n400003 CZ\n400004 UK\n800001 CZ\nc00002 CZ\nc00002 UK\n1000005 UK\n");
+    EXPECT_EQ(Listing(recorder), "400002 CZ\n400003 CZ\n400004 UK\n800001 CZ\nc00002 CZ\nc00002 UK\n1000005 UK\n");
     for (size_t i = 0; i < recorder.calls.size(); ++i)
         EXPECT_EQ(recorder.calls[i].name, g_module.relations[i].contextName)
             << "call " << i << ": without a context, each relation's own stored name";
@@ -90,10 +90,8 @@ TEST_F(Queries, EnumCoordTypesCountsTheCallThatStops)
         size_t stopAfter;
         int32_t count;
     } cases[] = {
-        {"stops at once", nullptr, 1, 1},
-        {"stops at once in a context", "uk", 1, 1},
-        {"stops at the third", nullptr, 3, 3},
-        {"stops at the second of a context", "CZ", 2, 2},
+        {"stops at once", nullptr, 1, 1},      {"stops at once in a context", "uk", 1, 1},
+        {"stops at the third", nullptr, 3, 3}, {"stops at the second of a context", "CZ", 2, 2},
         {"stops at the last", nullptr, 7, 7},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/regstore.h"
+#include "platform/posix/regstore.h"
 
 namespace {
 
@@ -32,12 +32,12 @@ struct StoreScope {
 std::string ReadValue(const char* path, const char* name, uint32_t bufferSize = 192)
 {
     PlatformKey key;
-    int32_t status = RegStoreOpenKey(path, &key);
+    int32_t status = PlatformOpenKey(path, &key);
     if (status != kStoreOk) return "<no key>";
     std::vector<uint8_t> data(bufferSize);
     uint32_t length = bufferSize;
-    status = RegStoreQueryValue(key, name, data.data(), &length);
-    RegStoreCloseKey(key);
+    status = PlatformQueryValue(key, name, data.data(), &length);
+    PlatformCloseKey(key);
     if (status != kStoreOk) return "<status " + std::to_string(status) + ">";
     return std::string((const char*)data.data(), length);
 }
@@ -46,13 +46,13 @@ std::vector<std::string> ValueNames(const char* path)
 {
     std::vector<std::string> names;
     PlatformKey key;
-    if (RegStoreOpenKey(path, &key) != kStoreOk) return names;
+    if (PlatformOpenKey(path, &key) != kStoreOk) return names;
     for (uint32_t i = 0;; ++i) {
         char name[32];
         uint32_t length = sizeof name;
         uint8_t data[192];
         uint32_t size = sizeof data;
-        int32_t status = RegStoreEnumValue(key, i, name, &length, data, &size);
+        int32_t status = PlatformEnumValue(key, i, name, &length, data, &size);
         if (status == kStoreNoMoreItems) break;
         names.push_back(status == kStoreOk ? std::string(name) : "<more data>");
     }
@@ -63,11 +63,11 @@ std::vector<std::string> SubkeyNames(const char* path, uint32_t bufferSize = 32)
 {
     std::vector<std::string> names;
     PlatformKey key;
-    if (RegStoreOpenKey(path, &key) != kStoreOk) return names;
+    if (PlatformOpenKey(path, &key) != kStoreOk) return names;
     for (uint32_t i = 0;; ++i) {
         char name[64];
         uint32_t length = bufferSize;
-        int32_t status = RegStoreEnumKey(key, i, name, &length);
+        int32_t status = PlatformEnumKey(key, i, name, &length);
         if (status == kStoreNoMoreItems) break;
         names.push_back(status == kStoreOk ? std::string(name) : "<more data>");
     }
@@ -93,12 +93,11 @@ std::string Utf16(const std::string& ascii)
     return out;
 }
 
-const std::string kBody =
-    "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\r\n"
-    "\"text\"=\"k\xC5\x99ov\xC3\xA1k \\\"quoted\\\" back\\\\slash\"\r\n"
-    "@=\"default\"\r\n"
-    "\"number\"=dword:0000012c\r\n"
-    "\"bytes\"=hex:41,42,\\\r\n  43,00\r\n";
+const std::string kBody = "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\r\n"
+                          "\"text\"=\"k\xC5\x99ov\xC3\xA1k \\\"quoted\\\" back\\\\slash\"\r\n"
+                          "@=\"default\"\r\n"
+                          "\"number\"=dword:0000012c\r\n"
+                          "\"bytes\"=hex:41,42,\\\r\n  43,00\r\n";
 
 TEST(RegStore, ReadsTheThreeFileFormats)
 {
@@ -109,10 +108,9 @@ TEST(RegStore, ReadsTheThreeFileFormats)
         {"unicode utf-16le with mark", Utf16("Windows Registry Editor Version 5.00" + kBody)},
         {"unicode header in utf-8", "Windows Registry Editor Version 5.00" + kBody},
         {"unicode header in utf-8 with mark", "\xEF\xBB\xBFWindows Registry Editor Version 5.00" + kBody},
-        {"regedit4, 8-bit windows-1250",
-         "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\r\n"
-         "\"text\"=\"k\xF8ov\xE1k \\\"quoted\\\" back\\\\slash\"\r\n@=\"default\"\r\n"
-         "\"number\"=dword:0000012c\r\n\"bytes\"=hex:41,42,\\\r\n  43,00\r\n"},
+        {"regedit4, 8-bit windows-1250", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\r\n"
+                                         "\"text\"=\"k\xF8ov\xE1k \\\"quoted\\\" back\\\\slash\"\r\n@=\"default\"\r\n"
+                                         "\"number\"=dword:0000012c\r\n\"bytes\"=hex:41,42,\\\r\n  43,00\r\n"},
     };
     for (const Case& c : cases) {
         StoreScope scope(c.bytes);
@@ -132,22 +130,21 @@ TEST(RegStore, WithoutAHeaderTheStoreIsEmpty)
 
 TEST(RegStore, SkipsMalformedLinesAndLoadsTheRest)
 {
-    StoreScope scope(
-        "REGEDIT4\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n"
-        "\"good1\"=\"1\"\n"
-        "this line means nothing\n"
-        "\"unterminated=\"x\n"
-        "\"bad dword\"=dword:xyz\n"
-        "\"bad hex\"=hex:4g\n"
-        "\"trailing\"=\"x\" junk\n"
-        "\"comment after\"=\"x\" ; fine\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\\\Empty part]\n"
-        "\"lost\"=\"x\"\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\n"
-        "\"lost too\"=\"x\"\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n"
-        "\"good2\"=\"2\"\n");
+    StoreScope scope("REGEDIT4\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n"
+                     "\"good1\"=\"1\"\n"
+                     "this line means nothing\n"
+                     "\"unterminated=\"x\n"
+                     "\"bad dword\"=dword:xyz\n"
+                     "\"bad hex\"=hex:4g\n"
+                     "\"trailing\"=\"x\" junk\n"
+                     "\"comment after\"=\"x\" ; fine\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\\\Empty part]\n"
+                     "\"lost\"=\"x\"\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\n"
+                     "\"lost too\"=\"x\"\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n"
+                     "\"good2\"=\"2\"\n");
     EXPECT_EQ(ValueNames(kKey), (std::vector<std::string>{"good1", "comment after", "good2"}));
     uint32_t first = 0;
     EXPECT_EQ(RegStoreSkippedLines(scope.store, &first), 7u);
@@ -156,13 +153,12 @@ TEST(RegStore, SkipsMalformedLinesAndLoadsTheRest)
 
 TEST(RegStore, DeletionsAndOtherRoots)
 {
-    StoreScope scope(
-        "REGEDIT4\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Gone]\n\"a\"=\"1\"\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Kept]\n\"a\"=\"1\"\n\"b\"=\"2\"\n\"c\"=\"3\"\n"
-        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Gone]\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Kept]\n\"b\"=-\n\"A\"=\"again\"\n"
-        "[HKEY_CURRENT_USER\\SOFTWARE\\Trelvik\\Test\\User]\n\"a\"=\"1\"\n");
+    StoreScope scope("REGEDIT4\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Gone]\n\"a\"=\"1\"\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Kept]\n\"a\"=\"1\"\n\"b\"=\"2\"\n\"c\"=\"3\"\n"
+                     "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Gone]\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Kept]\n\"b\"=-\n\"A\"=\"again\"\n"
+                     "[HKEY_CURRENT_USER\\SOFTWARE\\Trelvik\\Test\\User]\n\"a\"=\"1\"\n");
     EXPECT_EQ(SubkeyNames(kKey), (std::vector<std::string>{"Kept"}));
     EXPECT_EQ(ValueNames("SOFTWARE\\Trelvik\\Test\\Kept"), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(ReadValue("SOFTWARE\\Trelvik\\Test\\kept", "a"), std::string("again\0", 6));
@@ -171,14 +167,13 @@ TEST(RegStore, DeletionsAndOtherRoots)
 
 TEST(RegStore, EnumeratesLikeTheRegistry)
 {
-    StoreScope scope(
-        "REGEDIT4\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\b_x]\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Bz]\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\a]\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\ABCDEFGHIJ]\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n"
-        "\"M12\"=\"x\"\n\"a\"=\"y\"\n\"M1\"=\"z\"\n");
+    StoreScope scope("REGEDIT4\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\b_x]\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\Bz]\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\a]\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test\\ABCDEFGHIJ]\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n"
+                     "\"M12\"=\"x\"\n\"a\"=\"y\"\n\"M1\"=\"z\"\n");
     // Subkeys ignoring case, "_" after the letters; values in the file's order.
     EXPECT_EQ(SubkeyNames(kKey), (std::vector<std::string>{"a", "ABCDEFGHIJ", "Bz", "b_x"}));
     EXPECT_EQ(ValueNames(kKey), (std::vector<std::string>{"M12", "a", "M1"}));
@@ -204,6 +199,37 @@ TEST(RegStore, RemembersLinesForDiagnostics)
     EXPECT_EQ(RegStoreValueLine(scope.store, kKey, "a"), 4u);
     EXPECT_EQ(RegStoreValueLine(scope.store, kKey, "B"), 6u);
     EXPECT_EQ(RegStoreValueLine(scope.store, kKey, "c"), 0u);
+}
+
+// The continuation rule (regstore.h): a value line whose last character
+// other than blanks is a backslash outside a quoted text goes on with the
+// next line, which replaces the backslash as it stands, leading blanks
+// included; a quoted text's escapes count when finding the quotes.
+TEST(RegStore, ContinuesValueLinesOutsideQuotedTexts)
+{
+    const std::string kHead = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n";
+    struct Case {
+        const char* id;
+        std::string lines;
+        std::string a;     // the value "a", as ReadValue gives it
+        uint32_t skipped;  // lines that did not parse
+    } cases[] = {
+        {"bytes over three lines", "\"a\"=hex:41,\\\n  42,\\\n  43\n", "ABC", 0},
+        {"blanks and CR after the backslash", "\"a\"=hex:41,\\   \r\n  42 \\\r\n,43\r\n", "ABC", 0},
+        {"a backslash inside the quotes ends the line", "\"a\"=\"x\\\n\"b\"=\"y\"\n", "<status 2>", 1},
+        {"after an escaped backslash the quote closes", "\"a\"=\"x\\\\\"\\\n;comment\n", std::string("x\\\0", 3), 0},
+        {"an escaped quote keeps the text open", "\"a\"=\"p\\\"\\\nq\"\n", "<status 2>", 2},
+        {"the last line of the file has nothing to join", "\"a\"=hex:41,\\\n", "<status 2>", 1},
+        {"a blank line ends the value", "\"a\"=hex:41,\\\n\n  42\n", "A", 1},
+    };
+    for (const Case& c : cases) {
+        StoreScope scope(kHead + c.lines);
+        EXPECT_EQ(ReadValue(kKey, "a"), c.a) << c.id;
+        uint32_t first;
+        EXPECT_EQ(RegStoreSkippedLines(scope.store, &first), c.skipped) << c.id;
+    }
+    StoreScope scope(kHead + "\"a\"=\"x\\\n\"b\"=\"y\"\n");
+    EXPECT_EQ(ReadValue(kKey, "b"), std::string("y\0", 2));
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 // are what RecountCoord and DisplayCoord give for the values the inputs
 // should read as, so a fault in reading, in choosing the relation or in
 // formatting shows, while the steps' own numbers are tested with the steps.
-// A test that runs a chain is skipped, saying which steps it waits for, as
-// long as those built-in steps still fail on ordinary input.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -15,66 +13,17 @@
 
 #include <string>
 
-#include "builtin/builtin.h"
+#include "core/engine.h"
 #include "core/exports.h"
-#include "core/model.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
 #include "support/library_fixture.h"
 
 namespace {
 
 const double kDeg = 0.017453292519943295;
 const char kPlaceholder[] = "nedefinov\xE1no";  // Windows-1250
-
-// ---------------------------------------------------------------------------
-// Which built-in steps work: each group's pair runs on an ordinary point.
-
-enum StepGroup : unsigned {
-    kHostGrid = 1,  // Cr_FiLambda_Sevrinka, Cr_Sevrinka_FiLambda
-    kKrovak = 2,    // FiLambda_Krovak, Krovak_FiLambda
-    kNatGrid = 4,   // FiLambda_NatGrid, NatGrid_FiLambda
-    kGridRef = 8,   // NatGrid_OrdSurv, OrdSurv_NatGrid (and the square table)
-    kWgs84 = 16,    // FiLambda_WGS84, WGS84_FiLambda
-};
-
-bool RunPair(uint32_t forward, uint32_t inverse, double lat, double lon)
-{
-    WorkRegisters saved = g_module.reg;
-    g_module.reg.realX = lat * kDeg;
-    g_module.reg.realY = lon * kDeg;
-    bool works = kSpecialSteps[forward].run() != 0 && kSpecialSteps[inverse].run() != 0;
-    g_module.reg = saved;
-    return works;
-}
-
-bool GridReferenceWorks()
-{
-    WorkRegisters saved = g_module.reg;
-    g_module.reg.intX = 530000;
-    g_module.reg.intY = 180000;
-    bool works = kSpecialSteps[7].run() != 0 && kSpecialSteps[8].run() != 0;
-    g_module.reg = saved;
-    return works;
-}
-
-std::string MissingSteps(unsigned groups)
-{
-    std::string missing;
-    auto add = [&](unsigned group, bool works, const char* name) {
-        if ((groups & group) && !works) missing += missing.empty() ? name : std::string(", ") + name;
-    };
-    add(kHostGrid, RunPair(4, 3, 50.0, 15.0), "host grid (3, 4)");
-    add(kKrovak, RunPair(2, 1, 50.0, 15.0), "Krovak (1, 2)");
-    add(kNatGrid, RunPair(6, 5, 52.0, -1.5), "National Grid (5, 6)");
-    add(kGridRef, GridReferenceWorks(), "grid reference (7, 8)");
-    add(kWgs84, RunPair(9, 10, 50.0, 15.0), "WGS84 (9, 10)");
-    return missing;
-}
-
-#define REQUIRE_STEPS(groups)                                                        \
-    do {                                                                             \
-        std::string missing = MissingSteps(groups);                                  \
-        if (!missing.empty()) GTEST_SKIP() << "waiting for the built-in steps: " << missing; \
-    } while (0)
 
 // ---------------------------------------------------------------------------
 // The numeric path that the expectations are made from.
@@ -151,14 +100,14 @@ TEST_F(TextExports, RecountCoordTxtReadsGeographicInputWithScanFiLambda)
     // The registers are filled before the chain runs; a failing text stops
     // the call before it. These hold whatever the steps do.
     char x[64] = "50 2 17", y[64] = "14 30", xOut[64], yOut[64];
-    g_module.reg.realX = 0;
+    ThreadRegisters().realX = 0;
     EXPECT_EQ(RecountCoordTxtCore("Text", 0x800001, x, y, xOut, yOut), 0) << "two numbers fail";
-    EXPECT_EQ(g_module.reg.realX, Scan("50 2 17")) << "x was read before y failed";
+    EXPECT_EQ(ThreadRegisters().realX, Scan("50 2 17")) << "x was read before y failed";
     strcpy(x, "150 30 0");
     strcpy(y, "14 30 0");
-    g_module.reg.realY = 1.0;
+    ThreadRegisters().realY = 1.0;
     EXPECT_EQ(RecountCoordTxtCore("Text", 0x800001, x, y, xOut, yOut), 0) << "x fails first";
-    EXPECT_EQ(g_module.reg.realY, 1.0) << "y is not read after x failed";
+    EXPECT_EQ(ThreadRegisters().realY, 1.0) << "y is not read after x failed";
 }
 
 TEST_F(TextExports, RecountCoordTxtFailsOnTextInputBeyondTheRegister)
@@ -196,7 +145,6 @@ TEST_F(TextExports, RecountCoordTxtRejectsChainsOfAnotherKindThanTheTarget)
 
 TEST_F(TextExports, RecountCoordTxtConvertsAndFormatsBare)
 {
-    REQUIRE_STEPS(kHostGrid | kKrovak | kNatGrid | kGridRef | kWgs84);
     struct Case {
         const char* id;
         const char* context;  // as the caller writes it
@@ -212,7 +160,12 @@ TEST_F(TextExports, RecountCoordTxtConvertsAndFormatsBare)
         {"no number reads as 0", "Text", 0x400003, "abc", "abc", "abc", "abc"},
         {"lenient integers stop at the first other character", "Text", 0x400004, "-120000x", "-24000.9", "-120000x",
          "-24000.9"},
-        {"geographic to host grid", "Text", 0x800001, "\t50 2 17 ", " 14\xB0" "30'0\"", "50 2 17", "14\xB0" "30'0\""},
+        {"geographic to host grid", "Text", 0x800001, "\t50 2 17 ",
+         " 14\xB0"
+         "30'0\"",
+         "50 2 17",
+         "14\xB0"
+         "30'0\""},
         {"geographic to WGS84 reads decimal degrees", "Text", 0x800007, " 50,5", "14,5 ", "50.5", "14.5"},
         {"only the first comma becomes a point", "Text", 0x800007, "50,5,1", "14,5", "50.5,1", "14.5"},
         {"host grid to OS grid", "Text", 0x400005, "-120000", "-24000", "-120000", "-24000"},
@@ -275,7 +228,6 @@ TEST_F(TextExports, RecountCoordTxtConvertsAndFormatsBare)
 
 TEST_F(TextExports, RecountCoordTxtBareFormatsCarryTheSignOfEachHemisphere)
 {
-    REQUIRE_STEPS(kHostGrid);
     char x[64] = "-200000", y[64] = "500000", xOut[64], yOut[64];
     ASSERT_EQ(RecountCoordTxtCore("Text", 0x400002, x, y, xOut, yOut), 1);
     EXPECT_EQ(xOut[0], '-') << xOut;  // south
@@ -348,11 +300,10 @@ TEST_F(TextExports, DisplaySevrinkaLeavesThePlaceholderOnFailure)
 
 TEST_F(TextExports, DisplaySevrinkaConvertsThroughTheRelationFromTheHostGrid)
 {
-    REQUIRE_STEPS(kHostGrid | kKrovak | kNatGrid | kGridRef | kWgs84);
     struct Case {
         const char* id;
-        uint32_t system;     // as the caller gives it
-        uint32_t code;       // the relation it must use
+        uint32_t system;  // as the caller gives it
+        uint32_t code;    // the relation it must use
         int32_t labelled;
         const int32_t* host;
     } cases[] = {
@@ -387,7 +338,6 @@ TEST_F(TextExports, DisplaySevrinkaConvertsThroughTheRelationFromTheHostGrid)
 
 TEST_F(TextExports, DisplaySevrinkaTextsOfEachForm)
 {
-    REQUIRE_STEPS(kHostGrid);
     char xOut[64], yOut[64];
     ASSERT_EQ(DisplaySevrinkaCore("Text", 2, kSouthWest, xOut, yOut, 1), 1);
     std::string x = xOut, y = yOut;
@@ -445,8 +395,8 @@ TEST_F(TextExports, CoordToSevrinkaFailuresLeaveTheOutputUntouched)
         {"WGS84 text without a number", "Text", 7, "x", "2"},
         {"geographic text of two numbers", "Text", 2, "14 30", "14 30 0"},
         {"geographic y rejected", "Text", 2, "50 2 17", "150 30 0"},
-        {"grid reference of 64 characters", "Text", 5, "TQ 15783 25731                                                  ",
-         ""},
+        {"grid reference of 64 characters", "Text", 5,
+         "TQ 15783 25731                                                  ", ""},
         {"context of 9 characters", "TextTextX", 3, "1", "2"},
         {"no relation in the context", "Nowhere", 3, "1", "2"},
         {"WGS84 without a relation to the host grid", "Odd", 7, "450000", "-5540000"},
@@ -468,7 +418,6 @@ TEST_F(TextExports, CoordToSevrinkaFailuresLeaveTheOutputUntouched)
 
 TEST_F(TextExports, CoordToSevrinkaConvertsThroughTheRelationToTheHostGrid)
 {
-    REQUIRE_STEPS(kHostGrid | kKrovak | kNatGrid | kGridRef | kWgs84);
     enum InputKind { kInts, kReals, kText };
     struct Case {
         const char* id;
@@ -482,10 +431,12 @@ TEST_F(TextExports, CoordToSevrinkaConvertsThroughTheRelationToTheHostGrid)
         {"Krovak integers", 3, "1043000", " 743000x", 0xC00001, kInts, 1043000, 743000},
         {"National Grid integers", 4, "530000", "180000", 0x1000001, kInts, 530000, 180000},
         {"WGS84 converts through its relation", 7, "450000", "-5540000", 0x1C00001, kInts, 450000, -5540000},
-        {"geographic degrees, minutes and seconds", 2, "50 2 17", "14\xB0" "30'0\"", 0x800001, kReals,
-         50.0 + 2.0 / 60.0 + 17.0 / 3600.0, 14.5},
-        {"geographic, minus anywhere", 2, "50 2 17", "14 30 0 W-", 0x800001, kReals,
-         50.0 + 2.0 / 60.0 + 17.0 / 3600.0, -14.5},
+        {"geographic degrees, minutes and seconds", 2, "50 2 17",
+         "14\xB0"
+         "30'0\"",
+         0x800001, kReals, 50.0 + 2.0 / 60.0 + 17.0 / 3600.0, 14.5},
+        {"geographic, minus anywhere", 2, "50 2 17", "14 30 0 W-", 0x800001, kReals, 50.0 + 2.0 / 60.0 + 17.0 / 3600.0,
+         -14.5},
         {"decimal degrees: the comma ends the number", 6, "50,5", "14,5", 0x800001, kReals, 50, 14},
         {"decimal degrees with points", 6, "50.5", "-14.25", 0x800001, kReals, 50.5, -14.25},
         {"decimal degrees never fail", 6, "abc", "", 0x800001, kReals, 0, 0},
@@ -509,7 +460,6 @@ TEST_F(TextExports, CoordToSevrinkaConvertsThroughTheRelationToTheHostGrid)
 
 TEST_F(TextExports, CoordToSevrinkaDoesNotHandBackAWgs84PairAsHostGrid)
 {
-    REQUIRE_STEPS(kHostGrid | kWgs84);
     int32_t host[2] = {0, 0};
     ASSERT_EQ(CoordToSevrinkaCore("Text", 7, "450000", "-5540000", host), 1);
     EXPECT_FALSE(host[0] == 450000 && host[1] == -5540000) << "the UTM pair came back unconverted";
@@ -536,8 +486,8 @@ TEST_F(TextExports, RecountCoordJavaFailuresLeaveTheTexts)
     } cases[] = {
         {"unknown direction", "Text", "FI_SVX", "50,5", "14,5", "50,5", "14,5"},
         {"empty direction", "Text", "", "50,5", "14,5", "50,5", "14,5"},
-        {"geographic side without a relation keeps the comma replacement", "Nowhere", "FI_SV", "50,5", "14,5,1",
-         "50.5", "14.5,1"},
+        {"geographic side without a relation keeps the comma replacement", "Nowhere", "FI_SV", "50,5", "14,5,1", "50.5",
+         "14.5,1"},
         {"host side without a relation", "Nowhere", "SV_FI", "1,5", "2", "1,5", "2"},
         {"context of 9 characters changes nothing", "TextTextX", "FI_SV", "50,5", "14,5", "50,5", "14,5"},
         {"chain takes an integer pair for degrees", "Odd", "fi_sv", "50,5", "14,5", "50.5", "14.5"},
@@ -558,7 +508,6 @@ TEST_F(TextExports, RecountCoordJavaFailuresLeaveTheTexts)
 
 TEST_F(TextExports, RecountCoordJavaGeographicToHostGrid)
 {
-    REQUIRE_STEPS(kHostGrid);
     struct Case {
         const char* id;
         const char* direction;
@@ -588,7 +537,6 @@ TEST_F(TextExports, RecountCoordJavaGeographicToHostGrid)
 
 TEST_F(TextExports, RecountCoordJavaHostGridToDegreesWithSixDecimals)
 {
-    REQUIRE_STEPS(kHostGrid);
     struct Case {
         const char* id;
         const char* x;
@@ -624,7 +572,6 @@ TEST_F(TextExports, RecountCoordJavaHostGridToDegreesWithSixDecimals)
 
 TEST_F(TextExports, RecountCoordJavaFailsWhenATextWouldExceedTwelveBytes)
 {
-    REQUIRE_STEPS(kHostGrid);
     // The longitude comes from the host x and is written over the y text.
     // Far east, about +1425 degrees: "1425.xxxxxx" is 11 characters and fits.
     char x[64] = "10000000", y[64] = "0";

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/exports.h"
-#include "core/model.h"
+#include "core/state.h"
 #include "platform/platform.h"
 #include "text/text.h"
 
@@ -29,20 +29,34 @@ struct StringCase {
 
 const StringCase kStringTable[] = {
     {1000, "nedefinov\xE1no"},
-    {1001, "vnit\xF8n\xED sou\xF8" "adnice Sevrinky"},
-    {1002, "zem\xECpisn\xE9 sou\xF8" "adnice (\x9A\xED\xF8ka a d\xE9lka)"},
-    {1003, "zem\xECpisn\xE9 sou\xF8" "adnice (desetinn\xFD tvar)"},
-    {1004, "K\xF8ov\xE1kovy sou\xF8" "adnice"},
+    {1001, "vnit\xF8n\xED sou\xF8"
+           "adnice Sevrinky"},
+    {1002, "zem\xECpisn\xE9 sou\xF8"
+           "adnice (\x9A\xED\xF8ka a d\xE9lka)"},
+    {1003, "zem\xECpisn\xE9 sou\xF8"
+           "adnice (desetinn\xFD tvar)"},
+    {1004, "K\xF8ov\xE1kovy sou\xF8"
+           "adnice"},
     {1005, "britsk\xFD 'National Grid'"},
     {1006, "britsk\xFD 'Ordnance Survey Grid'"},
-    {1007, "sou\xF8" "adnice WGS84"},
-    {1011, "ob\xEC sou\xF8" "adnice (x,y) jsou \xE8\xEDsla"},
-    {1012, "ob\xEC sou\xF8" "adnice (\x9A\xED\xF8ka, d\xE9lka) jsou znakov\xE9 \xF8" "et\xECzce ve tvaru 'Stupn\xEC "
-           "Minuty Vte\xF8iny', nap\xF8. 50 2 17 je 50\xB0" "2'17''"},
-    {1013, "ob\xEC sou\xF8" "adnice (\x9A\xED\xF8ka, d\xE9lka) jsou \xE8\xEDsla v desetinn\xE9m tvaru"},
-    {1014, "ob\xEC sou\xF8" "adnice (X,Y) jsou \xE8\xEDsla"},
-    {1015, "ob\xEC sou\xF8" "adnice ('eastings', 'northings') jsou \xE8\xEDsla"},
-    {1016, "sou\xF8" "adnice je znakov\xFD \xF8" "et\xECzec, nap\xF8. 'TQ 15783 25731'"},
+    {1007, "sou\xF8"
+           "adnice WGS84"},
+    {1011, "ob\xEC sou\xF8"
+           "adnice (x,y) jsou \xE8\xEDsla"},
+    {1012, "ob\xEC sou\xF8"
+           "adnice (\x9A\xED\xF8ka, d\xE9lka) jsou znakov\xE9 \xF8"
+           "et\xECzce ve tvaru 'Stupn\xEC "
+           "Minuty Vte\xF8iny', nap\xF8. 50 2 17 je 50\xB0"
+           "2'17''"},
+    {1013, "ob\xEC sou\xF8"
+           "adnice (\x9A\xED\xF8ka, d\xE9lka) jsou \xE8\xEDsla v desetinn\xE9m tvaru"},
+    {1014, "ob\xEC sou\xF8"
+           "adnice (X,Y) jsou \xE8\xEDsla"},
+    {1015, "ob\xEC sou\xF8"
+           "adnice ('eastings', 'northings') jsou \xE8\xEDsla"},
+    {1016, "sou\xF8"
+           "adnice je znakov\xFD \xF8"
+           "et\xECzec, nap\xF8. 'TQ 15783 25731'"},
     {1021, "%d"},
     {1022, "%d"},
     {1023, "%d\xB0%02d'%04.1lf\""},
@@ -100,17 +114,29 @@ struct LoaderCase {
 };
 
 const LoaderCase kNameCases[] = {
-    {"host grid", 1, 64, 1, "vnit\xF8n\xED sou\xF8" "adnice Sevrinky"},
-    {"geographic", 2, 64, 1, "zem\xECpisn\xE9 sou\xF8" "adnice (\x9A\xED\xF8ka a d\xE9lka)"},
-    {"Krovak", 3, 64, 1, "K\xF8ov\xE1kovy sou\xF8" "adnice"},
+    {"host grid", 1, 64, 1,
+     "vnit\xF8n\xED sou\xF8"
+     "adnice Sevrinky"},
+    {"geographic", 2, 64, 1,
+     "zem\xECpisn\xE9 sou\xF8"
+     "adnice (\x9A\xED\xF8ka a d\xE9lka)"},
+    {"Krovak", 3, 64, 1,
+     "K\xF8ov\xE1kovy sou\xF8"
+     "adnice"},
     {"National Grid", 4, 64, 1, "britsk\xFD 'National Grid'"},
     {"OS grid", 5, 64, 1, "britsk\xFD 'Ordnance Survey Grid'"},
-    {"decimal degrees is text 1003", 6, 64, 1, "zem\xECpisn\xE9 sou\xF8" "adnice (desetinn\xFD tvar)"},
-    {"WGS84", 7, 64, 1, "sou\xF8" "adnice WGS84"},
+    {"decimal degrees is text 1003", 6, 64, 1,
+     "zem\xECpisn\xE9 sou\xF8"
+     "adnice (desetinn\xFD tvar)"},
+    {"WGS84", 7, 64, 1,
+     "sou\xF8"
+     "adnice WGS84"},
     {"0 is the placeholder", 0, 64, 1, "nedefinov\xE1no"},
     {"8 is the placeholder", 8, 64, 1, "nedefinov\xE1no"},
     {"9 is the placeholder", 9, 64, 1, "nedefinov\xE1no"},
-    {"only the low 16 bits: a relation code names its target", 0xC00003, 64, 1, "K\xF8ov\xE1kovy sou\xF8" "adnice"},
+    {"only the low 16 bits: a relation code names its target", 0xC00003, 64, 1,
+     "K\xF8ov\xE1kovy sou\xF8"
+     "adnice"},
     {"0x10000 is code 0", 0x10000, 64, 1, "nedefinov\xE1no"},
     {"cut to size - 1", 3, 5, 1, "K\xF8ov"},
     {"size 2 gives one character", 3, 2, 1, "K"},
@@ -120,26 +146,39 @@ const LoaderCase kNameCases[] = {
 };
 
 const LoaderCase kModelCases[] = {
-    {"host grid", 1, 64, 1, "ob\xEC sou\xF8" "adnice (x,y) jsou \xE8\xEDsla"},
+    {"host grid", 1, 64, 1,
+     "ob\xEC sou\xF8"
+     "adnice (x,y) jsou \xE8\xEDsla"},
     {"geographic, first 63 of 111 characters", 2, 64, 1,
-     "ob\xEC sou\xF8" "adnice (\x9A\xED\xF8ka, d\xE9lka) jsou znakov\xE9 \xF8" "et\xECzce ve tvaru 'St"},
+     "ob\xEC sou\xF8"
+     "adnice (\x9A\xED\xF8ka, d\xE9lka) jsou znakov\xE9 \xF8"
+     "et\xECzce ve tvaru 'St"},
     {"geographic whole", 2, 200, 1, kStringTable[9].bytes},
-    {"Krovak", 3, 64, 1, "ob\xEC sou\xF8" "adnice (X,Y) jsou \xE8\xEDsla"},
-    {"National Grid", 4, 64, 1, "ob\xEC sou\xF8" "adnice ('eastings', 'northings') jsou \xE8\xEDsla"},
-    {"OS grid", 5, 64, 1, "sou\xF8" "adnice je znakov\xFD \xF8" "et\xECzec, nap\xF8. 'TQ 15783 25731'"},
+    {"Krovak", 3, 64, 1,
+     "ob\xEC sou\xF8"
+     "adnice (X,Y) jsou \xE8\xEDsla"},
+    {"National Grid", 4, 64, 1,
+     "ob\xEC sou\xF8"
+     "adnice ('eastings', 'northings') jsou \xE8\xEDsla"},
+    {"OS grid", 5, 64, 1,
+     "sou\xF8"
+     "adnice je znakov\xFD \xF8"
+     "et\xECzec, nap\xF8. 'TQ 15783 25731'"},
     {"decimal degrees is text 1013", 6, 64, 1,
-     "ob\xEC sou\xF8" "adnice (\x9A\xED\xF8ka, d\xE9lka) jsou \xE8\xEDsla v desetinn\xE9m tvaru"},
+     "ob\xEC sou\xF8"
+     "adnice (\x9A\xED\xF8ka, d\xE9lka) jsou \xE8\xEDsla v desetinn\xE9m tvaru"},
     {"WGS84 has no description: empty", 7, 64, 0, ""},
     {"0: empty", 0, 64, 0, ""},
     {"8: empty", 8, 64, 0, ""},
-    {"low 16 bits", 0x400001, 64, 1, "ob\xEC sou\xF8" "adnice (x,y) jsou \xE8\xEDsla"},
+    {"low 16 bits", 0x400001, 64, 1,
+     "ob\xEC sou\xF8"
+     "adnice (x,y) jsou \xE8\xEDsla"},
     {"size 1: no character fits", 1, 1, 0, ""},
     {"size 0: untouched", 1, 0, 0, nullptr},
     {"size 0 without a description: untouched", 7, 0, 0, nullptr},
 };
 
-void RunLoaderCases(const char* what, int32_t (*load)(uint32_t, char*, int32_t), const LoaderCase* cases,
-                    size_t count)
+void RunLoaderCases(const char* what, int32_t (*load)(uint32_t, char*, int32_t), const LoaderCase* cases, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         const LoaderCase& c = cases[i];
@@ -184,8 +223,14 @@ const double kDms50_2_17 = 50.0 + 2.0 / 60.0 + 17.0 / 3600.0;
 const ScanCase kScanCases[] = {
     // Accepted.
     {"spaces", "50 2 17", 1, kDms50_2_17},
-    {"degree sign and apostrophes (Windows-1250)", "50\xB0" "2'17''", 1, kDms50_2_17},
-    {"degree sign, apostrophe, double quote", "50\xB0" "2'17\"", 1, kDms50_2_17},
+    {"degree sign and apostrophes (Windows-1250)",
+     "50\xB0"
+     "2'17''",
+     1, kDms50_2_17},
+    {"degree sign, apostrophe, double quote",
+     "50\xB0"
+     "2'17\"",
+     1, kDms50_2_17},
     {"tab and letters separate", "50\t2 x 17", 1, kDms50_2_17},
     {"leading and trailing separators", "  50 2 17", 1, kDms50_2_17},
     {"decimal comma", "14,5", 1, 14.5},
@@ -272,22 +317,57 @@ struct DegreeCase {
 };
 
 const DegreeCase kDegreeCases[] = {
-    {"50.5 N 14.5 E bare", 50.5 * kDeg, 14.5 * kDeg, 0, "50\xB0" "30'00.0\"", "14\xB0" "30'00.0\""},
-    {"50.5 N 14.5 E labelled", 50.5 * kDeg, 14.5 * kDeg, 1, "50\xB0" "30'00.0\" s\x9A.",
-     "14\xB0" "30'00.0\" vd."},
-    {"50.5 S 14.5 W bare", -50.5 * kDeg, -14.5 * kDeg, 0, "-50\xB0" "30'00.0\"", "-14\xB0" "30'00.0\""},
-    {"50.5 S 14.5 W labelled", -50.5 * kDeg, -14.5 * kDeg, 1, "50\xB0" "30'00.0\" j\x9A.",
-     "14\xB0" "30'00.0\" zd."},
-    {"no carry: 49.999999 prints 60.0 seconds", 49.999999 * kDeg, 179.999999 * kDeg, 0, "49\xB0" "59'60.0\"",
-     "179\xB0" "59'60.0\""},
+    {"50.5 N 14.5 E bare", 50.5 * kDeg, 14.5 * kDeg, 0,
+     "50\xB0"
+     "30'00.0\"",
+     "14\xB0"
+     "30'00.0\""},
+    {"50.5 N 14.5 E labelled", 50.5 * kDeg, 14.5 * kDeg, 1,
+     "50\xB0"
+     "30'00.0\" s\x9A.",
+     "14\xB0"
+     "30'00.0\" vd."},
+    {"50.5 S 14.5 W bare", -50.5 * kDeg, -14.5 * kDeg, 0,
+     "-50\xB0"
+     "30'00.0\"",
+     "-14\xB0"
+     "30'00.0\""},
+    {"50.5 S 14.5 W labelled", -50.5 * kDeg, -14.5 * kDeg, 1,
+     "50\xB0"
+     "30'00.0\" j\x9A.",
+     "14\xB0"
+     "30'00.0\" zd."},
+    {"no carry: 49.999999 prints 60.0 seconds", 49.999999 * kDeg, 179.999999 * kDeg, 0,
+     "49\xB0"
+     "59'60.0\"",
+     "179\xB0"
+     "59'60.0\""},
     {"no carry, labelled south and west", -49.999999 * kDeg, -179.999999 * kDeg, 1,
-     "49\xB0" "59'60.0\" j\x9A.", "179\xB0" "59'60.0\" zd."},
+     "49\xB0"
+     "59'60.0\" j\x9A.",
+     "179\xB0"
+     "59'60.0\" zd."},
     {"seconds zero-padded to four characters", (50.0 + 2.0 / 60.0 + 7.26 / 3600.0) * kDeg,
-     (1.0 + 5.0 / 60.0 + 17.04 / 3600.0) * kDeg, 0, "50\xB0" "02'07.3\"", "1\xB0" "05'17.0\""},
-    {"zero and minus zero count as north and east", 0.0, -0.0, 1, "0\xB0" "00'00.0\" s\x9A.",
-     "0\xB0" "00'00.0\" vd."},
-    {"a tiny negative angle is south", -1e-12, -1e-12, 0, "-0\xB0" "00'00.0\"", "-0\xB0" "00'00.0\""},
-    {"beyond 180 degrees as it comes", 400.0 * kDeg, 720.5 * kDeg, 0, "400\xB0" "00'00.0\"", "720\xB0" "30'00.0\""},
+     (1.0 + 5.0 / 60.0 + 17.04 / 3600.0) * kDeg, 0,
+     "50\xB0"
+     "02'07.3\"",
+     "1\xB0"
+     "05'17.0\""},
+    {"zero and minus zero count as north and east", 0.0, -0.0, 1,
+     "0\xB0"
+     "00'00.0\" s\x9A.",
+     "0\xB0"
+     "00'00.0\" vd."},
+    {"a tiny negative angle is south", -1e-12, -1e-12, 0,
+     "-0\xB0"
+     "00'00.0\"",
+     "-0\xB0"
+     "00'00.0\""},
+    {"beyond 180 degrees as it comes", 400.0 * kDeg, 720.5 * kDeg, 0,
+     "400\xB0"
+     "00'00.0\"",
+     "720\xB0"
+     "30'00.0\""},
 };
 
 TEST(DisplayCoord, DegreesMinutesSeconds)
@@ -449,7 +529,10 @@ const IntegerCase kIntegerReadCases[] = {
     {"sign alone", "-", false, 0},
     {"space between sign and digits", "- 5", false, 0},
     {"two signs", "+-5", false, 0},
-    {"non-breaking space (0xA0) is no white space", "\xA0" "5", false, 0},
+    {"non-breaking space (0xA0) is no white space",
+     "\xA0"
+     "5",
+     false, 0},
 };
 
 TEST(NumberReaders, IntegerReading)

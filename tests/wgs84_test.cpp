@@ -1,31 +1,27 @@
 // The WGS84 steps "FiLambda_WGS84" and "WGS84_FiLambda" and their routines
-// UtmForward and UtmInverse: reference points on the step functions and
-// through RecountCoord over the relations of builtin_wgs84.reg, the reduction
-// of the longitude, the rounding of the negated northing, dense round trips
-// over zone 33, and inputs that have no finite or no 32-bit result.
+// UtmForward and UtmInverse beyond the cases in cases/wgs84.cases: the short
+// π of the central meridian, southern pairs, the reduction of the longitude
+// in the routine, the rounding of the negated northing and the ends of its
+// range (at latitudes searched for), geographic points over zone 33 coming
+// back, and the fixture builtin_wgs84.reg through RecountCoord.
 #include <gtest/gtest.h>
 
 #include <math.h>
 #include <stdint.h>
 
 #include "builtin/builtin.h"
-#include "support/grid_step_cases.h"
 #include "support/library_fixture.h"
+#include "support/step_cases.h"
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
 const double kDegree = kPi / 180;
-const double kPiTilde = 3.14159265;  // the π of the routines
 const uint32_t kToWgs84 = VOSTREL_RECOUNT_TYP(VOSTREL_FILAMBDA, VOSTREL_WGS84);
-const uint32_t kToFiLambda = VOSTREL_RECOUNT_TYP(VOSTREL_WGS84, VOSTREL_FILAMBDA);
 const uint32_t kWgs84RoundTrip = VOSTREL_RECOUNT_TYP(VOSTREL_WGS84, VOSTREL_WGS84);
 
-// "FiLambda_WGS84" and "WGS84_FiLambda" on the registers, and the one-step
-// relations of builtin_wgs84.reg.
-const GridStepPair kSteps = {.how = "step", .forwardStep = RunFiLambdaWgs84, .inverseStep = RunWgs84FiLambda};
-const GridStepPair kRelations = {
-    .how = "RecountCoord", .context = "Utm", .forwardCode = kToWgs84, .inverseCode = kToFiLambda};
+uint32_t ToWgs84() { return BuiltinStepCode("FiLambda_WGS84"); }
+uint32_t ToFiLambda() { return BuiltinStepCode("WGS84_FiLambda"); }
 
 // The degrees that "FiLambda_WGS84" hands to UtmForward for a register value:
 // the radians times 57.29577951308232, rounded to double.
@@ -74,37 +70,9 @@ double LatitudeBelowNorthing(double target, double lambda, double lo, double hi)
     return lo;
 }
 
-// ---------------------------------------------------------------------------
-// Reference points.
-
-const GridForwardCase kForwardCases[] = {
-    {"fwd.1 50.0875° N 14.4214° E", 50.0875 * kDegree, 14.4214 * kDegree, 458609, -5548520},
-    {"fwd.2 49° N 12° E", 49 * kDegree, 12 * kDegree, 280586, -5431793},
-    {"fwd.3 the equator on the central meridian", 0, 15 * kDegree, 500000, 0},
-    {"fwd.4 10° S: the southern false northing is added", -10 * kDegree, 15 * kDegree, 500000, -8894588},
-    {"fwd.5 50.0875° N on the central meridian", 50.0875 * kDegree, 15 * kDegree, 500000, -5548359},
-    {"fwd.6 375° E is 15° E", 50.0875 * kDegree, 375 * kDegree, 500000, -5548359},
-    {"fwd.7 -345° E is 15° E (below -180° too)", 50.0875 * kDegree, -345 * kDegree, 500000, -5548359},
-    {"fwd.8 -705° E is 15° E", 50.0875 * kDegree, -705 * kDegree, 500000, -5548359},
-    {"fwd.9 734.4214° E is 14.4214° E", 50.0875 * kDegree, 734.4214 * kDegree, 458609, -5548520},
-    {"fwd.10 -345.5786° E is 14.4214° E", 50.0875 * kDegree, -345.5786 * kDegree, 458609, -5548520},
-    {"fwd.11 north pole: the meridian quadrant", kPi / 2, 15 * kDegree, 500000, -9997965},
-    {"fwd.12 south pole: the quadrant less the false northing", -kPi / 2, 15 * kDegree, 500000, -2035},
-};
-
-const GridInverseCase kInverseCases[] = {
-    // 50.0875024° N, 14.4214019° E; the reference is given to ten decimals.
-    {"inv.1 (458609, -5548520)", 458609, -5548520, 0.8741918312, 0.2517009456, 6e-11},
-    // The central meridian as the routines know it: 15·3.14159265/180.
-    {"inv.2 (500000, 0)", 500000, 0, 0, 15 * kPiTilde / 180, 1e-16},
-};
-
-TEST(Wgs84Step, ForwardReferencePoints) { ExpectGridForwardCases(kSteps, kForwardCases); }
-
-TEST(Wgs84Step, InverseReferencePoints) { ExpectGridInverseCases(kSteps, kInverseCases); }
-
-// The short π of the routines shows in the central meridian: 15° of it lie
-// 2.6e-10 rad west of 15° of the true π.
+// The short π of the routines shows in the central meridian: 15° of it,
+// 15 × 3.14159265/180 = 0.2617993875 rad, lie 15 (π - 3.14159265)/180 =
+// 2.99e-10 rad west of 15° of the true π (both worked by hand).
 TEST(Wgs84Step, CentralMeridianIsFifteenDegreesOfTheShortPi)
 {
     double phi, lambda;
@@ -119,12 +87,12 @@ TEST(Wgs84Step, CentralMeridianIsFifteenDegreesOfTheShortPi)
 // false northing) comes back as a point in the far north.
 TEST(Wgs84Step, SouthernPairComesBackInTheNorth)
 {
-    double phi = kUntouched, lambda = kUntouched;
-    ASSERT_EQ(RunGridInverse(kSteps, 500000, -8894588, &phi, &lambda), 1);
+    double phi, lambda;
+    ASSERT_EQ(RunGridToGeo(ToFiLambda(), 500000, -8894588, &phi, &lambda), 1);
     EXPECT_GT(phi, 80 * kDegree);
     EXPECT_LT(phi, 81 * kDegree);
     // A negative northing (a positive second integer) is a southern latitude.
-    ASSERT_EQ(RunGridInverse(kSteps, 500000, 1105412, &phi, &lambda), 1);
+    ASSERT_EQ(RunGridToGeo(ToFiLambda(), 500000, 1105412, &phi, &lambda), 1);
     EXPECT_NEAR(phi, -10 * kDegree, 1e-6);
 }
 
@@ -170,7 +138,9 @@ TEST(Wgs84Step, UtmForwardReferencePoints)
     EXPECT_EQ(east, 500000.0);
     EXPECT_EQ(north, 0.0);
     // The meridian arc is odd in the latitude: 10° S lies where 10° N lies,
-    // counted back from the southern false northing.
+    // counted back from the southern false northing; 8894588 is the
+    // northing of the defining reference point at 10° S (case fwd.4 of
+    // cases/wgs84.cases).
     double southEast, southNorth;
     UtmForward(10, 15, &east, &north);
     UtmForward(-10, 15, &southEast, &southNorth);
@@ -207,7 +177,7 @@ TEST(Wgs84Step, NegatedNorthingRoundsTheWholeNumber)
 {
     // Different longitudes give different neighbouring northings; a few are
     // tried until one hits the row's value exactly.
-    const double kLongitudes[] = {15, 14.9, 15.1, 14.7, 15.3, 14.5, 15.5, 14.2, 15.8, 13.9,
+    const double kLongitudes[] = {15,   14.9, 15.1, 14.7, 15.3, 14.5, 15.5, 14.2, 15.8, 13.9,
                                   16.1, 13.5, 16.5, 13.1, 16.9, 12.6, 17.4, 12.2, 17.8, 12.0};
     for (const NorthingCase& c : kNorthingCases) {
         bool found = false;
@@ -216,8 +186,8 @@ TEST(Wgs84Step, NegatedNorthingRoundsTheWholeNumber)
             double phi = FindLatitudeWithNorthing(c.northing, lambda, 0, 1.5);
             if (isnan(phi)) continue;
             found = true;
-            int32_t x = kUntouched, y = kUntouched;
-            EXPECT_EQ(RunGridForward(kSteps, phi, lambda, &x, &y), 1) << c.id;
+            int32_t x, y;
+            EXPECT_EQ(RunGeoToGrid(ToWgs84(), phi, lambda, &x, &y), 1) << c.id;
             EXPECT_EQ(y, c.y) << c.id << ": latitude " << phi << " at " << lon << "°";
             break;
         }
@@ -253,83 +223,27 @@ TEST(Wgs84Step, NegatedNorthingAtTheEndsOfTheRange)
         double lo = LatitudeBelowNorthing(c.floorValue, lambda, c.lo, c.hi);
         double north = NorthingOf(lo, lambda);
         ASSERT_EQ(floor(north + 0.5), c.floorValue) << c.id << ": northing " << north;
-        int32_t x = kUntouched, y = kUntouched;
-        EXPECT_EQ(RunGridForward(kSteps, lo, lambda, &x, &y), c.result) << c.id << ": northing " << north;
+        int32_t x, y;
+        EXPECT_EQ(RunGeoToGrid(ToWgs84(), lo, lambda, &x, &y), c.result) << c.id << ": northing " << north;
         if (c.result == 1) {
             EXPECT_EQ(y, c.y) << c.id;
         } else {
-            EXPECT_EQ(x, kUntouched) << c.id;
-            EXPECT_EQ(y, kUntouched) << c.id;
+            EXPECT_EQ(x, kUntouchedInt) << c.id;
+            EXPECT_EQ(y, kUntouchedInt) << c.id;
         }
     }
 }
 
 // ---------------------------------------------------------------------------
-// Round trips over zone 33: every pair whose point lies between 12° and 18° E
-// and between the equator and 84° N comes back unchanged.
-
-// The second integer is the negated northing; minimumKept counts the pairs
-// whose point lies in the zone.
-const GridRange kGridRanges[] = {
-    {"the zone, about 600 x 600 pairs", 166000, 834000, 1109, -9330000, 0, 15511, 160000},
-    {"every pair of a block at Prague", 458580, 458640, 1, -5548550, -5548490, 1, 3721},
-    {"every pair of a block on the equator", 499970, 500030, 1, -60, 0, 1, 3721},
-    {"every pair of a block at 84° N, 18° E", 526000, 526060, 1, -9328000, -9327940, 1, 3721},
-    {"every pair of a block at the western edge at 45° N", 263570, 263630, 1, -4987330, -4987270, 1, 3721},
-};
-
-bool InZone(double phi, double lambda)
-{
-    return phi >= 0 && phi <= 84 * kDegree && lambda >= 12 * kDegree && lambda <= 18 * kDegree;
-}
-
-TEST(Wgs84Step, ZonePairsComeBackUnchanged) { ExpectGridPairsComeBack(kSteps, kGridRanges, InZone); }
+// Round trips over zone 33 (the grid pairs are in cases/wgs84.cases).
 
 // Geographic points over the zone come back within the rounding of the grid
 // (arcs on a sphere of 6371 km).
 TEST(Wgs84Step, GeographicPointsComeBackWithinTheGridRounding)
 {
     const GeoRange kZone = {"the zone up to 84° N", 0.0, 84.0, 0.417, 12.0, 18.0, 0.0571};
-    ExpectGeographicPointsComeBack(kSteps, kZone, 6371000.0, 0.75);
+    ExpectGeographicPointsComeBack(ToWgs84(), ToFiLambda(), kZone, 6371000.0, 0.75);
 }
-
-// ---------------------------------------------------------------------------
-// Inputs without a finite result. The forward step fails with the integer
-// registers untouched where its result is NaN or outside the 32-bit range.
-// The inverse stores what it computes and succeeds for every pair.
-
-const GridForwardOutcomeCase kForwardOutcomeCases[] = {
-    {"nan latitude", NAN, 0.3, 0},
-    {"nan longitude", 0.8, NAN, 0},
-    {"infinite latitude", INFINITY, 0.3, 0},
-    {"negative infinite latitude", -INFINITY, 0.3, 0},
-    {"infinite longitude", 0.8, INFINITY, 0},
-    {"negative infinite longitude", 0.8, -INFINITY, 0},
-    {"huge latitude", 1e300, 0.3, 0},
-    {"huge longitude: no whole turn is left to reduce", 0.8, 1e300, 0},
-    {"huge negative pair", -1e300, -1e300, 0},
-    {"latitude a thousand radians out: northing beyond the range", 1000, 0.26, 0},
-    {"north pole", kPi / 2, 0.3, 1},
-    {"south pole", -kPi / 2, 0.3, 1},
-    {"equator at Greenwich", 0, 0, 1},
-    {"a longitude of many turns", 0.87, 1e6, 1},
-};
-
-TEST(Wgs84Step, ForwardWithoutFiniteResultFailsUntouched)
-{
-    ExpectGridForwardOutcomes(kSteps, kForwardOutcomeCases);
-}
-
-const GridInversePair kInverseOutcomeCases[] = {
-    {"most negative second integer: the northing 2^31 is exact", 500000, INT32_MIN},
-    {"most positive second integer", 500000, INT32_MAX},
-    {"most negative easting", INT32_MIN, -5548520},
-    {"most positive easting", INT32_MAX, -5548520},
-    {"both extremes", INT32_MIN, INT32_MIN},
-    {"origin of the integers", 0, 0},
-};
-
-TEST(Wgs84Step, InverseSucceedsForEveryPair) { ExpectGridInverseSucceeds(kSteps, kInverseOutcomeCases); }
 
 // ---------------------------------------------------------------------------
 // Through the export, over one-step relations and the two-step round trip.
@@ -339,17 +253,7 @@ protected:
     void SetUp() override { AttachFile("builtin_wgs84.reg"); }
 };
 
-TEST_F(Wgs84Relations, ReferencePoints)
-{
-    ASSERT_EQ(g_module.relationCount, 3u) << DumpRelations();
-    ExpectGridForwardCases(kRelations, kForwardCases);
-    ExpectGridInverseCases(kRelations, kInverseCases);
-}
-
-TEST_F(Wgs84Relations, FailingForwardLeavesTheOutputsUnwritten)
-{
-    ExpectGridForwardOutcomes(kRelations, kForwardOutcomeCases);
-}
+TEST_F(Wgs84Relations, FixtureHoldsTheRelations) { ASSERT_EQ(g_module.relationCount, 3u) << DumpRelations(); }
 
 TEST_F(Wgs84Relations, NegationWithoutA32BitResultFails)
 {
@@ -357,22 +261,18 @@ TEST_F(Wgs84Relations, NegationWithoutA32BitResultFails)
     const double lambda = 15 * kDegree;
     double lo = LatitudeBelowNorthing(-2147483648.0, lambda, -400, -300);
     ASSERT_EQ(floor(NorthingOf(lo, lambda) + 0.5), -2147483648.0);
-    int32_t x = kUntouched, y = kUntouched;
-    EXPECT_EQ(RunGridForward(kRelations, lo, lambda, &x, &y), 0);
-    EXPECT_EQ(x, kUntouched);
-    EXPECT_EQ(y, kUntouched);
-}
-
-TEST_F(Wgs84Relations, InverseOfTheExtremesSucceeds)
-{
-    ExpectGridInverseSucceeds(kRelations, kInverseOutcomeCases);
+    int32_t x = kUntouchedInt, y = kUntouchedInt;
+    RecountRequest request = MakeRecountRequest("Utm", kToWgs84, &lo, &lambda, &x, &y);
+    EXPECT_EQ(RecountCoord(&request), 0);
+    EXPECT_EQ(x, kUntouchedInt);
+    EXPECT_EQ(y, kUntouchedInt);
 }
 
 // The context is named in another case than the fixture's.
 TEST_F(Wgs84Relations, RoundTripRelationGivesBackTheZonePairs)
 {
-    const GridRange kZone[] = {
-        {"the middle of the zone up to 54° N, every 8011 by 120007", 320000, 680000, 8011, -6000000, 0, 120007}};
+    const GridRange kZone = {
+        "the middle of the zone up to 54° N, every 8011 by 120007", 320000, 680000, 8011, -6000000, 0, 120007};
     ExpectRoundTripRelation("UTM", kWgs84RoundTrip, kZone);
 }
 

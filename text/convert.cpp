@@ -20,8 +20,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/engine.h"
 #include "core/exports.h"
-#include "core/model.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/systems.h"
+#include "core/types.h"
 #include "platform/platform.h"
 #include "text/text.h"
 
@@ -29,50 +33,25 @@ namespace {
 
 const size_t kJavaTextSize = 12;  // what RecountCoordJava may write into each of its texts
 
-// The value kind in which a system's values travel; 0xffff for 0, 6 and
-// above 7 (6 is never part of a relation).
-uint16_t SystemKind(uint32_t system)
-{
-    switch (system) {
-    case kSystemSevrinka:
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84:
-        return kKindIntPair;
-    case kSystemFiLambda:
-        return kKindRealPair;
-    case kSystemOrdSurv:
-        return kKindText;
-    default:
-        return kKindNone;
-    }
-}
-
 bool ContextNameFits(const char* contextName)
 {
     return contextName != nullptr && strnlen(contextName, kContextNameSize) < kContextNameSize;
 }
 
-// Runs RecountCoord over a request whose values are of the kinds of its
-// source and target systems. A relation whose chain takes or gives another
-// kind would have RecountCoord read or write values of the wrong size through
-// the request's pointers (a double into an int32, a 64-byte text into a
-// pair): such a relation fails the call instead. The context name must fit.
-int32_t RecountTyped(const char* contextName, uint32_t code, void* inX, void* inY, void* outX, void* outY)
+// Runs RecountCoord from `in` to `out`, each in the kind of its system (the
+// source and the target of the code). A relation whose chain takes or gives
+// another kind would hand the caller values of another type (a double read
+// as an int32, a text as a pair): such a relation fails the call instead.
+// The context name must fit.
+int32_t RecountTyped(const char* contextName, uint32_t code, const CoordValue* in, CoordValue* out)
 {
     const Relation* relation = FindRelation(contextName, code);
     if (relation == nullptr) return 0;
-    if (relation->inputKind != SystemKind(RecountSource(code)) ||
-        relation->outputKind != SystemKind(RecountTarget(code)))
+    if (relation->inputKind != SystemRelationKind(RecountSource(code)) ||
+        relation->outputKind != SystemRelationKind(RecountTarget(code)))
         return 0;
     RecountRequest request;
-    memset(&request, 0, sizeof request);
-    memcpy(request.contextName, contextName, strlen(contextName) + 1);
-    request.recountTyp = code;
-    request.inX = inX;
-    request.inY = inY;
-    request.outX = outX;
-    request.outY = outY;
+    if (!BuildRecountRequest(&request, contextName, code, relation->inputKind, in, relation->outputKind, out)) return 0;
     return RecountCoordCore(&request);
 }
 
@@ -108,8 +87,8 @@ bool FormatJavaText(char* formatted, const char* format, ...)
 // empty), 0 when no relation fits, the chain fails, or the chain's output
 // kind is not that of the target system (its registers would be shown as
 // values of another type).
-int32_t RecountCoordTxtCore(const char* contextName, uint32_t recountTyp, char* xText, char* yText,
-                            char* xOut, char* yOut)
+int32_t RecountCoordTxtCore(const char* contextName, uint32_t recountTyp, char* xText, char* yText, char* xOut,
+                            char* yOut)
 {
     if (xText == nullptr || yText == nullptr || xOut == nullptr || yOut == nullptr) return 0;
     TrimBlanks(xText);
@@ -119,9 +98,9 @@ int32_t RecountCoordTxtCore(const char* contextName, uint32_t recountTyp, char* 
     if (g_module.relationCount == 0 || !ContextNameFits(contextName)) return 0;
     const Relation* relation = FindRelation(contextName, recountTyp);
     if (relation == nullptr) return 0;
-    if (relation->outputKind != SystemKind(RecountTarget(recountTyp))) return 0;
+    if (relation->outputKind != SystemRelationKind(RecountTarget(recountTyp))) return 0;
 
-    WorkRegisters& reg = g_module.reg;
+    WorkRegisters& reg = ThreadRegisters();
     switch (relation->inputKind) {
     case kKindIntPair:
         reg.intX = ReadLenientInteger(xText);
@@ -144,22 +123,18 @@ int32_t RecountCoordTxtCore(const char* contextName, uint32_t recountTyp, char* 
         memcpy(reg.text, xText, length + 1);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
-    if (!RunChain(relation)) return 0;
+    if (!RunChain(relation, reg)) return 0;
     switch (relation->outputKind) {
-    case kKindIntPair:
-        return DisplayCoordCore(recountTyp, &reg.intX, &reg.intY, xOut, yOut, 0);
-    case kKindRealPair:
-        return DisplayCoordCore(recountTyp, &reg.realX, &reg.realY, xOut, yOut, 0);
+    case kKindIntPair: return DisplayCoordCore(recountTyp, &reg.intX, &reg.intY, xOut, yOut, 0);
+    case kKindRealPair: return DisplayCoordCore(recountTyp, &reg.realX, &reg.realY, xOut, yOut, 0);
     case kKindText:
         reg.text[kTextSize - 1] = '\0';
         memcpy(xOut, reg.text, strlen(reg.text) + 1);
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -173,8 +148,8 @@ int32_t RecountCoordTxtCore(const char* contextName, uint32_t recountTyp, char* 
 // degrees. Returns 1, or 0 for a system outside 1 to 7, a context name of
 // more than 8 characters, a missing or failing relation (or one whose kinds
 // are not those of its systems), or a value DisplayCoord cannot show.
-int32_t DisplaySevrinkaCore(const char* contextName, uint32_t coordSystem, const int32_t* hostPair,
-                            char* xOut, char* yOut, int32_t labelled)
+int32_t DisplaySevrinkaCore(const char* contextName, uint32_t coordSystem, const int32_t* hostPair, char* xOut,
+                            char* yOut, int32_t labelled)
 {
     if (xOut == nullptr || yOut == nullptr) return 0;
     PlatformLoadString(g_module.moduleHandle, kStringUndefined, xOut, (int)kTextSize);
@@ -187,35 +162,16 @@ int32_t DisplaySevrinkaCore(const char* contextName, uint32_t coordSystem, const
         if (!DisplayCoordCore(kSystemSevrinka, &hostPair[0], &hostPair[1], xText, yText, labelled)) return 0;
     } else {
         if (!ContextNameFits(contextName)) return 0;
-        int32_t intPair[2];
-        double realPair[2];
-        char reference[kTextSize];
-        void *outX, *outY;
-        uint32_t target = system;
-        switch (system) {
-        case kSystemKrovak:
-        case kSystemNatGrid:
-        case kSystemWgs84:
-            outX = &intPair[0];
-            outY = &intPair[1];
-            break;
-        case kSystemFiLambda:
-        case kSystemFiLambdaDecimal:
-            outX = &realPair[0];
-            outY = &realPair[1];
-            target = kSystemFiLambda;
-            break;
-        case kSystemOrdSurv:
-            outX = reference;
-            outY = nullptr;
-            break;
-        default:
+        const SystemInfo* info = FindSystem(system);
+        if (info == nullptr) return 0;
+        uint16_t kind = info->kind;
+        if (kind != kKindIntPair && kind != kKindRealPair && kind != kKindText) return 0;
+        CoordValue in = {}, out = {};
+        in.ints[0] = hostPair[0];
+        in.ints[1] = hostPair[1];
+        if (!RecountTyped(contextName, MakeRecountTyp(kSystemSevrinka, info->via), &in, &out)) return 0;
+        if (!DisplayCoordCore(system, CoordValueX(&out, kind), CoordValueY(&out, kind), xText, yText, labelled))
             return 0;
-        }
-        if (!RecountTyped(contextName, MakeRecountTyp(kSystemSevrinka, target), (void*)&hostPair[0],
-                          (void*)&hostPair[1], outX, outY))
-            return 0;
-        if (!DisplayCoordCore(system, outX, outY, xText, yText, labelled)) return 0;
     }
     memcpy(xOut, xText, strlen(xText) + 1);
     memcpy(yOut, yText, strlen(yText) + 1);
@@ -237,14 +193,16 @@ int32_t DisplaySevrinkaCore(const char* contextName, uint32_t coordSystem, const
 // would give the caller a position hundreds of kilometres away.
 //
 // Returns 1, or 0 with the output untouched.
-int32_t CoordToSevrinkaCore(const char* contextName, uint32_t coordSystem, const char* xText,
-                            const char* yText, int32_t* hostPair)
+int32_t CoordToSevrinkaCore(const char* contextName, uint32_t coordSystem, const char* xText, const char* yText,
+                            int32_t* hostPair)
 {
     if (xText == nullptr || hostPair == nullptr) return 0;
     uint16_t system = (uint16_t)(coordSystem & 0xffff);
-    if (system != kSystemOrdSurv && yText == nullptr) return 0;
+    const SystemInfo* info = FindSystem(system);
+    const SystemText* texts = FindSystemText(system);
+    if (info == nullptr || texts == nullptr) return 0;
+    if (texts->form != kFormText && yText == nullptr) return 0;
     int32_t intPair[2];
-    double realPair[2];
     if (system == kSystemSevrinka) {
         if (!ReadInteger(xText, &intPair[0]) || !ReadInteger(yText, &intPair[1])) return 0;
         hostPair[0] = intPair[0];
@@ -253,42 +211,29 @@ int32_t CoordToSevrinkaCore(const char* contextName, uint32_t coordSystem, const
     }
     if (!ContextNameFits(contextName)) return 0;
 
-    const void *inX, *inY;
-    uint32_t source = system;
-    switch (system) {
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84:
-        if (!ReadInteger(xText, &intPair[0]) || !ReadInteger(yText, &intPair[1])) return 0;
-        inX = &intPair[0];
-        inY = &intPair[1];
+    CoordValue in = {}, out = {};
+    switch (texts->form) {
+    case kFormIntegers:
+        if (!ReadInteger(xText, &in.ints[0]) || !ReadInteger(yText, &in.ints[1])) return 0;
         break;
-    case kSystemFiLambda:
-        if (!ScanFiLambdaCore(xText, &realPair[0]) || !ScanFiLambdaCore(yText, &realPair[1])) return 0;
-        inX = &realPair[0];
-        inY = &realPair[1];
+    case kFormDegrees:
+        if (!ScanFiLambdaCore(xText, &in.reals[0]) || !ScanFiLambdaCore(yText, &in.reals[1])) return 0;
         break;
-    case kSystemFiLambdaDecimal:
-        realPair[0] = ReadDecimal(xText) * kRadiansPerDegree;
-        realPair[1] = ReadDecimal(yText) * kRadiansPerDegree;
-        inX = &realPair[0];
-        inY = &realPair[1];
-        source = kSystemFiLambda;
+    case kFormDecimal:
+        in.reals[0] = ReadDecimal(xText) * kRadiansPerDegree;
+        in.reals[1] = ReadDecimal(yText) * kRadiansPerDegree;
         break;
-    case kSystemOrdSurv:
-        if (strnlen(xText, kTextSize) >= kTextSize) return 0;  // longer than the text register
-        inX = xText;
-        inY = nullptr;  // a text relation reads only inX
+    case kFormText: {
+        size_t length = strnlen(xText, kTextSize);
+        if (length >= kTextSize) return 0;  // longer than the text register
+        memcpy(in.text, xText, length + 1);
         break;
-    default:
-        return 0;
     }
-    int32_t result[2];
-    if (!RecountTyped(contextName, MakeRecountTyp(source, kSystemSevrinka), (void*)inX, (void*)inY, &result[0],
-                      &result[1]))
-        return 0;
-    hostPair[0] = result[0];
-    hostPair[1] = result[1];
+    default: return 0;
+    }
+    if (!RecountTyped(contextName, MakeRecountTyp(info->via, kSystemSevrinka), &in, &out)) return 0;
+    hostPair[0] = out.ints[0];
+    hostPair[1] = out.ints[1];
     return 1;
 }
 
@@ -316,20 +261,18 @@ int32_t RecountCoordJavaCore(const char* contextName, const char* direction, cha
     if (CompareNoCase(direction, "FI_SV") == 0) {
         ReplaceFirstComma(xText);
         ReplaceFirstComma(yText);
-        double angles[2] = {ReadDecimal(xText) * kRadiansPerDegree, ReadDecimal(yText) * kRadiansPerDegree};
-        int32_t host[2];
-        if (!RecountTyped(contextName, MakeRecountTyp(kSystemFiLambda, kSystemSevrinka), &angles[0], &angles[1],
-                          &host[0], &host[1]))
-            return 0;
+        CoordValue angles = {}, host = {};
+        angles.reals[0] = ReadDecimal(xText) * kRadiansPerDegree;
+        angles.reals[1] = ReadDecimal(yText) * kRadiansPerDegree;
+        if (!RecountTyped(contextName, MakeRecountTyp(kSystemFiLambda, kSystemSevrinka), &angles, &host)) return 0;
         // An int32 needs at most 11 characters: always fits.
-        if (!FormatJavaText(xResult, "%d", host[0]) || !FormatJavaText(yResult, "%d", host[1])) return 0;
+        if (!FormatJavaText(xResult, "%d", host.ints[0]) || !FormatJavaText(yResult, "%d", host.ints[1])) return 0;
     } else if (CompareNoCase(direction, "SV_FI") == 0) {
-        int32_t host[2] = {ReadLenientInteger(xText), ReadLenientInteger(yText)};
-        double angles[2];
-        if (!RecountTyped(contextName, MakeRecountTyp(kSystemSevrinka, kSystemFiLambda), &host[0], &host[1],
-                          &angles[0], &angles[1]))
-            return 0;
-        double x = angles[0] * kDegreesPerRadian, y = angles[1] * kDegreesPerRadian;
+        CoordValue host = {}, angles = {};
+        host.ints[0] = ReadLenientInteger(xText);
+        host.ints[1] = ReadLenientInteger(yText);
+        if (!RecountTyped(contextName, MakeRecountTyp(kSystemSevrinka, kSystemFiLambda), &host, &angles)) return 0;
+        double x = angles.reals[0] * kDegreesPerRadian, y = angles.reals[1] * kDegreesPerRadian;
         if (!isfinite(x) || !isfinite(y)) return 0;
         if (!FormatJavaText(xResult, "%.6lf", x) || !FormatJavaText(yResult, "%.6lf", y)) return 0;
     } else {

@@ -20,7 +20,9 @@
 
 #include "core/exports.h"
 #include "core/extended.h"
-#include "core/model.h"
+#include "core/state.h"
+#include "core/systems.h"
+#include "core/types.h"
 #include "platform/platform.h"
 #include "text/text.h"
 
@@ -32,12 +34,14 @@ const double kArcsecondsPerRadian = 206264.80624709636;  // 180 × 3600 / π, th
 const Extended kInverse3600 = 1.0L / 3600.0L;
 const Extended kInverse60 = 1.0L / 60.0L;
 
-// The format ids of one axis, bare set (add kLabelledOffset for labelled).
-const uint32_t kFormatSevrinkaX = 1021, kFormatSevrinkaY = 1022;
-const uint32_t kFormatNorth = 1023, kFormatEast = 1024, kFormatSouth = 1025, kFormatWest = 1026;
-const uint32_t kFormatKrovakX = 1027, kFormatKrovakY = 1028;
-const uint32_t kFormatNatGridX = 1029, kFormatNatGridY = 1030;
-const uint32_t kFormatGridReference = 1031;
+// The text columns of the systems table, indexed by code (the rows stand in
+// code order; core/systems.cpp checks it).
+const SystemText kSystemTexts[] = {
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format) {name, model, form, format},
+#include "resources/systems.def"
+#undef SYSTEM
+};
+static_assert(sizeof kSystemTexts / sizeof kSystemTexts[0] == kSystemCount, "one row per code");
 
 // Loads a format of the bare or the labelled set into a 64-byte buffer. An
 // absent string leaves an empty format, which prints an empty text.
@@ -104,12 +108,12 @@ bool FormatDecimalDegrees(const void* value, char* out)
 // A grid reference with the text format. The caller's text is taken up to
 // its first 63 characters: every output text is bounded to the 64 bytes the
 // callers provide (a longer text is no grid reference the library made).
-void FormatGridReference(const void* value, int32_t labelled, char* out)
+void FormatGridReference(const void* value, uint32_t bareId, int32_t labelled, char* out)
 {
     char reference[kTextSize];
     CopyBounded(reference, (const char*)value, sizeof reference);
     char format[kTextSize];
-    LoadFormat(kFormatGridReference, labelled, format);
+    LoadFormat(bareId, labelled, format);
     snprintf(out, kTextSize, format, reference);
 }
 
@@ -128,6 +132,8 @@ int LoadStringInto(uint32_t id, char* buffer, int32_t size)
 
 }  // namespace
 
+const SystemText* FindSystemText(uint32_t code) { return code < kSystemCount ? &kSystemTexts[code] : nullptr; }
+
 // Formats a pair of one coordinate system (low 16 bits of coordSystem) as two
 // texts, x first, into the caller's 64-byte buffers. Integer systems (1, 3,
 // 4, 7) read an int32 at x and y, the geographic ones (2, 6) a double
@@ -140,39 +146,27 @@ int LoadStringInto(uint32_t id, char* buffer, int32_t size)
 // null pointer, or for a geographic value that is not finite or whose degrees
 // do not fit 32 bits (such a value is no angle; its text would be undefined).
 // Both texts are made in local buffers first, so a failure writes neither.
-int32_t DisplayCoordCore(uint32_t coordSystem, const void* x, const void* y, char* xOut, char* yOut,
-                         int32_t labelled)
+int32_t DisplayCoordCore(uint32_t coordSystem, const void* x, const void* y, char* xOut, char* yOut, int32_t labelled)
 {
-    uint16_t system = (uint16_t)(coordSystem & 0xffff);
-    if (x == nullptr || xOut == nullptr || yOut == nullptr) return 0;
-    if (system != kSystemOrdSurv && y == nullptr) return 0;
+    const SystemText* system = FindSystemText(coordSystem & 0xffff);
+    if (system == nullptr || x == nullptr || xOut == nullptr || yOut == nullptr) return 0;
+    if (system->form != kFormText && y == nullptr) return 0;
     char xText[kTextSize] = "", yText[kTextSize] = "";
-    switch (system) {
-    case kSystemSevrinka:
-    case kSystemWgs84:
-        FormatInteger(x, kFormatSevrinkaX, labelled, xText);
-        FormatInteger(y, kFormatSevrinkaY, labelled, yText);
+    uint32_t format = system->format;
+    switch (system->form) {
+    case kFormIntegers:
+        FormatInteger(x, format, labelled, xText);
+        FormatInteger(y, format + 1, labelled, yText);
         break;
-    case kSystemKrovak:
-        FormatInteger(x, kFormatKrovakX, labelled, xText);
-        FormatInteger(y, kFormatKrovakY, labelled, yText);
+    case kFormDegrees:  // north, east, south, west
+        if (!FormatDegrees(x, format, format + 2, labelled, xText)) return 0;
+        if (!FormatDegrees(y, format + 1, format + 3, labelled, yText)) return 0;
         break;
-    case kSystemNatGrid:
-        FormatInteger(x, kFormatNatGridX, labelled, xText);
-        FormatInteger(y, kFormatNatGridY, labelled, yText);
-        break;
-    case kSystemFiLambda:
-        if (!FormatDegrees(x, kFormatNorth, kFormatSouth, labelled, xText)) return 0;
-        if (!FormatDegrees(y, kFormatEast, kFormatWest, labelled, yText)) return 0;
-        break;
-    case kSystemOrdSurv:
-        FormatGridReference(x, labelled, xText);
-        break;
-    case kSystemFiLambdaDecimal:
+    case kFormText: FormatGridReference(x, format, labelled, xText); break;
+    case kFormDecimal:
         if (!FormatDecimalDegrees(x, xText) || !FormatDecimalDegrees(y, yText)) return 0;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     memcpy(xOut, xText, strlen(xText) + 1);
     memcpy(yOut, yText, strlen(yText) + 1);
@@ -253,9 +247,8 @@ int32_t ScanFiLambdaCore(const char* text, double* radians)
 // least one character was copied.
 int32_t LoadCoordStringCore(uint32_t code, char* buffer, int32_t size)
 {
-    static const uint32_t kNameIds[8] = {kStringUndefined, 1001, 1002, 1004, 1005, 1006, 1003, 1007};
-    uint16_t system = (uint16_t)(code & 0xffff);
-    uint32_t id = system < 8 ? kNameIds[system] : kStringUndefined;
+    const SystemText* system = FindSystemText(code & 0xffff);
+    uint32_t id = system != nullptr ? system->nameId : kStringUndefined;
     return LoadStringInto(id, buffer, size) > 0 ? 1 : 0;
 }
 
@@ -265,11 +258,10 @@ int32_t LoadCoordStringCore(uint32_t code, char* buffer, int32_t size)
 // least one character was copied.
 int32_t LoadCoordModelCore(uint32_t code, char* buffer, int32_t size)
 {
-    static const uint32_t kModelIds[7] = {0, 1011, 1012, 1014, 1015, 1016, 1013};
-    uint16_t system = (uint16_t)(code & 0xffff);
-    if (system < 1 || system > 6) {
+    const SystemText* system = FindSystemText(code & 0xffff);
+    if (system == nullptr || system->modelId == 0) {
         if (buffer != nullptr && size > 0) buffer[0] = '\0';
         return 0;
     }
-    return LoadStringInto(kModelIds[system], buffer, size) > 0 ? 1 : 0;
+    return LoadStringInto(system->modelId, buffer, size) > 0 ? 1 : 0;
 }

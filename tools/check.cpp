@@ -9,24 +9,42 @@
 // the drops it warns of relations that load but cannot convert properly
 // (a chain whose steps do not fit together, or two keys of one context with
 // the same code); warnings do not change the exit status.
+//
+// The report grows linearly with the file (or as n log n): keys are listed
+// once per parent, the loaded models and the keys of one code are named up
+// to kNamedAtMost and the rest counted, and a group of relations of one code
+// is reported once. One part is the store's: RegStoreValueLine searches a
+// key's values in turn, so many dropped values of one key (thousands of
+// models of one family that do not parse) cost their number squared.
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "builtin/builtin.h"
-#include "core/model.h"
+#include "core/loader.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/types.h"
 #include "platform/platform.h"
-#include "platform/regstore.h"
+#include "platform/posix/codepage.h"
+#include "platform/posix/regstore.h"
 #include "tools/tool.h"
 
 namespace {
 
-const char kDataRoot[] = "SOFTWARE\\Trelvik\\Vostrel\\Data";
-const char kModelRoot[] = "SOFTWARE\\Trelvik\\Vostrel\\Transformation";
+const char* const kDataRoot = kRelationRootPath;
+const char* const kModelRoot = kModelRootPath;
+
+// How many names a message lists before it counts the rest ("and 3992 more").
+const size_t kNamedAtMost = 8;
 
 // One report of the loaders, copied as it came.
 struct Drop {
@@ -40,16 +58,39 @@ struct Drop {
 };
 
 std::vector<Drop>* g_drops;
+// The reports without a value name so far, by reason and key: the next one's ordinal.
+std::map<std::pair<int, std::string>, unsigned>* g_unnamedDrops;
 
 // The report hook: keeps every report, in the loaders' order.
 void CollectDrop(LoadDropReason reason, const char* keyPath, const char* valueName, const char* detail)
 {
-    Drop drop{reason, keyPath ? keyPath : "", valueName != nullptr, valueName ? valueName : "",
-              detail != nullptr, detail ? detail : "", 0};
-    if (!drop.hasValue)
-        for (const Drop& earlier : *g_drops)
-            if (earlier.reason == reason && !earlier.hasValue && earlier.keyPath == drop.keyPath) ++drop.ordinal;
+    Drop drop{reason,
+              keyPath ? keyPath : "",
+              valueName != nullptr,
+              valueName ? valueName : "",
+              detail != nullptr,
+              detail ? detail : "",
+              0};
+    if (!drop.hasValue) drop.ordinal = (*g_unnamedDrops)[std::make_pair((int)reason, drop.keyPath)]++;
     g_drops->push_back(drop);
+}
+
+// Upper-case ASCII letters, as the library's names are compared.
+std::string Fold(const std::string& name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = (char)(c - ('a' - 'A'));
+    return folded;
+}
+
+// "a, b, c and 12 more": the first kNamedAtMost names, the rest counted.
+std::string NameSome(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kNamedAtMost; ++i) list += (i > 0 ? ", " : "") + names[i];
+    if (names.size() > kNamedAtMost) list += " and " + std::to_string(names.size() - kNamedAtMost) + " more";
+    return list;
 }
 
 // One line of the report.
@@ -59,9 +100,22 @@ struct Finding {
     std::string text;  // in the terminal's encoding
 };
 
+// A long name of a model value, and whether its name (else its text) is too long.
+struct LongModelValue {
+    std::string name;
+    bool longName;
+};
+
 struct Checker {
-    const RegStore* store;
+    const RegStore* store = nullptr;
     std::vector<Finding> findings;
+    // What the explanations look up, each built once on first use.
+    std::map<std::pair<std::string, size_t>, std::vector<std::string>> longSubkeys;  // by parent and limit
+    std::unordered_map<std::string, std::vector<LongModelValue>> longModelValues;    // by family key
+    bool failedModelsIndexed = false;
+    std::unordered_map<std::string, size_t> failedModels;  // folded model name: its first drop
+    std::vector<size_t> failedModelLengths;                // the distinct lengths of those names
+    std::unordered_map<std::string, std::unordered_map<uint32_t, std::vector<std::string>>> keysByCode;
 
     void Add(uint32_t line, bool warning, const std::string& ansiText)
     {
@@ -138,25 +192,31 @@ std::vector<std::string> ListSubkeys(const std::string& keyPath)
 
 // The loader reports a key whose name does not fit its buffer without the
 // name (the buffer holds none): the n-th such report of a parent is its n-th
-// subkey, in enumeration order, whose name is longer than the limit.
-std::string FindLongSubkey(const std::string& parent, size_t limit, unsigned ordinal)
+// subkey, in enumeration order, whose name is longer than the limit. The
+// parent's long names are listed once.
+std::string FindLongSubkey(Checker* checker, const std::string& parent, size_t limit, unsigned ordinal)
 {
-    for (const std::string& name : ListSubkeys(parent))
-        if (name.size() > limit && ordinal-- == 0) return name;
-    return "";
+    auto found = checker->longSubkeys.find(std::make_pair(parent, limit));
+    if (found == checker->longSubkeys.end()) {
+        std::vector<std::string> names;
+        for (const std::string& name : ListSubkeys(parent))
+            if (name.size() > limit) names.push_back(name);
+        found = checker->longSubkeys.emplace(std::make_pair(parent, limit), std::move(names)).first;
+    }
+    return ordinal < found->second.size() ? found->second[ordinal] : "";
 }
 
-// Likewise for a model value whose name or data is too long: the model loader
-// reads the values from the highest index down.
-bool FindLongModelValue(const std::string& keyPath, unsigned ordinal, std::string* name, bool* longName)
+// The values of a model family key whose name or data is too long, in the
+// order the model loader reads them: from the highest index down.
+std::vector<LongModelValue> ListLongModelValues(const std::string& keyPath)
 {
+    std::vector<LongModelValue> list;
     PlatformKey key;
-    if (PlatformOpenKey(keyPath.c_str(), &key) != kStoreOk) return false;
+    if (PlatformOpenKey(keyPath.c_str(), &key) != kStoreOk) return list;
     uint32_t values = 0;
     if (PlatformQueryInfoKey(key, nullptr, &values) != kStoreOk) values = 0;
-    bool found = false;
     std::vector<uint8_t> data(1 << 16);
-    for (uint32_t index = values; index-- > 0 && !found;) {
+    for (uint32_t index = values; index-- > 0;) {
         char valueName[4096];
         uint32_t nameLength = sizeof valueName, dataLength = (uint32_t)data.size();
         int32_t status = PlatformEnumValue(key, index, valueName, &nameLength, data.data(), &dataLength);
@@ -167,33 +227,79 @@ bool FindLongModelValue(const std::string& keyPath, unsigned ordinal, std::strin
             continue;
         }
         bool tooLongName = nameLength > kModelNameSize - 1, tooLongData = dataLength > kValueDataSize;
-        if ((tooLongName || tooLongData) && ordinal-- == 0) {
-            *name = valueName;
-            *longName = tooLongName;
-            found = true;
-        }
+        if (tooLongName || tooLongData) list.push_back(LongModelValue{valueName, tooLongName});
     }
     PlatformCloseKey(key);
-    return found;
+    return list;
+}
+
+// Likewise for a model value whose name or data is too long: the n-th report
+// of a family is its n-th long value.
+bool FindLongModelValue(Checker* checker, const std::string& keyPath, unsigned ordinal, std::string* name,
+                        bool* longName)
+{
+    auto found = checker->longModelValues.find(keyPath);
+    if (found == checker->longModelValues.end())
+        found = checker->longModelValues.emplace(keyPath, ListLongModelValues(keyPath)).first;
+    if (ordinal >= found->second.size()) return false;
+    *name = found->second[ordinal].name;
+    *longName = found->second[ordinal].longName;
+    return true;
+}
+
+// The first report of a model value that did not load whose name the text
+// begins with (ignoring case), or null. The names are indexed once, so each
+// look-up tries only the lengths that some such name has.
+const Drop* FindFailedModel(Checker* checker, const std::string& text)
+{
+    const std::vector<Drop>& drops = *g_drops;
+    if (!checker->failedModelsIndexed) {
+        checker->failedModelsIndexed = true;
+        for (size_t i = 0; i < drops.size(); ++i) {
+            const Drop& model = drops[i];
+            if (model.reason != kDropModelValueUnparsed && model.reason != kDropModelValueUnreadable) continue;
+            if (!model.hasValue || model.valueName.empty()) continue;
+            if (checker->failedModels.emplace(Fold(model.valueName), i).second)
+                checker->failedModelLengths.push_back(model.valueName.size());
+        }
+        std::sort(checker->failedModelLengths.begin(), checker->failedModelLengths.end());
+        checker->failedModelLengths.erase(std::unique(checker->failedModelLengths.begin(),
+                                                      checker->failedModelLengths.end()),
+                                          checker->failedModelLengths.end());
+    }
+    std::string folded = Fold(text);
+    size_t first = drops.size();
+    for (size_t length : checker->failedModelLengths) {
+        if (length > folded.size()) break;
+        auto found = checker->failedModels.find(folded.substr(0, length));
+        if (found != checker->failedModels.end()) first = std::min(first, found->second);
+    }
+    return first < drops.size() ? &drops[first] : nullptr;
 }
 
 // What a model value of the family must hold, for the message about one
-// that does not parse.
-const char* FamilyFormat(const std::string& family)
+// that does not parse: "6 numbers separated by commas (m11, ...)", from the
+// family's value format and the names of its items.
+std::string FamilyFormat(const std::string& family)
 {
-    static const struct {
-        const char* word;
-        const char* format;
-    } kFormats[] = {
-        {"Linear", "6 numbers separated by commas (m11, m21, m12, m22, dx, dy)"},
-        {"Helmert", "11 numbers separated by commas (a, b, a, b, tx, ty, tz, scale ppm, rx, ry, rz arcseconds)"},
-        {"Delta", "7 numbers separated by commas (a, b, a, b, tx, ty, tz)"},
-        {"Cone", "4 numbers and a direction word separated by commas (a, b, lat0, lon0, Forward)"},
-        {"ConeAlb", "4 numbers and a direction word separated by commas (R, lat1, lat2, lon0, Forward)"},
-    };
-    for (const auto& entry : kFormats)
-        if (CompareNoCase(family.c_str(), entry.word) == 0) return entry.format;
+    for (uint32_t code = kFamilySpecial + 1; code < kFamilyCount; ++code) {
+        const ModelFamilyInfo& info = kModelFamilies[code];
+        if (CompareNoCase(family.c_str(), info.word) != 0) continue;
+        size_t numbers = 0, words = 0;
+        for (const char* item = info.format; *item != '\0'; ++item) (*item == 'f' ? numbers : words) += 1;
+        return std::to_string(numbers) + " numbers" + (words > 0 ? " and a direction word" : "") +
+               " separated by commas (" + info.items + ")";
+    }
     return "the family's format";
+}
+
+// The family words as step texts try them, comma-separated.
+std::string FamilyList(void)
+{
+    std::string list;
+    for (uint32_t code = kFamilySpecial + 1; code < kFamilyCount; ++code)
+        list += std::string(kModelFamilies[code].word) + ", ";
+    return list + kModelFamilies[kFamilySpecial].word;
 }
 
 // The names of the built-in steps, comma-separated.
@@ -209,12 +315,15 @@ std::string SpecialStepList(void)
 // case), for a hint; empty when the text is no whole family word.
 std::string ModelList(const std::string& familyText)
 {
-    for (uint32_t family = kFamilyLinear; family < kFamilyCount; ++family) {
+    for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) {
         if (CompareNoCase(familyText.c_str(), kModelFamilies[family].word) != 0) continue;
+        uint32_t count = g_module.models[family].count;
+        if (count == 0) return "none is loaded";
         std::string list;
-        for (uint32_t index = 0; index < g_module.models[family].count; ++index)
+        for (uint32_t index = 0; index < count && index < kNamedAtMost; ++index)
             list += std::string(index > 0 ? ", " : "") + (const char*)ModelRecord(family, index);
-        return list.empty() ? std::string("none is loaded") : "loaded: " + list;
+        if (count > kNamedAtMost) list += " and " + std::to_string(count - kNamedAtMost) + " more";
+        return "loaded: " + list;
     }
     return "";
 }
@@ -254,8 +363,7 @@ void ExplainStep(Checker* checker, const Drop& drop, const std::string& prefix)
         return;
     case kDropUnknownFamily:
         checker->Add(valueLine, false,
-                     prefix + step + ": unknown family " + Quote(familyText) +
-                         " (families: Linear, Helmert, Delta, Cone, ConeAlb, Special)");
+                     prefix + step + ": unknown family " + Quote(familyText) + " (families: " + FamilyList() + ")");
         return;
     case kDropUnknownModel:
     case kDropUnknownSpecialStep: {
@@ -266,25 +374,18 @@ void ExplainStep(Checker* checker, const Drop& drop, const std::string& prefix)
         }
         if (drop.reason == kDropUnknownSpecialStep) {
             checker->Add(valueLine, false,
-                         prefix + step + ": no built-in step " + Quote(nameText) + " (built-in steps: " +
-                             SpecialStepList() + ")");
+                         prefix + step + ": no built-in step " + Quote(nameText) +
+                             " (built-in steps: " + SpecialStepList() + ")");
             return;
         }
-        std::string message = prefix + step + ": no " + familyText + " model whose name the text " +
-                              Quote(nameText) + " begins with";
+        std::string message = prefix + step + ": no " + familyText + " model whose name the text " + Quote(nameText) +
+                              " begins with";
         // A model of that name that did not load explains it best.
-        bool explained = false;
-        for (const Drop& model : *g_drops) {
-            if (model.reason != kDropModelValueUnparsed && model.reason != kDropModelValueUnreadable) continue;
-            if (!model.hasValue || model.valueName.empty() || !BeginsWith(nameText.c_str(), model.valueName.c_str()))
-                continue;
-            uint32_t line = RegStoreValueLine(checker->store, model.keyPath.c_str(), model.valueName.c_str());
-            message += "; the model " + Quote(model.valueName) + (line ? " at line " + std::to_string(line) : "") +
+        if (const Drop* model = FindFailedModel(checker, nameText)) {
+            uint32_t line = RegStoreValueLine(checker->store, model->keyPath.c_str(), model->valueName.c_str());
+            message += "; the model " + Quote(model->valueName) + (line ? " at line " + std::to_string(line) : "") +
                        " did not load";
-            explained = true;
-            break;
-        }
-        if (!explained) {
+        } else {
             std::string models = ModelList(familyText);
             if (!models.empty()) message += " (" + models + ")";
         }
@@ -307,14 +408,14 @@ void ExplainDrop(Checker* checker, const Drop& drop)
     std::string relation = "relation " + ShortPath(path) + " dropped: ";
     switch (drop.reason) {
     case kDropContextNameTooLong: {
-        std::string name = FindLongSubkey(path, kContextNameSize - 1, drop.ordinal);
+        std::string name = FindLongSubkey(checker, path, kContextNameSize - 1, drop.ordinal);
         checker->Add(RegStoreKeyLine(store, (path + "\\" + name).c_str()), false,
                      "context " + Quote(name) + " dropped with all its relations: its name is longer than " +
                          std::to_string(kContextNameSize - 1) + " characters");
         return;
     }
     case kDropRelationNameTooLong: {
-        std::string name = FindLongSubkey(path, kRelationNameSize - 1, drop.ordinal);
+        std::string name = FindLongSubkey(checker, path, kRelationNameSize - 1, drop.ordinal);
         checker->Add(RegStoreKeyLine(store, (path + "\\" + name).c_str()), false,
                      "relation " + ShortPath(path) + "\\" + name + " dropped: its name is longer than " +
                          std::to_string(kRelationNameSize - 1) + " characters");
@@ -324,16 +425,12 @@ void ExplainDrop(Checker* checker, const Drop& drop)
     case kDropRelationNotOpened:
         checker->Add(keyLine, false, "key " + ShortPath(path) + " cannot be opened: its relations are not loaded");
         return;
-    case kDropNoValues:
-        checker->Add(keyLine, false, relation + "the key has no step values");
-        return;
-    case kDropNoOutputKind:
-        checker->Add(keyLine, false, relation + "its last step gives no value");
-        return;
+    case kDropNoValues: checker->Add(keyLine, false, relation + "the key has no step values"); return;
+    case kDropNoOutputKind: checker->Add(keyLine, false, relation + "its last step gives no value"); return;
     case kDropTooManyValues:
         checker->Add(keyLine, false,
-                     relation + "the key has " + std::to_string(CountValues(path)) +
-                         " values; a chain holds at most " + std::to_string(kMaxSteps) + " steps");
+                     relation + "the key has " + std::to_string(CountValues(path)) + " values; a chain holds at most " +
+                         std::to_string(kMaxSteps) + " steps");
         return;
     case kDropBadRelationName: {
         std::string name = drop.hasDetail ? drop.detail : LastPart(path);
@@ -369,7 +466,7 @@ void ExplainDrop(Checker* checker, const Drop& drop)
     case kDropModelValueUnreadable: {
         std::string family = LastPart(path), name = drop.valueName;
         bool longName = false;
-        if (!drop.hasValue && !FindLongModelValue(path, drop.ordinal, &name, &longName)) {
+        if (!drop.hasValue && !FindLongModelValue(checker, path, drop.ordinal, &name, &longName)) {
             checker->Add(keyLine, false, family + " model dropped: a value that cannot be read");
             return;
         }
@@ -384,40 +481,65 @@ void ExplainDrop(Checker* checker, const Drop& drop)
         return;
     }
     default:
-        if (drop.hasValue) ExplainStep(checker, drop, relation);
-        else checker->Add(keyLine, false, relation + "reason " + std::to_string((int)drop.reason));
+        if (drop.hasValue)
+            ExplainStep(checker, drop, relation);
+        else
+            checker->Add(keyLine, false, relation + "reason " + std::to_string((int)drop.reason));
         return;
     }
 }
 
-// The relation keys of a context whose names give a code.
-std::vector<std::string> KeysOfCode(const char* context, uint32_t code)
+// The relation keys of a context whose names give a code, in enumeration
+// order. The context's keys are listed once, on the first call for it.
+const std::vector<std::string>& KeysOfCode(Checker* checker, const char* context, uint32_t code)
 {
-    std::vector<std::string> keys;
-    std::string contextPath = std::string(kDataRoot) + "\\" + context;
-    for (const std::string& name : ListSubkeys(contextPath))
-        if (name.size() < kRelationNameSize && RecountTypFromName(name.c_str()) == code)
-            keys.push_back(contextPath + "\\" + name);
-    return keys;
+    auto known = checker->keysByCode.find(Fold(context));
+    if (known == checker->keysByCode.end()) {
+        std::unordered_map<uint32_t, std::vector<std::string>> byCode;
+        std::string contextPath = std::string(kDataRoot) + "\\" + context;
+        for (const std::string& name : ListSubkeys(contextPath))
+            if (name.size() < kRelationNameSize)
+                byCode[RecountTypFromName(name.c_str())].push_back(contextPath + "\\" + name);
+        known = checker->keysByCode.emplace(Fold(context), std::move(byCode)).first;
+    }
+    return known->second[code];
 }
 
 // Warns of relations that load but cannot convert as their names promise:
-// two of one code in a context, steps that do not fit together, a chain
-// that does not read or give its systems' values.
+// two or more of one code in a context (one warning for them all), steps
+// that do not fit together, a chain that does not read or give its systems'
+// values.
 void WarnOfLoadedRelations(Checker* checker)
 {
     for (uint32_t i = 0; i < g_module.relationCount; ++i) {
         const Relation& r = g_module.relations[i];
-        std::vector<std::string> keys = KeysOfCode(r.contextName, r.recountTyp);
+        // The table holds the relations of one code and context side by side.
+        bool firstOfGroup = i == 0 || CompareRelations(&r, &g_module.relations[i - 1]) != 0;
+        uint32_t group = 1;
+        while (firstOfGroup && i + group < g_module.relationCount &&
+               CompareRelations(&r, &g_module.relations[i + group]) == 0)
+            ++group;
+        uint16_t source = ToolSystemKind((uint16_t)RecountSource(r.recountTyp));
+        uint16_t target = ToolSystemKind((uint16_t)RecountTarget(r.recountTyp));
+        bool fits = r.inputKind == source && r.outputKind == target;
+        for (uint32_t k = 0; k + 1 < r.stepCount; ++k)
+            fits = fits && StepValueKind(r.steps[k], 1) == StepValueKind(r.steps[k + 1], 0);
+        if (fits && !(firstOfGroup && group > 1)) continue;  // nothing to say: no need to find its key
+
+        const std::vector<std::string>& keys = KeysOfCode(checker, r.contextName, r.recountTyp);
         std::string path = keys.empty() ? std::string(r.contextName) : keys[0];
         uint32_t line = RegStoreKeyLine(checker->store, path.c_str());
         std::string prefix = "relation " + ShortPath(path) + ": ";
-        if (i + 1 < g_module.relationCount && CompareRelations(&r, &g_module.relations[i + 1]) == 0) {
-            std::string names;
-            for (const std::string& key : keys) names += (names.empty() ? "" : ", ") + ShortPath(key);
+        if (firstOfGroup && group > 1) {
+            std::vector<std::string> names;
+            for (const std::string& key : keys) names.push_back(ShortPath(key));
+            std::string list = NameSome(names);
             checker->Add(line, true,
-                         "context " + std::string(r.contextName) + " holds more than one relation of one code (" +
-                             names + "): either may be used");
+                         "context " + std::string(r.contextName) +
+                             (group == 2 ? std::string(" holds more than one relation of one code (") + list +
+                                               "): either may be used"
+                                         : " holds " + std::to_string(group) + " relations of one code (" + list +
+                                               "): any of them may be used"));
         }
         for (uint32_t k = 0; k + 1 < r.stepCount; ++k) {
             uint16_t gives = StepValueKind(r.steps[k], 1), reads = StepValueKind(r.steps[k + 1], 0);
@@ -426,8 +548,6 @@ void WarnOfLoadedRelations(Checker* checker)
                              prefix + "step " + std::to_string(k + 2) + " reads " + ToolKindName(reads) + " but step " +
                                  std::to_string(k + 1) + " gives " + ToolKindName(gives));
         }
-        uint16_t source = ToolSystemKind((uint16_t)RecountSource(r.recountTyp));
-        uint16_t target = ToolSystemKind((uint16_t)RecountTarget(r.recountTyp));
         if (r.inputKind != source)
             checker->Add(line, true,
                          prefix + "the chain reads " + ToolKindName(r.inputKind) +
@@ -439,25 +559,90 @@ void WarnOfLoadedRelations(Checker* checker)
     }
 }
 
+// Warns of a loaded model with an empty name (a key's default value): every
+// model reference of its family begins with it, so a chain naming a model
+// that did not load uses this one instead, without a word.
+void WarnOfUnnamedModels(Checker* checker)
+{
+    for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family)
+        for (uint32_t index = 0; index < g_module.models[family].count; ++index) {
+            if (((const char*)ModelRecord(family, index))[0] != '\0') continue;
+            std::string path = std::string(kModelRoot) + "\\" + kModelFamilies[family].word;
+            checker->Add(RegStoreValueLine(checker->store, path.c_str(), ""), true,
+                         std::string(kModelFamilies[family].word) +
+                             " model with an empty name: every model name of its family begins with it, so a "
+                             "step naming a model that is not loaded uses this one");
+        }
+}
+
+// Warns of a file that the store reads as Windows-1250 text (a REGEDIT4
+// file, with no UTF-16 byte-order mark) whose bytes are valid UTF-8 with
+// characters beyond ASCII: an editor most likely saved it as UTF-8, and every
+// such character loads as two or three others (a context "ČR" as "ÄŚR").
+// The finding names the line of the first such character.
+void WarnOfUtf8Text(Checker* checker, const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) return;
+    std::string bytes;
+    char block[65536];
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
+    fclose(file);
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (bytes.compare(start, 8, "REGEDIT4") != 0) return;  // UTF-16 and UTF-8 exports are read as such
+    uint32_t line = 1, firstLine = 0;
+    size_t firstAt = 0;
+    for (size_t i = start; i < bytes.size();) {
+        unsigned char c = (unsigned char)bytes[i];
+        if (c < 0x80) {
+            if (c == '\n') ++line;
+            ++i;
+            continue;
+        }
+        size_t at = i;
+        uint32_t cp;
+        if (!DecodeUtf8(bytes.data(), bytes.size(), &i, &cp)) return;  // not UTF-8: Windows-1250 as meant
+        if (firstLine == 0) firstLine = line, firstAt = at;
+    }
+    if (firstLine == 0) return;
+    size_t end = firstAt;
+    while (end < bytes.size() && end - firstAt < 24 && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    // What the library makes of the text is its bytes as Windows-1250; what
+    // was meant is the UTF-8 (both given to Add in Windows-1250).
+    std::string loaded(bytes, firstAt, end - firstAt), meant;
+    Utf8ToAnsi(loaded.data(), loaded.size(), &meant);
+    checker->Add(firstLine, true,
+                 "the file is REGEDIT4 text (read as Windows-1250) but its bytes are UTF-8 with characters beyond "
+                 "ASCII, as an editor saving UTF-8 writes: \"" +
+                     meant + "\" loads as \"" + loaded +
+                     "\"; save it as \"Windows Registry Editor Version 5.00\" in UTF-16 or UTF-8, or as "
+                     "Windows-1250");
+}
+
 }  // namespace
 
 int RunCheck(const std::string& path)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        fprintf(stderr, "vostrel check: cannot read %s: %s\n", path.c_str(), strerror(errno));
+    std::string reason;
+    if (!RegStoreCanRead(path.c_str(), &reason)) {
+        fprintf(stderr, "vostrel check: cannot read %s: %s\n", path.c_str(), reason.c_str());
         return kExitUsage;
     }
-    fclose(file);
 
     std::vector<Drop> drops;
+    std::map<std::pair<int, std::string>, unsigned> unnamedDrops;
     g_drops = &drops;
+    g_unnamedDrops = &unnamedDrops;
     LoadReportProc previous = g_loadReport;
     g_loadReport = CollectDrop;
     RegStore* store = AttachLibrary(path);
     g_loadReport = previous;
 
-    Checker checker{store, {}};
+    Checker checker;
+    checker.store = store;
+    if (const char* problem = RegStoreProblem(store))
+        checker.Add(0, false, std::string("the file is not loaded whole: ") + problem);
     for (const Drop& drop : drops) ExplainDrop(&checker, drop);
     uint32_t firstSkipped = 0, skipped = RegStoreSkippedLines(store, &firstSkipped);
     if (skipped > 0)
@@ -479,27 +664,29 @@ int RunCheck(const std::string& path)
                                : ""));
     }
     size_t problems = checker.findings.size();
+    WarnOfUtf8Text(&checker, path);
     WarnOfLoadedRelations(&checker);
+    WarnOfUnnamedModels(&checker);
     size_t warnings = checker.findings.size() - problems;
 
     std::stable_sort(checker.findings.begin(), checker.findings.end(), [](const Finding& a, const Finding& b) {
         return (a.line == 0 ? UINT32_MAX : a.line) < (b.line == 0 ? UINT32_MAX : b.line);
     });
     for (const Finding& finding : checker.findings) {
-        if (finding.line != 0) printf("%s:%u: ", path.c_str(), finding.line);
-        else printf("%s: ", path.c_str());
-        printf("%s%s\n", finding.warning ? "warning: " : "", finding.text.c_str());
+        bool written = finding.line != 0 ? PrintOut("%s:%u: ", path.c_str(), finding.line)
+                                         : PrintOut("%s: ", path.c_str());
+        if (!written || !PrintOut("%s%s\n", finding.warning ? "warning: " : "", finding.text.c_str())) break;
     }
 
+    // The distinct context names (ignoring case): one sort of the names.
+    std::vector<const char*> names;
+    names.reserve(g_module.relationCount);
+    for (uint32_t i = 0; i < g_module.relationCount; ++i) names.push_back(g_module.relations[i].contextName);
+    std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return CompareNoCase(a, b) < 0; });
     uint32_t contexts = 0, models = 0;
-    for (uint32_t i = 0; i < g_module.relationCount; ++i)
-        if (i == 0 || CompareNoCase(g_module.relations[i].contextName, g_module.relations[i - 1].contextName) != 0) {
-            bool seen = false;
-            for (uint32_t j = 0; j < i && !seen; ++j)
-                seen = CompareNoCase(g_module.relations[j].contextName, g_module.relations[i].contextName) == 0;
-            if (!seen) ++contexts;
-        }
-    for (uint32_t family = kFamilyLinear; family < kFamilyCount; ++family) models += g_module.models[family].count;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (i == 0 || CompareNoCase(names[i], names[i - 1]) != 0) ++contexts;
+    for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) models += g_module.models[family].count;
     auto count = [](size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
@@ -507,8 +694,9 @@ int RunCheck(const std::string& path)
                           count(contexts, "context", "contexts") + " and " + count(models, "model", "models") +
                           " loaded; " + count(problems, "item", "items") + " dropped";
     if (warnings > 0) summary += ", " + count(warnings, "warning", "warnings");
-    printf("%s: %s\n", path.c_str(), summary.c_str());
+    PrintOut("%s: %s\n", path.c_str(), summary.c_str());
     DetachLibrary(store);
     g_drops = nullptr;
+    g_unnamedDrops = nullptr;
     return problems == 0 ? kExitOk : kExitFailed;
 }

@@ -1,233 +1,81 @@
 // vostrel convert: converts points read line by line from files or standard
-// input along one relation of a context, and writes one line per point.
+// input along one relation of a context, and writes one line per line read.
 //
-// Input lines (UTF-8): a pair of numbers separated by white space, or two
-// texts separated by a tab or ';' (needed when a text holds blanks, as
-// degrees, minutes and seconds written "50 5 15" do); a grid reference is the
-// whole line. Blank lines and lines whose first character is '#' are passed
-// over. What each system reads:
-//   Sevrinka, Krovak, NatGrid, WGS84  two whole numbers (x y)
-//   FiLambda         two angles, latitude then longitude: decimal degrees or
-//                    degrees, minutes and seconds (the library's ScanFiLambda)
-//   FiLambdaDecimal  two decimal numbers of degrees (point or comma)
-//   OrdSurv          one grid reference, "TQ 15783 25731"
-// Output: the library's bare formats (DisplayCoord), the labelled ones with
-// --labelled, decimal degrees for a geographic target with --decimal; the two
-// texts separated by a space (a tab for the labelled texts, which hold
-// blanks).
+// Input lines (UTF-8): fields as tools/pointline.h describes, of which two
+// (or one grid reference) are the point and the others pass through.
+// Output, line for line: each data line gives one line, the coordinate
+// fields replaced by the converted point (a placeholder "*" for each when
+// the line fails; its reason goes to standard error); blank lines and '#'
+// comments are echoed. The point is written in the library's bare formats
+// (DisplayCoord), the labelled ones with --labelled, and by the tool itself
+// for decimal degrees (fixed-point, --precision decimals), for degrees
+// minutes seconds with --precision, for UTM33, and for grid references of
+// fewer than 10 digits (--grid-digits, truncated).
 //
 // Streaming: a line is read into one buffer that is reused for every line,
 // converted in fixed buffers, and written out before the next is read. A
-// line that fails is reported on standard error with its file, line number
-// and reason; the other lines are still converted.
+// write to standard output that fails ends the run at once (see
+// tools/output.cpp). A context or relation that is not there ends the run
+// before any input is read.
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <charconv>
+
+#include "core/engine.h"
+#include "core/extended.h"
 #include "core/fpguard.h"
-#include "core/model.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/types.h"
+#include "tools/pointline.h"
 #include "tools/tool.h"
 
 namespace {
 
-const double kRadiansPerDegree = 0.017453292519943295;
-
 // Everything about one convert run that does not change from line to line.
 struct Conversion {
-    uint16_t from;           // as given: 6 for FiLambdaDecimal
-    uint16_t source;         // the relation's systems (6 becomes 2)
+    uint16_t from;    // as given: 6 for FiLambdaDecimal, kToolSystemUtm33
+    uint16_t to;      // as given
+    uint16_t source;  // the relation's systems (6 becomes 2)
     uint16_t target;
-    uint16_t display;        // the system DisplayCoord formats
+    uint16_t display;  // the system DisplayCoord formats
     bool labelled;
-    bool identity;           // one system (perhaps in its two forms): no relation needed
+    bool decimalOut;  // the tool writes decimal degrees
+    bool dmsOut;      // the tool writes degrees minutes seconds (--precision)
+    int precision;
+    int gridDigits;
+    bool identity;  // one system (perhaps in its two forms): no relation needed
     const Relation* relation;
     char context[kContextNameSize];
-    char refusal[400];       // why every line fails (no relation), or ""
-    std::string message;     // reused for the texts quoted in messages
+    char refusal[400];    // why every line fails (no relation), or ""
+    std::string message;  // reused for the texts quoted in messages
 };
 
 // One value of the input and of the output, in the form of its kind.
-struct Values {
-    int32_t ints[2];
-    double reals[2];
-    char text[kTextSize];
-};
+using Values = PointValues;
 
-// Trims blanks (spaces and tabs) in place.
-char* Trim(char* text)
+// The step of the current point whose domain the point left: the first that
+// failed or gave a latitude or longitude that is not a number, by its
+// position from 0, or -1. Kept by the engine's run report while the tool
+// converts (the tool converts on one thread).
+thread_local int t_leftStep = -1;
+
+void NoteLeftStep(const Relation* relation, uint32_t position, int result, const WorkRegisters& reg)
 {
-    while (*text == ' ' || *text == '\t') ++text;
-    size_t n = strlen(text);
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r')) text[--n] = '\0';
-    return text;
+    if (t_leftStep >= 0) return;
+    if (result == 0 ||
+        (StepValueKind(relation->steps[position], 1) == kKindRealPair && !(isfinite(reg.realX) && isfinite(reg.realY))))
+        t_leftStep = (int)position;
 }
 
-// Splits a trimmed line into fields in place: at tabs and ';' when it holds
-// either, else (unless the line is one text) at runs of blanks. Returns the
-// number of fields; at most `max` are stored.
-size_t SplitFields(char* line, bool wholeLine, char** fields, size_t max)
+void DescribeStepFailure(Conversion* conv, char* reason, size_t size)
 {
-    size_t count = 0;
-    if (strpbrk(line, "\t;") != nullptr) {
-        char* start = line;
-        for (;;) {
-            char* end = start + strcspn(start, "\t;");
-            bool last = *end == '\0';
-            *end = '\0';
-            if (count < max) fields[count] = Trim(start);
-            ++count;
-            if (last) break;
-            start = end + 1;
-        }
-        return count;
-    }
-    if (wholeLine) {
-        fields[0] = line;
-        return 1;
-    }
-    char* p = line;
-    while (*p != '\0') {
-        while (*p == ' ') ++p;
-        if (*p == '\0') break;
-        if (count < max) fields[count] = p;
-        ++count;
-        while (*p != '\0' && *p != ' ') ++p;
-        if (*p != '\0') *p++ = '\0';
-    }
-    return count;
-}
-
-// A whole number in the signed 32-bit range and nothing else (a sign allowed).
-bool ParseWholeNumber(const char* text, int32_t* value)
-{
-    const char* p = text;
-    if (*p == '+' || *p == '-') ++p;
-    if (*p < '0' || *p > '9') return false;
-    char* end;
-    long long number = strtoll(text, &end, 10);
-    if (*end != '\0' || number < INT32_MIN || number > INT32_MAX) return false;
-    *value = (int32_t)number;
-    return true;
-}
-
-// Decimal degrees: digits with a point or a comma, an optional sign and
-// exponent; nothing else (no "inf", "nan" or hexadecimal forms).
-bool ParseDecimalDegrees(char* text, double* degrees)
-{
-    if (*text == '\0' || strspn(text, "0123456789+-.,eE") != strlen(text)) return false;
-    if (char* comma = strchr(text, ',')) *comma = '.';
-    char* end;
-    double value = strtod(text, &end);
-    if (end == text || *end != '\0' || !isfinite(value)) return false;
-    *degrees = value;
-    return true;
-}
-
-// Writes the reason a line fails into `reason`, quoting a field in the
-// terminal's encoding.
-void Refuse(Conversion* conv, char* reason, size_t size, const char* format, const char* field)
-{
-    conv->message.clear();
-    AppendTerminalText(&conv->message, field);
-    snprintf(reason, size, format, conv->message.c_str());
-}
-
-// Reads the fields of one line into the input values. False with the reason
-// when the line does not hold a point of the source system.
-bool ReadPoint(Conversion* conv, char* line, Values* in, char* reason, size_t size)
-{
-    char* fields[3];
-    bool wholeLine = conv->from == kSystemOrdSurv;
-    size_t count = SplitFields(line, wholeLine, fields, 3);
-    size_t wanted = wholeLine ? 1 : 2;
-    if (count != wanted) {
-        if (wholeLine)
-            snprintf(reason, size, "expected one grid reference, found %zu fields", count);
-        else
-            snprintf(reason, size, "expected two values, found %zu%s", count,
-                     count > 2 && conv->from == kSystemFiLambda
-                         ? " (separate angles that contain blanks by a tab or ';')" : "");
-        return false;
-    }
-    switch (conv->from) {
-    case kSystemSevrinka:
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84:
-        for (int i = 0; i < 2; ++i)
-            if (!ParseWholeNumber(fields[i], &in->ints[i])) {
-                Refuse(conv, reason, size, "text does not parse: \"%s\" is not a whole number", fields[i]);
-                return false;
-            }
-        return true;
-    case kSystemFiLambda:
-        for (int i = 0; i < 2; ++i)
-            if (!ScanFiLambda(fields[i], &in->reals[i])) {
-                Refuse(conv, reason, size,
-                       "text does not parse: \"%s\" is not an angle (decimal degrees, or degrees minutes seconds)",
-                       fields[i]);
-                return false;
-            }
-        return true;
-    case kSystemFiLambdaDecimal:
-        for (int i = 0; i < 2; ++i) {
-            double degrees;
-            if (!ParseDecimalDegrees(fields[i], &degrees)) {
-                Refuse(conv, reason, size, "text does not parse: \"%s\" is not a decimal number of degrees",
-                       fields[i]);
-                return false;
-            }
-            in->reals[i] = degrees * kRadiansPerDegree;
-        }
-        return true;
-    case kSystemOrdSurv:
-        if (strlen(fields[0]) >= kTextSize) {
-            snprintf(reason, size, "text does not parse: a grid reference has at most %zu characters",
-                     kTextSize - 1);
-            return false;
-        }
-        memcpy(in->text, fields[0], strlen(fields[0]) + 1);
-        return true;
-    }
-    return false;
-}
-
-// Loads the input into the working registers as the engine does for the
-// relation's input kind.
-void LoadRegisters(const Relation* relation, const Values* in)
-{
-    WorkRegisters& reg = g_module.reg;
-    switch (relation->inputKind) {
-    case kKindIntPair: reg.intX = in->ints[0], reg.intY = in->ints[1]; break;
-    case kKindRealPair: reg.realX = in->reals[0], reg.realY = in->reals[1]; break;
-    case kKindText: memcpy(reg.text, in->text, sizeof reg.text); break;
-    }
-}
-
-// After a conversion failed (or gave a latitude or longitude that is not a
-// number): runs the chain again one step at a time to find the step whose
-// domain the point left. Returns its position from 0, or -1.
-int FindFailingStep(const Relation* relation, const Values* in)
-{
-    FpGuard guard;
-    LoadRegisters(relation, in);
-    for (uint32_t i = 0; i < relation->stepCount; ++i) {
-        Relation single = *relation;
-        single.stepCount = 1;
-        single.steps[0] = relation->steps[i];
-        if (!RunChain(&single)) return (int)i;
-        if (StepValueKind(relation->steps[i], 1) == kKindRealPair &&
-            !(isfinite(g_module.reg.realX) && isfinite(g_module.reg.realY)))
-            return (int)i;
-    }
-    return -1;
-}
-
-void DescribeStepFailure(Conversion* conv, const Values* in, char* reason, size_t size)
-{
-    int step = FindFailingStep(conv->relation, in);
+    int step = t_leftStep;
     if (step < 0) {
         snprintf(reason, size, "the conversion failed");
         return;
@@ -237,11 +85,10 @@ void DescribeStepFailure(Conversion* conv, const Values* in, char* reason, size_
     conv->message.clear();
     AppendTerminalText(&conv->message, name);
     if (StepValueKind(conv->relation->steps[step], 0) == kKindText)
-        snprintf(reason, size, "step %d (%s) rejects the text: not a grid reference of a known 100 km square",
-                 step + 1, conv->message.c_str());
-    else
-        snprintf(reason, size, "the point lies outside the domain of step %d (%s)", step + 1,
+        snprintf(reason, size, "step %d (%s) rejects the text: not a grid reference of a known 100 km square", step + 1,
                  conv->message.c_str());
+    else
+        snprintf(reason, size, "the point lies outside the domain of step %d (%s)", step + 1, conv->message.c_str());
 }
 
 // Converts one point. False with the reason when it fails.
@@ -256,46 +103,205 @@ bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason,
         return true;
     }
     RecountRequest request;
-    memcpy(request.contextName, conv->context, sizeof request.contextName);
-    request.recountTyp = MakeRecountTyp(conv->source, conv->target);
-    switch (ToolSystemKind(conv->source)) {
-    case kKindIntPair: request.inX = (void*)&in->ints[0], request.inY = (void*)&in->ints[1]; break;
-    case kKindRealPair: request.inX = (void*)&in->reals[0], request.inY = (void*)&in->reals[1]; break;
-    default: request.inX = (void*)in->text, request.inY = nullptr; break;
-    }
-    switch (ToolSystemKind(conv->target)) {
-    case kKindIntPair: request.outX = &out->ints[0], request.outY = &out->ints[1]; break;
-    case kKindRealPair: request.outX = &out->reals[0], request.outY = &out->reals[1]; break;
-    default: request.outX = out->text, request.outY = nullptr; break;
-    }
-    bool done = RecountCoord(&request) != 0;
-    if (done && ToolSystemKind(conv->target) == kKindRealPair &&
-        !(isfinite(out->reals[0]) && isfinite(out->reals[1])))
+    t_leftStep = -1;
+    bool done = BuildRecountRequest(&request, conv->context, MakeRecountTyp(conv->source, conv->target),
+                                    ToolSystemKind(conv->source), in, ToolSystemKind(conv->target), out) &&
+                RecountCoord(&request) != 0;
+    if (done && ToolSystemKind(conv->target) == kKindRealPair && !(isfinite(out->reals[0]) && isfinite(out->reals[1])))
         done = false;
-    if (!done) DescribeStepFailure(conv, in, reason, size);
+    if (!done) DescribeStepFailure(conv, reason, size);
     return done;
 }
 
-// Formats the converted point as one output line.
-bool FormatPoint(const Conversion* conv, const Values* out, std::string* line)
+// The degree sign and the hemisphere labels in Windows-1250, as the
+// library's labelled formats end.
+const char kDegreeSign[] = "\xB0";
+const char* const kLabels[4] = {" s\x9A.", " j\x9A.", " vd.", " zd."};  // north, south, east, west
+
+// One angle (radians) in decimal degrees with `precision` decimals, from the
+// degrees the library's decimal form computes (v × 57.29577951308232), in
+// a buffer of `size` bytes (at least 32). A negative zero is written as 0.
+void WriteDecimalDegrees(double v, int precision, char* out, size_t size)
+{
+    double g = v * 57.29577951308232;
+    if (g == 0.0) g = 0.0;
+    // The exact decimal rounding that printf's %.*f gives, in a fraction of its time.
+    std::to_chars_result written = std::to_chars(out, out + size - 1, g, std::chars_format::fixed, precision);
+    if (written.ec != std::errc())
+        snprintf(out, size, "%.*f", precision, g);
+    else
+        *written.ptr = '\0';
+}
+
+// One angle (radians) in degrees, minutes and seconds with `precision`
+// decimals of the seconds, rounded once and carried into the minutes and
+// degrees, in the library's degree pattern: a '-' before a negative bare
+// angle, a label after a labelled one. False when the angle is not finite.
+bool WriteDegrees(double v, bool latitude, bool labelled, int precision, char* out, size_t size)
+{
+    if (!isfinite(v)) return false;
+    static const Extended kScales[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    Extended scale = kScales[precision];
+    Extended units = ExtFloor((Extended)(fabs(v) * 206264.80624709636) * scale + 0.5L);
+    Extended degrees = ExtFloor(units / (3600.0L * scale));
+    units -= degrees * 3600.0L * scale;
+    Extended minutes = ExtFloor(units / (60.0L * scale));
+    units -= minutes * 60.0L * scale;
+    Extended seconds = ExtFloor(units / scale);
+    units -= seconds * scale;
+    int32_t d, m, sec, fraction;
+    if (!ExtendedToInt32(degrees, &d) || !ExtendedToInt32(minutes, &m) || !ExtendedToInt32(seconds, &sec) ||
+        !ExtendedToInt32(units, &fraction))
+        return false;
+    bool negative = v < 0.0;
+    char number[48];
+    if (precision > 0)
+        snprintf(number, sizeof number, ".%0*d", precision, (int)fraction);
+    else
+        number[0] = '\0';
+    snprintf(out, size, "%s%d%s%02d'%02d%s\"%s", negative && !labelled ? "-" : "", (int)d, kDegreeSign, (int)m,
+             (int)sec, number, labelled ? kLabels[(latitude ? 0 : 2) + (negative ? 1 : 0)] : "");
+    return true;
+}
+
+// Cuts a grid reference in the library's form ("TQ 15783 25731") to `digits`
+// digits, keeping the first half of them of each number as the Ordnance
+// Survey truncates; any other text is left as it is.
+void CutGridReference(char* text, int digits)
+{
+    if (digits >= 10 || strlen(text) != 14 || text[2] != ' ' || text[8] != ' ') return;
+    for (int i = 3; i < 14; ++i)
+        if (i != 8 && (text[i] < '0' || text[i] > '9')) return;
+    int k = digits / 2;
+    char cut[kTextSize];
+    snprintf(cut, sizeof cut, "%.2s %.*s %.*s", text, k, text + 3, k, text + 9);
+    memcpy(text, cut, strlen(cut) + 1);
+}
+
+// Formats the converted point as its output fields (one for a grid
+// reference, else two), in the terminal's encoding. False when it cannot be
+// formatted.
+bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size_t* count)
 {
     char x[kTextSize * 2], y[kTextSize * 2];
-    const void *px, *py;
-    switch (ToolSystemKind(conv->target)) {
-    case kKindIntPair: px = &out->ints[0], py = &out->ints[1]; break;
-    case kKindRealPair: px = &out->reals[0], py = &out->reals[1]; break;
-    default: px = out->text, py = out->text; break;
-    }
     x[0] = y[0] = '\0';
-    if (!DisplayCoord(conv->display, px, py, x, y, conv->labelled ? 1 : 0)) return false;
-    line->clear();
-    AppendTerminalText(line, x);
-    if (conv->target != kSystemOrdSurv) {
-        line->push_back(conv->labelled ? '\t' : ' ');
-        AppendTerminalText(line, y);
+    *count = conv->target == kSystemOrdSurv ? 1 : 2;
+    if (conv->decimalOut) {
+        if (!isfinite(out->reals[0]) || !isfinite(out->reals[1])) return false;
+        WriteDecimalDegrees(out->reals[0], conv->precision, x, sizeof x);
+        WriteDecimalDegrees(out->reals[1], conv->precision, y, sizeof y);
+    } else if (conv->dmsOut) {
+        if (!WriteDegrees(out->reals[0], true, conv->labelled, conv->precision, x, sizeof x) ||
+            !WriteDegrees(out->reals[1], false, conv->labelled, conv->precision, y, sizeof y))
+            return false;
+    } else if (ToolSystemKind(conv->target) == kKindIntPair && !conv->labelled) {
+        // The library's bare integer formats are "%d" (strings 1021, 1027 and
+        // 1029 for every integer system): the same digits, written directly.
+        long long values[2] = {out->ints[0], conv->to == kToolSystemUtm33 ? -(long long)out->ints[1] : out->ints[1]};
+        char* texts[2] = {x, y};
+        for (int i = 0; i < 2; ++i) *std::to_chars(texts[i], texts[i] + kTextSize, values[i]).ptr = '\0';
+    } else if (conv->to == kToolSystemUtm33) {
+        snprintf(x, sizeof x, conv->labelled ? "x = %d" : "%d", (int)out->ints[0]);
+        snprintf(y, sizeof y, conv->labelled ? "y = %lld" : "%lld", -(long long)out->ints[1]);
+    } else {
+        const void *px, *py;
+        switch (ToolSystemKind(conv->target)) {
+        case kKindIntPair: px = &out->ints[0], py = &out->ints[1]; break;
+        case kKindRealPair: px = &out->reals[0], py = &out->reals[1]; break;
+        default:
+            CutGridReference(out->text, conv->gridDigits);
+            px = out->text, py = out->text;
+            break;
+        }
+        if (!DisplayCoord(conv->display, px, py, x, y, conv->labelled ? 1 : 0)) return false;
     }
-    line->push_back('\n');
+    texts[0].clear();
+    AppendTerminalText(&texts[0], x);
+    texts[1].clear();
+    if (*count == 2) AppendTerminalText(&texts[1], y);
     return true;
+}
+
+// Appends one output field, quoted as CSV quotes when the delimiter is ','
+// and the text holds a comma, a quote or a line end.
+void AppendField(std::string* line, const std::string& text, char delimiter)
+{
+    if (delimiter != ',' || text.find_first_of(",\"\r\n") == std::string::npos) {
+        line->append(text);
+        return;
+    }
+    line->push_back('"');
+    for (char c : text) {
+        if (c == '"') line->push_back('"');
+        line->push_back(c);
+    }
+    line->push_back('"');
+}
+
+// Builds the output line: the input line with its coordinate fields replaced
+// by the output fields (one or two). Without a delimiter, two fields side by
+// side are written as one run, "x y" (a tab between labelled texts, which
+// hold blanks). A grid reference as output takes the first coordinate
+// field and the second goes with its separator; a grid reference as input
+// gives both output fields in its one field. A line whose fields were not
+// found gives the output fields alone.
+void AssembleLine(const char* bytes, size_t length, const LineFields& where, char delimiter, bool labelled,
+                  const std::string texts[2], size_t count, std::string* line)
+{
+    line->clear();
+    char sep = delimiter != 0 ? delimiter : (labelled ? '\t' : ' ');
+    if (where.coordinates == 0) {
+        AppendField(line, texts[0], delimiter);
+        if (count == 2) {
+            line->push_back(sep);
+            AppendField(line, texts[1], delimiter);
+        }
+        line->push_back('\n');
+        return;
+    }
+    FieldSpan fx = where.fields[where.index[0]], fy = where.fields[where.index[1]];
+    bool adjacent = where.coordinates == 1 || where.index[1] == where.index[0] + 1;
+    // The replacements in the order of the line: (span, text, with separator).
+    struct Piece {
+        size_t begin, end;
+        int text;  // 0, 1, or 2 for both joined; -1: removed
+    } pieces[2];
+    size_t n = 0;
+    if (adjacent && (delimiter == 0 || where.coordinates == 1)) {
+        pieces[n++] = Piece{fx.begin, where.coordinates == 1 ? fx.end : fy.end, count == 2 ? 2 : 0};
+    } else {
+        Piece px{fx.begin, fx.end, 0}, py{fy.begin, fy.end, count == 2 ? 1 : -1};
+        if (py.text == -1) {
+            // The second field goes with the separator before it (or after it, when first).
+            if (where.index[1] > 0)
+                py.begin = where.fields[where.index[1] - 1].end;
+            else if (where.fields.size() > 1)
+                py.end = where.fields[1].begin;
+        }
+        if (py.begin < px.begin) {
+            pieces[n++] = py;
+            pieces[n++] = px;
+        } else {
+            pieces[n++] = px;
+            pieces[n++] = py;
+        }
+    }
+    // Blanks around a line split at blanks are no field.
+    size_t at = 0, end = length;
+    if (delimiter == 0 && where.separator == ' ') at = where.fields.front().begin, end = where.fields.back().end;
+    for (size_t i = 0; i < n; ++i) {
+        line->append(bytes + at, pieces[i].begin - at);
+        if (pieces[i].text == 2) {
+            AppendField(line, texts[0], delimiter);
+            line->push_back(sep);
+            AppendField(line, texts[1], delimiter);
+        } else if (pieces[i].text >= 0) {
+            AppendField(line, texts[pieces[i].text], delimiter);
+        }
+        at = pieces[i].end;
+    }
+    line->append(bytes + at, end - at);
+    line->push_back('\n');
 }
 
 // True when some loaded relation belongs to the context (ignoring case).
@@ -346,23 +352,94 @@ void FindRelationFor(Conversion* conv, const std::string& context)
 
 }  // namespace
 
+namespace {
+
+// The grids whose whole area lies in a known range: a result outside it comes
+// from a point far from the grid (as latitude and longitude given in the
+// wrong order are). The Krovak grid's coordinates are positive over all of
+// central Europe (X counts southwards, Y westwards); the National Grid ends
+// with its 100 km squares (eastings 0 to 700 km, northings 0 to 1300 km).
+// False with the reason for a result outside.
+bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size_t size)
+{
+    if (conv->target == kSystemKrovak && (out->ints[0] <= 0 || out->ints[1] <= 0)) {
+        snprintf(reason, size,
+                 "the result %d %d lies outside the Krovak grid's area, where both coordinates are positive "
+                 "(latitude and longitude in the wrong order?)",
+                 (int)out->ints[0], (int)out->ints[1]);
+        return false;
+    }
+    if (conv->target == kSystemNatGrid &&
+        (out->ints[0] < 0 || out->ints[0] >= 700000 || out->ints[1] < 0 || out->ints[1] >= 1300000)) {
+        snprintf(reason, size,
+                 "the result %d %d lies outside the National Grid's area (eastings 0 to 700000, "
+                 "northings 0 to 1300000; latitude and longitude in the wrong order?)",
+                 (int)out->ints[0], (int)out->ints[1]);
+        return false;
+    }
+    return true;
+}
+
+// Writes one line's failure to standard error: where it is, the reason and
+// at most the first 80 characters of the line.
+void ReportLine(const char* file, unsigned long lineNumber, const char* bytes, size_t length, const char* reason,
+                std::string* message)
+{
+    message->clear();
+    AppendQuoted(message, bytes, length, 80);
+    if (file != nullptr)
+        fprintf(stderr, "vostrel convert: %s: line %lu: %s (line: \"%s\")\n", file, lineNumber, reason,
+                message->c_str());
+    else
+        fprintf(stderr, "vostrel convert: line %lu: %s (line: \"%s\")\n", lineNumber, reason, message->c_str());
+}
+
+}  // namespace
+
 int RunConvert(const ConvertOptions& options, const std::string& registryPath)
 {
     Conversion conv;
-    conv.from = ToolSystemFromWord(options.from.c_str());
-    uint16_t to = ToolSystemFromWord(options.to.c_str());
     for (const auto* word : {&options.from, &options.to})
         if (ToolSystemFromWord(word->c_str()) == (uint16_t)kNoCode) {
             fprintf(stderr, "vostrel convert: unknown coordinate system \"%s\" (systems: %s)\n", word->c_str(),
                     ToolSystemWordList());
             return kExitUsage;
         }
-    const uint16_t geographic = kSystemFiLambda, decimalForm = kSystemFiLambdaDecimal;
-    conv.source = conv.from == decimalForm ? geographic : conv.from;
-    conv.target = to == decimalForm ? geographic : to;
-    conv.display = (to == decimalForm || (options.decimal && to == geographic)) ? decimalForm : conv.target;
+    conv.from = ToolSystemFromWord(options.from.c_str());
+    conv.to = ToolSystemFromWord(options.to.c_str());
+    // The systems of the relation: FiLambdaDecimal travels as FiLambda, UTM33 as WGS84.
+    auto relationSystem = [](uint16_t code) -> uint16_t {
+        if (code == kSystemFiLambdaDecimal) return kSystemFiLambda;
+        if (code == kToolSystemUtm33) return kSystemWgs84;
+        return code;
+    };
+    conv.source = relationSystem(conv.from);
+    conv.target = relationSystem(conv.to);
+    bool geographic = conv.target == kSystemFiLambda;
+    conv.decimalOut = geographic && (conv.to == kSystemFiLambdaDecimal || options.decimal);
+    conv.dmsOut = geographic && !conv.decimalOut && options.precision >= 0;
+    conv.precision = options.precision >= 0 ? options.precision : (conv.decimalOut ? 7 : 1);
+    conv.gridDigits = options.gridDigits;
+    conv.display = conv.decimalOut ? (uint16_t)kSystemFiLambdaDecimal : conv.target;
     conv.labelled = options.labelled;
     conv.identity = conv.source == conv.target;
+    if (options.precision > 9 || options.precision < -1) {
+        fprintf(stderr, "vostrel convert: --precision takes 0 to 9 decimals\n");
+        return kExitUsage;
+    }
+    if (options.gridDigits < 2 || options.gridDigits > 10 || options.gridDigits % 2 != 0) {
+        fprintf(stderr, "vostrel convert: --grid-digits takes 2, 4, 6, 8 or 10\n");
+        return kExitUsage;
+    }
+    if (options.columnX < 1 || options.columnY < 1 || options.columnX == options.columnY) {
+        fprintf(stderr, "vostrel convert: --columns takes two different field numbers from 1, as 2,3\n");
+        return kExitUsage;
+    }
+    LineFormat format;
+    format.from = conv.from;
+    format.delimiter = options.delimiter;
+    format.columnX = options.columnX - 1;
+    format.columnY = options.columnY - 1;
     // The context name as the configuration holds it: Windows-1250.
     std::string context;
     if (!Utf8ToAnsi(options.context.data(), options.context.size(), &context)) {
@@ -377,71 +454,95 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 registryPath.c_str());
     RegStore* store = AttachLibrary(registryPath);
     FindRelationFor(&conv, context);
+    if (conv.refusal[0] != '\0') {
+        fprintf(stderr, "vostrel convert: %s\n", conv.refusal);
+        DetachLibrary(store);
+        return kExitUsage;
+    }
+    g_runReport = NoteLeftStep;  // which step a failing point leaves, from the engine itself
 
+    bool flush = options.flush || isatty(STDOUT_FILENO);
     std::vector<std::string> files = options.files;
     if (files.empty()) files.push_back("-");
     int status = kExitOk;
     unsigned long points = 0, failures = 0;
     char* buffer = nullptr;  // the line buffer, grown by getline and reused
     size_t capacity = 0;
-    std::string ansi, output;
+    std::string ansi, output, texts[2];
+    LineFields where;
     ansi.reserve(256);
     output.reserve(256);
+    const std::string placeholder = "*";
     for (const std::string& file : files) {
         bool standardInput = file == "-";
         FILE* input = standardInput ? stdin : fopen(file.c_str(), "rb");
-        const char* shownName = standardInput ? "<stdin>" : file.c_str();
+        const char* shownName = standardInput ? nullptr : file.c_str();
         if (input == nullptr) {
             fprintf(stderr, "vostrel convert: cannot open %s: %s\n", file.c_str(), strerror(errno));
             status = kExitUsage;
             continue;
         }
         unsigned long lineNumber = 0;
-        ssize_t length;
-        while ((length = getline(&buffer, &capacity, input)) >= 0) {
+        ssize_t read;
+        while ((read = getline(&buffer, &capacity, input)) >= 0) {
             ++lineNumber;
+            size_t length = (size_t)read;
+            if (length > 0 && buffer[length - 1] == '\n') --length;
+            if (length > 0 && buffer[length - 1] == '\r') --length;
+            if (options.header && lineNumber == 1) {
+                if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
+                if (flush && !FlushOut()) break;
+                continue;
+            }
             char reason[640];
-            bool ok;
-            if (memchr(buffer, '\0', (size_t)length) != nullptr) {
-                snprintf(reason, sizeof reason, "text does not parse: the line holds a NUL byte");
-                ok = false;
-            } else if (!Utf8ToAnsi(buffer, (size_t)length, &ansi)) {
-                snprintf(reason, sizeof reason, "text does not parse: the line is not UTF-8");
-                ok = false;
-            } else {
-                if (!ansi.empty() && ansi.back() == '\n') ansi.pop_back();
-                char* line = Trim(&ansi[0]);
-                if (*line == '\0' || *line == '#') continue;
-                Values in, out;
-                memset(&in, 0, sizeof in);
-                memset(&out, 0, sizeof out);
-                ok = ReadPoint(&conv, line, &in, reason, sizeof reason) &&
-                     ConvertPoint(&conv, &in, &out, reason, sizeof reason);
-                if (ok && !FormatPoint(&conv, &out, &output)) {
+            Values in, out;
+            memset(&in, 0, sizeof in);
+            memset(&out, 0, sizeof out);
+            LineRead got = ReadPointLine(format, buffer, length, &ansi, &conv.message, &where, &in, reason,
+                                         sizeof reason);
+            if (got == LineRead::kSkipped) {
+                if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
+                if (flush && !FlushOut()) break;
+                continue;
+            }
+            bool ok = got == LineRead::kPoint;
+            size_t count = conv.target == kSystemOrdSurv ? 1 : 2;
+            if (ok) {
+                ok = ConvertPoint(&conv, &in, &out, reason, sizeof reason);
+                if (ok && !conv.identity) ok = CheckGridArea(&conv, &out, reason, sizeof reason);
+                if (ok && !FormatPoint(&conv, &out, texts, &count)) {
                     snprintf(reason, sizeof reason, "the result cannot be formatted");
                     ok = false;
                 }
-                if (ok) fwrite(output.data(), 1, output.size(), stdout);
             }
+            if (!ok) {
+                texts[0] = placeholder;
+                texts[1] = placeholder;
+            }
+            AssembleLine(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+            if (!WriteOut(output)) break;
             ++points;
             if (!ok) {
                 ++failures;
-                fflush(stdout);
-                fprintf(stderr, "vostrel: %s:%lu: %s\n", shownName, lineNumber, reason);
+                if (!FlushOut()) break;
+                ReportLine(shownName, lineNumber, buffer, length, reason, &conv.message);
+            } else if (flush && !FlushOut()) {
+                break;
             }
         }
         if (ferror(input)) {
-            fprintf(stderr, "vostrel convert: error reading %s\n", shownName);
+            fprintf(stderr, "vostrel convert: error reading %s\n", standardInput ? "standard input" : shownName);
             status = kExitUsage;
         }
         if (!standardInput) fclose(input);
+        if (OutputFailed()) break;
     }
     free(buffer);
-    fflush(stdout);
-    if (failures > 0) {
-        fprintf(stderr, "vostrel: %lu of %lu points failed\n", failures, points);
+    if (FlushOut() && failures > 0) {
+        fprintf(stderr, "vostrel convert: %lu of %lu points failed\n", failures, points);
         if (status == kExitOk) status = kExitFailed;
     }
+    g_runReport = nullptr;
     DetachLibrary(store);
     return status;
 }

@@ -2,42 +2,85 @@
 // one subcommand; see tool.h for the units and docs/vostrel.1 for the manual.
 //
 // Exit status: 0 success; 1 some points failed (convert), something was
-// dropped (check), or nothing to list (relations); 2 usage errors and files
-// that cannot be read.
+// dropped (check), or nothing to list (relations); 2 usage errors, files
+// that cannot be read and output that cannot be written (a full disk, a
+// closed pipe: "vostrel: write error: <reason>").
 #include <locale.h>
 #include <stdio.h>
 
 #include <CLI/CLI.hpp>
 
+#include "core/numbers.h"
 #include "tools/tool.h"
 
 namespace {
 
 const char kConvertFooter[] =
-    "Input, one point a line (UTF-8; blank lines and lines beginning with # are passed over):\n"
-    "  Sevrinka, Krovak, NatGrid, WGS84   two whole numbers:   -10414 -1739\n"
-    "  FiLambda           latitude and longitude, decimal or degrees minutes seconds:\n"
-    "                     50.0875 14.4214    50 5 15;14 25 17    50°5'15\"\t14°25'17\"\n"
-    "  FiLambdaDecimal    two decimal numbers of degrees:      50.0875 14.4214\n"
-    "  OrdSurv            one grid reference:                  TQ 15783 25731\n"
-    "Separate the two values by white space, or by a tab or ';' when a value holds blanks.\n"
-    "Output: one line a point, the two texts separated by a space (a tab with --labelled).\n"
-    "A line that fails is reported on standard error with its line number and reason; the\n"
-    "others are still converted, and the exit status is 1.\n"
-    "FROM and TO may name one system in its two forms (FiLambda FiLambdaDecimal): the\n"
-    "point is then only rewritten, without a relation.\n"
-    "Example:  echo '50.0875 14.4214' | vostrel convert --context CZ FiLambda Krovak";
+    "Input, one point a line (UTF-8), in fields:\n"
+    "  Sevrinka, Krovak, NatGrid, WGS84, UTM33   two numbers (decimals rounded):   -10414 -1739\n"
+    "  FiLambda         latitude and longitude: decimal degrees, degrees and decimal minutes,\n"
+    "                   degrees minutes seconds, marks optional, a sign or N S E W before or after:\n"
+    "                   50.0875 14.4214   51.4778 0.0015W   50 5 15;14 25 17   50°5'15\"N 14°25'17\"E\n"
+    "  FiLambdaDecimal  decimal degrees only:                       50.0875 14.4214\n"
+    "  OrdSurv          a grid reference of 2 to 10 digits:         TQ 388 773   NN1666771283\n"
+    "Without -d, fields are split at white space (at tabs and ';' when the line holds one);\n"
+    "fields other than the coordinates pass through in their places.\n"
+    "Output: one line for every line read. A line that fails gives '*' for each coordinate\n"
+    "(\"* *\") and its line number and reason on standard error; blank lines and lines beginning\n"
+    "with # are echoed. Exit status 0: every point converted; 1: some failed; 2: usage,\n"
+    "configuration (no such context or relation) or write errors.\n"
+    "UTM33 is the system WGS84 (UTM zone 33) with the northing positive.\n"
+    "Examples:  echo '50.0875 14.4214' | vostrel convert --context CZ FiLambda Krovak\n"
+    "           vostrel convert --context GB -d , --columns 2,3 --header FiLambda OrdSurv in.csv";
 
-const char kCheckFooter[] =
-    "Reports, with the line of the file, every relation the loader drops (and why), every\n"
-    "model value that does not parse or cannot be read, keys whose names are too long, and\n"
-    "lines that do not parse; warns of relations whose chains do not fit together.\n"
-    "Exit status 0 when nothing was dropped, 1 otherwise, 2 when the file cannot be read.";
+const char kRegistryFooter[] = "\nOption of vostrel itself, before or after the subcommand:\n"
+                               "  --registry FILE    configuration file to read (default: $VOSTREL_REGISTRY, else\n"
+                               "                     " VOSTREL_DEFAULT_REGISTRY ")";
+
+const char kCheckFooter[] = "Reports, with the line of the file, every relation the loader drops (and why), every\n"
+                            "model value that does not parse or cannot be read, keys whose names are too long, and\n"
+                            "lines that do not parse; warns of relations whose chains do not fit together.\n"
+                            "Exit status 0 when nothing was dropped, 1 otherwise, 2 when the file cannot be read.";
+
+// Reads --delimiter and --columns into the options. False, after a message,
+// when either is not understood.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool ReadConvertLayout(const std::string& delimiter, const std::string& columns, ConvertOptions* options)
+{
+    if (!delimiter.empty()) {
+        if (delimiter == "tab" || delimiter == "\\t")
+            options->delimiter = '\t';
+        else if (delimiter.size() == 1 && delimiter[0] != '"' && delimiter[0] != '\n' && delimiter[0] != '\0')
+            options->delimiter = delimiter[0];
+        else {
+            fprintf(stderr, "vostrel convert: --delimiter takes one character (or tab), not \"%s\"\n",
+                    delimiter.c_str());
+            return false;
+        }
+    }
+    if (!columns.empty()) {
+        int32_t x = 0, y = 0;
+        const char* end = columns.c_str() + columns.size();
+        const char* comma = IsDigit(columns[0]) ? ScanInteger(columns.c_str(), end, &x) : nullptr;
+        const char* last = comma != nullptr && *comma == ',' && IsDigit(comma[1]) ? ScanInteger(comma + 1, end, &y)
+                                                                                  : nullptr;
+        if (last != end || x < 1 || y < 1 || x == y || x > 100000 || y > 100000) {
+            fprintf(stderr, "vostrel convert: --columns takes two different field numbers from 1, as 2,3, not \"%s\"\n",
+                    columns.c_str());
+            return false;
+        }
+        options->columnX = (uint32_t)x;
+        options->columnY = (uint32_t)y;
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    InitOutput();
     // Only the character type follows the user's locale: numbers are read and
     // written with a decimal point whatever the locale says.
     setlocale(LC_CTYPE, "");
@@ -69,7 +112,23 @@ int main(int argc, char** argv)
     CLI::Option* decimal = convertCommand->add_flag("--decimal", convert.decimal,
                                                     "Write latitude and longitude in decimal degrees");
     labelled->excludes(decimal);
-    convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case).\n" + kConvertFooter);
+    std::string delimiter, columns;
+    convertCommand->add_option("-d,--delimiter", delimiter, "Split fields at C (',' with CSV quoting, ';', tab)")
+        ->type_name("C");
+    convertCommand->add_option("--columns", columns, "Fields of the two coordinates, from 1 (default 1,2)")
+        ->type_name("X,Y");
+    convertCommand->add_flag("--header", convert.header, "Echo the first line of each input unchanged");
+    convertCommand->add_flag("--flush", convert.flush, "Answer each line as soon as it is read");
+    convertCommand
+        ->add_option("--precision", convert.precision,
+                     "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
+        ->type_name("N");
+    convertCommand
+        ->add_option("--grid-digits", convert.gridDigits,
+                     "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
+        ->type_name("N");
+    convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case).\n" + kConvertFooter +
+                           kRegistryFooter);
 
     std::string context;
     CLI::App* relationsCommand =
@@ -77,28 +136,40 @@ int main(int argc, char** argv)
     CLI::Option* contextOption =
         relationsCommand->add_option("--context", context, "Only this context")->type_name("CTX");
 
-    app.add_subcommand("systems", "List the coordinate systems with their names and input forms");
+    relationsCommand->footer(kRegistryFooter);
+    app.add_subcommand("systems", "List the coordinate systems with their names and input forms")
+        ->footer(kRegistryFooter);
 
     std::string checkFile;
     CLI::App* checkCommand =
         app.add_subcommand("check", "Report what the library drops from a configuration, with the file's lines");
     checkCommand->add_option("FILE", checkFile, "Configuration file (default: the one the library reads)");
-    checkCommand->footer(kCheckFooter);
+    checkCommand->footer(std::string(kCheckFooter) + kRegistryFooter);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         int code = app.exit(error);
         CloseTerminalEncoding();
+        if (!FinishOutput()) return kExitWriteError;
         return code == 0 ? kExitOk : kExitUsage;
     }
 
+    if (convertCommand->parsed() && !ReadConvertLayout(delimiter, columns, &convert)) {
+        CloseTerminalEncoding();
+        return FinishOutput() ? kExitUsage : kExitWriteError;
+    }
     int status = kExitUsage;
     std::string path = ResolveRegistryPath(registry);
-    if (convertCommand->parsed()) status = RunConvert(convert, path);
-    else if (relationsCommand->parsed()) status = RunRelations(*contextOption ? &context : nullptr, path);
-    else if (app.got_subcommand("systems")) status = RunSystems();
-    else if (checkCommand->parsed()) status = RunCheck(checkFile.empty() ? path : checkFile);
+    if (convertCommand->parsed())
+        status = RunConvert(convert, path);
+    else if (relationsCommand->parsed())
+        status = RunRelations(*contextOption ? &context : nullptr, path);
+    else if (app.got_subcommand("systems"))
+        status = RunSystems();
+    else if (checkCommand->parsed())
+        status = RunCheck(checkFile.empty() ? path : checkFile);
     CloseTerminalEncoding();
+    if (!FinishOutput()) status = kExitWriteError;
     return status;
 }

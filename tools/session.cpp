@@ -9,56 +9,61 @@
 #include <string.h>
 
 #include "builtin/builtin.h"
-#include "core/model.h"
+#include "core/lifecycle.h"
+#include "core/names.h"
+#include "core/state.h"
+#include "core/steps.h"
+#include "core/systems.h"
+#include "core/types.h"
 #include "platform/posix/backend.h"
-#include "platform/regstore.h"
+#include "platform/posix/codepage.h"
+#include "platform/posix/regstore.h"
+#include "tools/pointline.h"
 #include "tools/tool.h"
 
 // --- Coordinate system words ------------------------------------------------
 
-static const struct {
-    uint16_t code;
-    const char* word;
-} kToolSystems[] = {
-    {kSystemSevrinka, "Sevrinka"}, {kSystemFiLambda, "FiLambda"},
-    {kSystemKrovak, "Krovak"},     {kSystemNatGrid, "NatGrid"},
-    {kSystemOrdSurv, "OrdSurv"},   {kSystemFiLambdaDecimal, "FiLambdaDecimal"},
-    {kSystemWgs84, "WGS84"},
-};
-
 // Whole words, unlike the library's relation names (which only have to
-// begin with a word): on a command line "Krovakx" is a typing error.
+// begin with a word): on a command line "Krovakx" is a typing error. The
+// words are those of the systems table, FiLambdaDecimal's included.
 uint16_t ToolSystemFromWord(const char* word)
 {
-    for (const auto& system : kToolSystems)
-        if (CompareNoCase(word, system.word) == 0) return system.code;
+    if (CompareNoCase(word, "UTM33") == 0) return kToolSystemUtm33;
+    for (const SystemInfo& system : kSystems)
+        if (system.word != nullptr && CompareNoCase(word, system.word) == 0) return system.code;
     return (uint16_t)kNoCode;
 }
 
 const char* ToolSystemWord(uint16_t code)
 {
-    for (const auto& system : kToolSystems)
-        if (system.code == code) return system.word;
-    return "?";
+    if (code == kToolSystemUtm33) return "UTM33";
+    const SystemInfo* system = FindSystem(code);
+    return system != nullptr && system->word != nullptr ? system->word : "?";
 }
 
+// The relation words in table order, each followed by the system listed
+// after it (FiLambdaDecimal after FiLambda), and last the tool's UTM33.
 const char* ToolSystemWordList(void)
 {
-    return "Sevrinka, FiLambda, FiLambdaDecimal, Krovak, NatGrid, OrdSurv, WGS84";
+    static const std::string list = [] {
+        std::string words;
+        for (const SystemInfo& system : kSystems) {
+            if (!system.relationWord) continue;
+            for (const SystemInfo* s = &system; s != nullptr; s = s->then != 0 ? FindSystem(s->then) : nullptr) {
+                if (!words.empty()) words += ", ";
+                words += s->word;
+            }
+        }
+        return words + ", UTM33";
+    }();
+    return list.c_str();
 }
 
 uint16_t ToolSystemKind(uint16_t code)
 {
-    switch (code) {
-    case kSystemSevrinka:
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84: return kKindIntPair;
-    case kSystemFiLambda:
-    case kSystemFiLambdaDecimal: return kKindRealPair;
-    case kSystemOrdSurv: return kKindText;
-    }
-    return kKindNone;
+    if (code == kToolSystemUtm33) return kKindIntPair;
+    const SystemInfo* system = FindSystem(code);
+    return system != nullptr ? system->kind : (uint16_t)kKindNone;
 }
 
 const char* ToolKindName(uint16_t kind)
@@ -100,13 +105,7 @@ std::string ResolveRegistryPath(const std::string& option)
     return PosixRegistryPath();
 }
 
-bool IsReadableFile(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    fclose(file);
-    return true;
-}
+bool IsReadableFile(const std::string& path) { return RegStoreCanRead(path.c_str(), nullptr); }
 
 RegStore* AttachLibrary(const std::string& path)
 {
@@ -148,24 +147,17 @@ void CloseTerminalEncoding(void)
     g_toTerminal = (iconv_t)-1;
 }
 
-static void AppendUtf8(std::string* out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out->push_back((char)cp);
-    } else if (cp < 0x800) {
-        out->push_back((char)(0xC0 | cp >> 6));
-        out->push_back((char)(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back((char)(0xE0 | cp >> 12));
-        out->push_back((char)(0x80 | (cp >> 6 & 0x3F)));
-        out->push_back((char)(0x80 | (cp & 0x3F)));
-    }
-}
-
 void AppendTerminalText(std::string* out, const char* ansi, size_t length)
 {
     if (g_toTerminal == (iconv_t)-1) {
-        for (size_t i = 0; i < length; ++i) AppendUtf8(out, AnsiToUnicode((unsigned char)ansi[i]));
+        for (size_t i = 0; i < length;) {
+            // Runs of ASCII, the same in both, are copied whole.
+            size_t run = i;
+            while (run < length && (unsigned char)ansi[run] < 0x80) ++run;
+            out->append(ansi + i, run - i);
+            if (run < length) AppendUtf8(out, AnsiToUnicode((unsigned char)ansi[run++]));
+            i = run;
+        }
         return;
     }
     iconv(g_toTerminal, nullptr, nullptr, nullptr, nullptr);
@@ -199,34 +191,10 @@ std::string TerminalText(const char* ansi)
 bool Utf8ToAnsi(const char* utf8, size_t length, std::string* out)
 {
     out->clear();
-    const unsigned char* s = (const unsigned char*)utf8;
-    size_t i = 0;
-    while (i < length) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            out->push_back((char)c);
-            ++i;
-            continue;
-        }
-        uint32_t cp, least;
-        size_t size;
-        if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F, size = 2, least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F, size = 3, least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07, size = 4, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (length - i < size) return false;
-        for (size_t k = 1; k < size; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (s[i + k] & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    for (size_t i = 0; i < length;) {
+        uint32_t cp;
+        if (!DecodeUtf8(utf8, length, &i, &cp)) return false;
         out->push_back(UnicodeToAnsi(cp));
-        i += size;
     }
     return true;
 }

@@ -25,13 +25,34 @@ struct RegStore;
 // Exit statuses of every subcommand.
 enum : int {
     kExitOk = 0,
-    kExitFailed = 1,  // some points failed, or check found something dropped
-    kExitUsage = 2,   // bad arguments, or a file that cannot be read
+    kExitFailed = 1,      // some points failed, or check found something dropped
+    kExitUsage = 2,       // bad arguments, or a file that cannot be read
+    kExitWriteError = 2,  // standard output cannot be written
 };
 
+// --- Standard output --------------------------------------------------------
+// Every write to standard output goes through these. Each returns false when
+// this write or an earlier one failed; the subcommand then stops. Nothing is
+// written after the first failure.
+bool WriteOut(const char* data, size_t length);
+bool WriteOut(const std::string& text);
+bool PrintOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool FlushOut(void);
+// True once a write has failed.
+bool OutputFailed(void);
+// Opens /dev/null over a closed standard input, output or error (read-only
+// for output and error, so that every write to them fails), so that no file
+// the tool opens takes their place, and routes std::cout through the checked
+// writes. Call first in main.
+void InitOutput(void);
+// Flushes and closes standard output. False, after writing
+// "vostrel: write error: <reason>" to standard error, when any write failed.
+bool FinishOutput(void);
+
 // --- Coordinate system words ------------------------------------------------
-// The relation words (Sevrinka, FiLambda, Krovak, NatGrid, OrdSurv, WGS84)
-// and FiLambdaDecimal, matched whole and ignoring case. 0xffff: none.
+// The relation words (Sevrinka, FiLambda, Krovak, NatGrid, OrdSurv, WGS84),
+// FiLambdaDecimal and the tool's own UTM33 (kToolSystemUtm33, see
+// tools/pointline.h), matched whole and ignoring case. 0xffff: none.
 uint16_t ToolSystemFromWord(const char* word);
 const char* ToolSystemWord(uint16_t code);
 // The words, comma-separated, for messages.
@@ -50,7 +71,8 @@ void FormatStep(uint32_t step, char* buffer, size_t size);
 // The file the library reads: the option when given, else VOSTREL_REGISTRY,
 // else the build's default (VOSTREL_DEFAULT_REGISTRY).
 std::string ResolveRegistryPath(const std::string& option);
-// True when the file can be opened for reading.
+// True when the file can be read as the configuration (a regular file
+// within the store's size limit).
 bool IsReadableFile(const std::string& path);
 // Parses the file (a missing file gives an empty store, as in the library),
 // makes it the store and attaches the library, as a process load does.
@@ -82,6 +104,12 @@ struct ConvertOptions {
     std::vector<std::string> files;  // none: standard input; "-" too
     bool labelled = false;
     bool decimal = false;
+    char delimiter = 0;                 // 0: white space (or tab and ';')
+    uint32_t columnX = 1, columnY = 2;  // the coordinate fields, from 1
+    bool header = false;                // echo each file's first line
+    bool flush = false;                 // answer each line at once
+    int precision = -1;                 // decimals; -1: the defaults
+    int gridDigits = 10;                // digits of a written grid reference
 };
 int RunConvert(const ConvertOptions& options, const std::string& registryPath);
 int RunRelations(const std::string* context, const std::string& registryPath);

@@ -3,16 +3,21 @@
 // file and its standard output and error written to files. The tests cover
 // good input, lines that fail, usage errors, a configuration with planted
 // faults (check names each with its line), non-ASCII input and output, the
-// shipped default configuration and streaming.
+// shipped default configuration, streaming, and standard output that cannot
+// be written (a full device, a closed descriptor, a pipe whose reader has
+// gone while SIGPIPE is ignored).
 //
 // The conversions use tests/fixtures/tool_points.reg, whose relations are
 // single built-in steps, so the expected values are the steps' own (the
 // values the steps' tests pin), written as the library formats them.
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +29,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -42,14 +49,6 @@ struct ToolRun {
     std::string err;
     long maxRssKb;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text)
 {
@@ -70,7 +69,7 @@ std::vector<std::string> Lines(const std::string& text)
 // The number (from 1) of the first line of a file that contains a text, or 0.
 int LineOf(const std::string& path, const std::string& text)
 {
-    std::vector<std::string> lines = Lines(ReadFile(path));
+    std::vector<std::string> lines = Lines(ReadWholeFile(path));
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].find(text) != std::string::npos) return (int)i + 1;
     return 0;
@@ -87,6 +86,12 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // Where the tool's standard output goes: a file read back, /dev/full, a
+    // closed descriptor, or a pipe whose reader has closed it (the tool then
+    // runs with SIGPIPE ignored).
+    enum class Sink { kFile, kFull, kClosed, kDeadPipe };
+    Sink sink_ = Sink::kFile;
 
     // Runs the tool with the arguments, the input on standard input and the
     // environment of this process, less the variables that would change what
@@ -105,13 +110,30 @@ protected:
                       const std::vector<std::string>& env, bool readOutput)
     {
         int in = open(inputPath.c_str(), O_RDONLY);
-        int out = open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = -1;
+        if (sink_ == Sink::kFile) {
+            out = open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else if (sink_ == Sink::kFull) {
+            out = open("/dev/full", O_WRONLY);
+        } else if (sink_ == Sink::kDeadPipe) {
+            int ends[2];
+            EXPECT_EQ(pipe(ends), 0);
+            close(ends[0]);
+            out = ends[1];
+        }
         int err = open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in, 0);
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
+        if (sink_ == Sink::kClosed)
+            posix_spawn_file_actions_addclose(&actions, 1);
+        else
+            posix_spawn_file_actions_adddup2(&actions, out, 1);
         posix_spawn_file_actions_adddup2(&actions, err, 2);
+        // An ignored signal stays ignored across exec.
+        struct sigaction ignore = {}, previous = {};
+        ignore.sa_handler = SIG_IGN;
+        if (sink_ == Sink::kDeadPipe) sigaction(SIGPIPE, &ignore, &previous);
 
         std::vector<std::string> argStrings{kTool};
         argStrings.insert(argStrings.end(), args.begin(), args.end());
@@ -137,8 +159,9 @@ protected:
         pid_t pid;
         int spawned = posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        if (sink_ == Sink::kDeadPipe) sigaction(SIGPIPE, &previous, nullptr);
         close(in);
-        close(out);
+        if (out >= 0) close(out);
         close(err);
         EXPECT_EQ(spawned, 0) << "cannot start " << kTool;
         if (spawned != 0) return run;
@@ -148,8 +171,8 @@ protected:
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             run.maxRssKb = usage.ru_maxrss;
         }
-        if (readOutput) run.out = ReadFile(Path("stdout"));
-        run.err = ReadFile(Path("stderr"));
+        if (readOutput && sink_ == Sink::kFile) run.out = ReadWholeFile(Path("stdout"));
+        run.err = ReadWholeFile(Path("stderr"));
         return run;
     }
 
@@ -168,40 +191,83 @@ struct GoodCase {
 TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
 {
     const GoodCase cases[] = {
-        {"krovak-to-decimal", {"--context", "T", "Krovak", "FiLambda", "--decimal"}, "1000000 700000\n",
+        {"krovak-to-decimal",
+         {"--context", "T", "Krovak", "FiLambda", "--decimal"},
+         "1000000 700000\n",
          "50.5228054 14.9378249\n"},
-        {"krovak-to-dms", {"--context", "T", "Krovak", "FiLambda"}, "1000000 700000\n",
+        {"krovak-to-dms",
+         {"--context", "T", "Krovak", "FiLambda"},
+         "1000000 700000\n",
          "50" + kDegree + "31'22.1\" 14" + kDegree + "56'16.2\"\n"},
-        {"krovak-to-target-word-decimal", {"--context", "T", "Krovak", "FiLambdaDecimal"}, "1000000 700000\n",
+        {"krovak-to-target-word-decimal",
+         {"--context", "T", "Krovak", "FiLambdaDecimal"},
+         "1000000 700000\n",
          "50.5228054 14.9378249\n"},
-        {"dms-with-blanks-by-semicolon", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0;15 0 0\n",
+        {"dms-with-blanks-by-semicolon",
+         {"--context", "T", "FiLambda", "Krovak"},
+         "49 30 0;15 0 0\n",
          "1113358 710258\n"},
-        {"dms-with-blanks-by-tab", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0\t15 0 0\n",
-         "1113358 710258\n"},
+        {"dms-with-blanks-by-tab", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0\t15 0 0\n", "1113358 710258\n"},
         {"decimal-angles-by-blank", {"--context", "T", "FiLambda", "Krovak"}, "  49.5   15  \n", "1113358 710258\n"},
-        {"labelled-krovak", {"--context", "T", "FiLambda", "Krovak", "--labelled"}, "49.5 15\n",
+        {"labelled-krovak",
+         {"--context", "T", "FiLambda", "Krovak", "--labelled"},
+         "49.5 15\n",
          "X = 1113358\tY = 710258\n"},
-        {"natgrid-to-gridref", {"--context", "T", "NatGrid", "OrdSurv"}, "515783 125731\n651410 313177\n",
+        {"natgrid-to-gridref",
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "515783 125731\n651410 313177\n",
          "TQ 15783 25731\nTG 51410 13177\n"},
-        {"gridref-to-natgrid", {"--context", "T", "OrdSurv", "NatGrid"}, "TQ 157 257\ntq 15783   25731\n",
-         "500157 100257\n515783 125731\n"},
-        {"wgs84-labelled", {"--context", "T", "FiLambda", "WGS84", "--labelled"}, "50.0875 14.4214\n",
+        // A six-figure reference names the south-west corner of its 100 m square.
+        {"gridref-to-natgrid",
+         {"--context", "T", "OrdSurv", "NatGrid"},
+         "TQ 157 257\ntq 15783   25731\n",
+         "515700 125700\n515783 125731\n"},
+        {"wgs84-labelled",
+         {"--context", "T", "FiLambda", "WGS84", "--labelled"},
+         "50.0875 14.4214\n",
          "x = 458609\ty = -5548520\n"},
-        {"decimal-source-with-comma", {"--context", "T", "FiLambdaDecimal", "WGS84"}, "50,0875 14,4214\n",
+        {"decimal-source-with-comma",
+         {"--context", "T", "FiLambdaDecimal", "WGS84"},
+         "50,0875 14,4214\n",
          "458609 -5548520\n"},
-        {"system-words-any-case", {"--context", "t", "filambdadecimal", "wgs84"}, "50.0875 14.4214\n",
+        {"system-words-any-case",
+         {"--context", "t", "filambdadecimal", "wgs84"},
+         "50.0875 14.4214\n",
          "458609 -5548520\n"},
-        {"rewrite-dms-as-decimal", {"--context", "T", "FiLambda", "FiLambdaDecimal"}, "50 30 0;-14 30 0\n",
-         "50.5 -14.5\n"},
-        {"rewrite-labelled-dms", {"--context", "T", "FiLambda", "FiLambda", "--labelled"}, "50.5 -14.5\n",
+        {"rewrite-dms-as-decimal",
+         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
+         "50 30 0;-14 30 0\n",
+         "50.5000000 -14.5000000\n"},
+        {"rewrite-labelled-dms",
+         {"--context", "T", "FiLambda", "FiLambda", "--labelled"},
+         "50.5 -14.5\n",
          "50" + kDegree + "30'00.0\" s\xC5\xA1.\t14" + kDegree + "30'00.0\" zd.\n"},
-        {"utf8-degree-signs-in", {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "50" + kDegree + "30'00.0\"\t14" + kDegree + "30'00.0\"\n", "50.5 14.5\n"},
-        {"czech-context-name", {"--context", "P\xC5\x99" "erov", "Krovak", "FiLambda", "--decimal"},
-         "1000000 700000\n", "50.5228054 14.9378249\n"},
-        {"model-step", {"--context", "T", "Sevrinka", "FiLambda", "--decimal"}, "0 0\n", "50 15\n"},
-        {"blank-and-comment-lines", {"--context", "T", "NatGrid", "OrdSurv"}, "\n# a comment\n  \n515783 125731\r\n",
-         "TQ 15783 25731\n"},
+        {"utf8-degree-signs-in",
+         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
+         "50" + kDegree + "30'00.0\"\t14" + kDegree + "30'00.0\"\n",
+         "50.5000000 14.5000000\n"},
+        {"czech-context-name",
+         {"--context",
+          "P\xC5\x99"
+          "erov",
+          "Krovak", "FiLambda", "--decimal"},
+         "1000000 700000\n",
+         "50.5228054 14.9378249\n"},
+        {"model-step", {"--context", "T", "Sevrinka", "FiLambda", "--decimal"}, "0 0\n", "50.0000000 15.0000000\n"},
+        {"blank-and-comment-lines",
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "\n# a comment\n  \n515783 125731\r\n",
+         "\n# a comment\n  \nTQ 15783 25731\n"},
+        // Grid inputs with decimals are rounded half up to the whole metres the library takes.
+        {"decimals-rounded",
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "515782.5 125730.6\n515782.4 125731.4\n",
+         "TQ 15783 25731\nTQ 15782 25731\n"},
+        // Degrees and decimal minutes: 49 30 is 49.5 degrees (the dms cases above).
+        {"degrees-and-decimal-minutes",
+         {"--context", "T", "FiLambda", "Krovak"},
+         "49 30;15\n49 30.0;15 0\n",
+         "1113358 710258\n1113358 710258\n"},
     };
     for (const GoodCase& c : cases) {
         std::vector<std::string> args{kRegistry, "convert"};
@@ -219,50 +285,80 @@ struct FailCase {
     const char* id;
     std::vector<std::string> args;
     std::string input;
-    std::string output;  // what the good lines give
-    std::string message; // the message of the failing line, after "vostrel: "
+    std::string output;   // what the good lines give
+    std::string message;  // the message of the failing line, after "vostrel convert: "
 };
 
 TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
 {
     const FailCase cases[] = {
-        {"not-a-number", {"--context", "T", "NatGrid", "OrdSurv"}, "515783 125731\nabc 1\n515783 125731\n",
-         "TQ 15783 25731\nTQ 15783 25731\n", "<stdin>:2: text does not parse: \"abc\" is not a whole number"},
-        {"not-whole", {"--context", "T", "Krovak", "FiLambda"}, "1000000.5 700000\n", "",
-         "<stdin>:1: text does not parse: \"1000000.5\" is not a whole number"},
-        {"beyond-int32", {"--context", "T", "Krovak", "FiLambda"}, "3000000000 1\n", "",
-         "<stdin>:1: text does not parse: \"3000000000\" is not a whole number"},
-        {"three-numbers", {"--context", "T", "Krovak", "FiLambda"}, "1 2 3\n", "",
-         "<stdin>:1: expected two values, found 3"},
-        {"dms-without-separator", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0 15 0 0\n", "",
-         "<stdin>:1: expected two values, found 6 (separate angles that contain blanks by a tab or ';')"},
-        {"two-numbers-are-no-angle", {"--context", "T", "FiLambda", "Krovak"}, "49 30;15\n", "",
-         "<stdin>:1: text does not parse: \"49 30\" is not an angle"},
-        {"decimal-with-letters", {"--context", "T", "FiLambdaDecimal", "WGS84"}, "50.1N 14.4\n", "",
-         "<stdin>:1: text does not parse: \"50.1N\" is not a decimal number of degrees"},
-        {"no-such-square", {"--context", "T", "OrdSurv", "NatGrid"}, "ZZ 1 1\n", "",
-         "<stdin>:1: step 1 (Special,OrdSurv_NatGrid) rejects the text"},
-        {"grid-reference-too-long", {"--context", "T", "OrdSurv", "NatGrid"}, "TQ " + std::string(70, '1') + " 2\n",
-         "", "<stdin>:1: text does not parse: a grid reference has at most 63 characters"},
-        {"outside-the-squares", {"--context", "T", "NatGrid", "OrdSurv"}, "700000 100000\n", "",
-         "<stdin>:1: the point lies outside the domain of step 1 (Special,NatGrid_OrdSurv)"},
-        {"latitude-not-a-number", {"--context", "T", "Sevrinka", "FiLambda", "--decimal"},
-         "1000000000 1000000000\n0 0\n", "50 15\n",
-         "<stdin>:1: the point lies outside the domain of step 1 (ConeAlb,Albers)"},
-        {"no-relation", {"--context", "T", "Krovak", "OrdSurv"}, "1 2\n", "",
-         "<stdin>:1: no relation Krovak_OrdSurv in context T"},
-        {"no-context", {"--context", "XY", "Krovak", "FiLambda"}, "1 2\n", "",
-         "<stdin>:1: no relation Krovak_FiLambda: the configuration has no context \"XY\""},
-        {"context-too-long", {"--context", "ABCDEFGHI", "Krovak", "FiLambda"}, "1 2\n", "",
-         "<stdin>:1: no relation Krovak_FiLambda: the context name \"ABCDEFGHI\" is longer than 8 characters"},
-        {"misconfigured-chain", {"--context", "T", "Krovak", "NatGrid"}, "1 2\n", "",
-         "<stdin>:1: relation Krovak_NatGrid in context T is misconfigured: its chain reads a latitude/longitude pair"},
-        {"line-numbers-count-blank-lines", {"--context", "T", "NatGrid", "OrdSurv"}, "\n# comment\nx 1\n", "",
-         "<stdin>:3: text does not parse: \"x\" is not a whole number"},
-        {"not-utf8", {"--context", "T", "FiLambda", "Krovak"}, "50\xB0 30;15 0\n", "",
-         "<stdin>:1: text does not parse: the line is not UTF-8"},
-        {"quoted-text-in-utf8", {"--context", "T", "Krovak", "FiLambda"}, "\xC5\xA1" "1 2\n", "",
-         "<stdin>:1: text does not parse: \"\xC5\xA1" "1\" is not a whole number"},
+        {"not-a-number",
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "515783 125731\nabc 1\n515783 125731\n",
+         "TQ 15783 25731\n*\nTQ 15783 25731\n",
+         "line 2: \"abc\" is not a number"},
+        {"beyond-int32",
+         {"--context", "T", "Krovak", "FiLambda"},
+         "3000000000 1\n",
+         "* *\n",
+         "line 1: \"3000000000\" is not a number within the signed 32-bit range"},
+        {"one-number",
+         {"--context", "T", "Krovak", "FiLambda"},
+         "1\n",
+         "* *\n",
+         "line 1: expected two values in fields 1 and 2, found 1 field"},
+        {"dms-without-separator",
+         {"--context", "T", "FiLambda", "Krovak"},
+         "49 30 0 15 0 0\n",
+         "* *\n",
+         "line 1: 6 numbers on the line: separate angles that contain blanks by a tab or ';'"},
+        {"four-numbers-are-no-angle",
+         {"--context", "T", "FiLambda", "Krovak"},
+         "49 30 20 10;15\n",
+         "* *\n",
+         "line 1: \"49 30 20 10\" is not an angle"},
+        {"decimal-only",
+         {"--context", "T", "FiLambdaDecimal", "WGS84"},
+         "50 6;14.4\n",
+         "* *\n",
+         "line 1: \"50 6\" is not a decimal number of degrees"},
+        {"no-such-square",
+         {"--context", "T", "OrdSurv", "NatGrid"},
+         "ZZ 1 1\n",
+         "* *\n",
+         "line 1: step 1 (Special,OrdSurv_NatGrid) rejects the text"},
+        {"grid-reference-too-long",
+         {"--context", "T", "OrdSurv", "NatGrid"},
+         "TQ " + std::string(100, '1') + " 2\n",
+         "* * 2\n",
+         "line 1: \"TQ " + std::string(77, '1') + "...\" is not a grid reference"},
+        {"outside-the-squares",
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "700000 100000\n",
+         "*\n",
+         "line 1: the point lies outside the domain of step 1 (Special,NatGrid_OrdSurv)"},
+        {"latitude-not-a-number",
+         {"--context", "T", "Sevrinka", "FiLambda", "--decimal"},
+         "1000000000 1000000000\n0 0\n",
+         "* *\n50.0000000 15.0000000\n",
+         "line 1: the point lies outside the domain of step 1 (ConeAlb,Albers)"},
+        {"line-numbers-count-blank-lines",
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "\n# comment\nx 1\n",
+         "\n# comment\n*\n",
+         "line 3: \"x\" is not a number"},
+        {"not-utf8",
+         {"--context", "T", "FiLambda", "Krovak"},
+         "50\xB0 30;15 0\n",
+         "* *\n",
+         "line 1: field 1 is not UTF-8"},
+        {"quoted-text-in-utf8",
+         {"--context", "T", "Krovak", "FiLambda"},
+         "\xC5\xA1"
+         "1 2\n",
+         "* *\n",
+         "line 1: \"\xC5\xA1"
+         "1\" is not a number"},
     };
     for (const FailCase& c : cases) {
         std::vector<std::string> args{kRegistry, "convert"};
@@ -272,26 +368,535 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
         EXPECT_EQ(run.out, c.output) << c.id;
         std::vector<std::string> errLines = Lines(run.err);
         ASSERT_FALSE(errLines.empty()) << c.id;
-        EXPECT_EQ(errLines[0].rfind("vostrel: " + c.message, 0), 0u)
-            << c.id << "\nexpected: vostrel: " << c.message << "...\nactual:   " << errLines[0];
+        EXPECT_EQ(errLines[0].rfind("vostrel convert: " + c.message, 0), 0u)
+            << c.id << "\nexpected: vostrel convert: " << c.message << "...\nactual:   " << errLines[0];
         EXPECT_NE(run.err.find("points failed"), std::string::npos) << c.id << ": no summary line";
     }
+}
+
+// The step a failing point leaves is the one the engine's run report saw fail,
+// wherever it stands in the chain: here the second of two, the point south of
+// every 100 km square. A point that converts is not reported.
+TEST_F(ToolTest, ConvertNamesTheFailingStepOfALongerChain)
+{
+    WriteFile(Path("chain.reg"),
+              "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_OrdSurv]\n"
+              "\"1\"=\"Special,FiLambda_NatGrid\"\n\"2\"=\"Special,NatGrid_OrdSurv\"\n");
+    ToolRun run = Run({"--registry=" + Path("chain.reg"), "convert", "--context", "T", "FiLambda", "OrdSurv"},
+                      "10 0\n51.5 -0.12\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "*\nTQ 30478 79625\n");  // the failed line's placeholder keeps the lines aligned
+    std::vector<std::string> errLines = Lines(run.err);
+    ASSERT_FALSE(errLines.empty());
+    EXPECT_EQ(errLines[0], "vostrel convert: line 1: the point lies outside the domain of step 2 "
+                           "(Special,NatGrid_OrdSurv) (line: \"10 0\")");
+    EXPECT_NE(run.err.find("1 of 2 points failed"), std::string::npos) << run.err;
 }
 
 TEST_F(ToolTest, ConvertReadsFilesInTurnWithTheirOwnLineNumbers)
 {
     WriteFile(Path("a.txt"), "515783 125731\nbad\n");
-    WriteFile(Path("b.txt"), "651410 313177\n1 2 3\n");
-    ToolRun run = Run({kRegistry, "convert", "--context", "T", "NatGrid", "OrdSurv", Path("a.txt"),
-                       Path("missing.txt"), Path("b.txt")});
+    WriteFile(Path("b.txt"), "651410 313177\n1 2x\n");
+    ToolRun run = Run({kRegistry, "convert", "--context", "T", "NatGrid", "OrdSurv", Path("a.txt"), Path("missing.txt"),
+                       Path("b.txt")});
     EXPECT_EQ(run.status, 2) << "an unreadable file is a usage error";
-    EXPECT_EQ(run.out, "TQ 15783 25731\nTG 51410 13177\n");
-    EXPECT_NE(run.err.find("vostrel: " + Path("a.txt") + ":2: expected two values, found 1"), std::string::npos)
+    EXPECT_EQ(run.out, "TQ 15783 25731\n*\nTG 51410 13177\n*\n");
+    EXPECT_NE(run.err.find("vostrel convert: " + Path("a.txt") + ": line 2: expected two values"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("cannot open " + Path("missing.txt")), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("vostrel: " + Path("b.txt") + ":2: expected two values, found 3"), std::string::npos)
+    EXPECT_NE(run.err.find("vostrel convert: " + Path("b.txt") + ": line 2: \"2x\" is not a number"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("vostrel: 2 of 4 points failed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("vostrel convert: 2 of 4 points failed"), std::string::npos) << run.err;
+}
+
+// --- convert: the table of tool cases -------------------------------------------
+
+// One run of convert: the arguments after "convert", the input, the exact
+// standard output and the exit status; `from` says where the expected value
+// comes from. Cases on context GB and CZ use the shipped configuration,
+// the others tests/fixtures/tool_points.reg (context T, single steps).
+struct ToolCase {
+    const char* id;
+    bool shipped;
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+    int status;
+    const char* from;
+};
+
+TEST_F(ToolTest, ConvertToolCases)
+{
+    const std::string dms = "\xC2\xB0";
+    const ToolCase cases[] = {
+        // Hemisphere letters.
+        {"greenwich-west-letter",
+         true,
+         {"--context", "GB", "FiLambda", "NatGrid"},
+         "51.4778 0.0015W\n",
+         "538883 177320\n",
+         0,
+         "PROJ cs2cs EPSG:4326 -> EPSG:27700 gives 538883.16 177320.31"},
+        {"greenwich-minus-sign",
+         true,
+         {"--context", "GB", "FiLambda", "NatGrid"},
+         "51.4778 -0.0015\n",
+         "538883 177320\n",
+         0,
+         "PROJ cs2cs, as above"},
+        {"letters-before-and-lower-case",
+         true,
+         {"--context", "GB", "FiLambda", "NatGrid"},
+         "N51.4778 w0.0015\nn 51.4778 W 0.0015\n51.4778 N 0.0015 W\n",
+         "538883 177320\n538883 177320\n538883 177320\n",
+         0,
+         "the same point as -0.0015 (PROJ cs2cs, as above)"},
+        {"letters-name-the-axes",
+         true,
+         {"--context", "GB", "FiLambda", "NatGrid"},
+         "0.0015W 51.4778N\n",
+         "538883 177320\n",
+         0,
+         "the same point given longitude first"},
+        {"minus-and-letter",
+         true,
+         {"--context", "GB", "FiLambda", "NatGrid"},
+         "51.4778 -0.0015W\n",
+         "* *\n",
+         1,
+         "a sign and a letter together are refused"},
+        {"two-latitude-letters",
+         true,
+         {"--context", "GB", "FiLambda", "NatGrid"},
+         "51.4778N 0.0015S\n",
+         "* *\n",
+         1,
+         "N and S name no longitude"},
+        {"labelled-output-reads-back",
+         true,
+         {"--context", "GB", "FiLambda", "OrdSurv"},
+         "56" + dms + "47'48.7\" s\xC5\xA1.\t5" + dms + "00'13.2\" zd.\n56 47 48.7;-5 0 13.2\n",
+         "NN 16668 71283\nNN 16668 71283\n",
+         0,
+         "the labelled form of OrdSurv NN 16667 71283 (README example) reads as its signed form, within a metre"},
+        {"labels-at-blanks",
+         true,
+         {"--context", "GB", "FiLambda", "OrdSurv"},
+         "56" + dms + "47'48.7\" s\xC5\xA1. 5" + dms + "00'13.2\" zd.\n",
+         "NN 16668 71283\n",
+         0,
+         "as above"},
+        {"dashes-are-no-separators",
+         true,
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50-5-25 14\n",
+         "* *\n",
+         1,
+         "50-5-25 is not an angle (it is not south)"},
+        // Grid references: the Ordnance Survey's meaning, the south-west corner of the square named.
+        {"six-figure-reference",
+         true,
+         {"--context", "GB", "OrdSurv", "NatGrid"},
+         "TQ 388 773\nTQ388773\n",
+         "538800 177300\n538800 177300\n",
+         0,
+         "TQ is square (5, 1); 388 773 names the 100 m square at 38800 77300"},
+        {"ten-figure-references",
+         true,
+         {"--context", "GB", "OrdSurv", "NatGrid"},
+         "TQ 38800 77300\nNN1666771283\nnn 16667 71283\n",
+         "538800 177300\n216667 771283\n216667 771283\n",
+         0,
+         "NN is square (2, 7) of the square table"},
+        {"two-and-eight-figures",
+         false,
+         {"--context", "T", "OrdSurv", "NatGrid"},
+         "TQ 1 2\nTQ 1578 2573\nTQ15\n",
+         "510000 120000\n515780 125730\n510000 150000\n",
+         0,
+         "10 km and 10 m squares of TQ (500000, 100000)"},
+        {"six-digits-a-number",
+         true,
+         {"--context", "GB", "OrdSurv", "NatGrid"},
+         "NN 166667 712833\n",
+         "* *\n",
+         1,
+         "more than 5 digits a number is no grid reference"},
+        {"odd-digits",
+         true,
+         {"--context", "GB", "OrdSurv", "NatGrid"},
+         "NN 16667\nTQ 123 45\n",
+         "* *\n* * 45\n",
+         1,
+         "an odd number of digits splits no square; of numbers of unequal length only the first is taken"},
+        {"grid-digits-truncate",
+         false,
+         {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "4"},
+         "515799 125799\n",
+         "TQ 15 25\n",
+         0,
+         "truncated, not rounded, as the Ordnance Survey writes references"},
+        {"grid-digits-two-and-six",
+         false,
+         {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "2"},
+         "515799 125799\n",
+         "TQ 1 2\n",
+         0,
+         "as above"},
+        {"grid-digits-six",
+         false,
+         {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "6"},
+         "538883 177320\n",
+         "TQ 388 773\n",
+         0,
+         "the six-figure reference of the Greenwich point above"},
+        // Domain checks.
+        {"latitude-beyond-90",
+         true,
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "91 14\n-90.5 14\n",
+         "* *\n* *\n",
+         1,
+         "latitudes lie within -90 to 90"},
+        {"longitude-beyond-180",
+         false,
+         {"--context", "T", "FiLambda", "Krovak"},
+         "50 180.5\n50 W 181\n",
+         "* *\n* *\n",
+         1,
+         "longitudes lie within -180 to 180"},
+        {"swapped-latitude-longitude",
+         true,
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "14.4003 50.0903\n",
+         "* *\n",
+         1,
+         "the Krovak grid is positive over central Europe; the point at 14 N 50 E is not"},
+        {"prague-castle",
+         true,
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.0903 14.4003\n",
+         "1042496 744252\n",
+         0,
+         "PROJ cs2cs EPSG:4326 -> EPSG:5514 gives -744251.97 -1042495.93 (README example)"},
+        {"outside-the-national-grid",
+         true,
+         {"--context", "GB", "FiLambda", "NatGrid"},
+         "40 -5\n",
+         "* *\n",
+         1,
+         "a point in Spain lies south of the National Grid's squares"},
+        // Angle forms, with or without marks, e notation for every form.
+        {"decimal-minutes",
+         false,
+         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
+         "50 5.5;14 25.25\n50" + dms + "05.5' 14" + dms + "25.25'\n",
+         "50.0916667 14.4208333\n50.0916667 14.4208333\n",
+         0,
+         "5.5' is 0.0916667 degrees, 25.25' is 0.4208333"},
+        {"dms-with-marks",
+         false,
+         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
+         "50" + dms + "5'15\"N 14" + dms + "25'17\"E\n50 5 15;14 25 17\n50" + dms + "5'15''\t14" + dms + "25'17''\n",
+         "50.0875000 14.4213889\n50.0875000 14.4213889\n50.0875000 14.4213889\n",
+         0,
+         "5'15\" is 0.0875 degrees, 25'17\" is 0.4213889"},
+        {"marks-and-blanks",
+         false,
+         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
+         "50" + dms + " 5' 15\" N 14" + dms + " 25' 17\" E\n50" + dms + "5' 14" + dms + "25'\n50" + dms + " 14" + dms +
+             "\n",
+         "50.0875000 14.4213889\n50.0833333 14.4166667\n50.0000000 14.0000000\n",
+         0,
+         "at blanks, an angle's marked minutes and seconds stay with its degrees (values as above)"},
+        {"e-notation-every-form",
+         false,
+         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
+         "5.00875e1 1.44214e1\n50 5 1.5e1;14 25 1.7e1\n50 5.25e0;14 25.2833333e0\n",
+         "50.0875000 14.4214000\n50.0875000 14.4213889\n50.0875000 14.4213889\n",
+         0,
+         "the same angles as above, with exponents in the last number"},
+        {"e-notation-only-last",
+         false,
+         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
+         "5e1 5 15;14 25 17\n",
+         "* *\n",
+         1,
+         "only the last number of an angle may have decimals or an exponent"},
+        {"minutes-below-60",
+         false,
+         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
+         "50 60 0;14 0 0\n",
+         "* *\n",
+         1,
+         "minutes run 0 to 59"},
+        // Numbers.
+        {"precision-of-decimal-degrees",
+         false,
+         {"--context", "T", "FiLambda", "FiLambdaDecimal", "--precision", "2"},
+         "50.0875 14.4214\n",
+         "50.09 14.42\n",
+         0,
+         "rounded to 2 decimals"},
+        {"precision-of-seconds",
+         false,
+         {"--context", "T", "FiLambda", "FiLambda", "--precision", "3"},
+         "50.0875 14.4214\n",
+         "50" + dms + "05'15.000\" 14" + dms + "25'17.040\"\n",
+         0,
+         "0.0875 degrees is 5'15\", 0.4214 degrees is 25'17.04\""},
+        {"precision-carries-seconds",
+         false,
+         {"--context", "T", "FiLambda", "FiLambda", "--precision", "1"},
+         "49.999999 15\n",
+         "50" + dms + "00'00.0\" 15" + dms + "00'00.0\"\n",
+         0,
+         "49.999999 degrees is 49 59'59.9964\", 60.0 seconds carried (the library's format writes 59'60.0\")"},
+        {"library-seconds-by-default",
+         false,
+         {"--context", "T", "FiLambda", "FiLambda"},
+         "49.999999 15\n",
+         "49" + dms + "59'60.0\" 14" + dms + "59'60.0\"\n",
+         0,
+         "DisplayCoord's degree steps, which do not carry"},
+        {"grid-decimals-rounded-half-up",
+         false,
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "538883.4 177320.6\n538882.5 177319.5\n5.388825e5 1.773195e5\n",
+         "TQ 38883 77321\nTQ 38883 77320\nTQ 38883 77320\n",
+         0,
+         "floor(v + 0.5), as the library rounds"},
+        // UTM33: WGS84 with the northing positive.
+        {"utm33-out",
+         false,
+         {"--context", "T", "FiLambda", "UTM33"},
+         "50.0875 14.4214\n",
+         "458609 5548520\n",
+         0,
+         "the WGS84 step's published pair (458609, -5548520); cs2cs EPSG:4326 -> EPSG:32633: 458608.86 5548519.73"},
+        {"utm33-in",
+         false,
+         {"--context", "T", "UTM33", "FiLambda", "--decimal"},
+         "458609 5548520\n",
+         "50.0875024 14.4214019\n",
+         0,
+         "the WGS84 step's published inverse, 50.0875024 and 14.4214019 degrees"},
+        {"utm33-and-wgs84-words",
+         false,
+         {"--context", "T", "UTM33", "WGS84"},
+         "457102 5548843\n",
+         "457102 -5548843\n",
+         0,
+         "the same system, the northing's sign turned"},
+        {"utm33-labelled",
+         false,
+         {"--context", "T", "WGS84", "utm33", "--labelled"},
+         "457102 -5548843\n",
+         "x = 457102\ty = 5548843\n",
+         0,
+         "the WGS84 labels, the northing positive"},
+        // Alignment, delimiters and columns.
+        {"one-line-per-line",
+         false,
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "515783 125731\n\n# note\nbad line\n651410 313177\n",
+         "TQ 15783 25731\n\n# note\n*\nTG 51410 13177\n",
+         1,
+         "the steps' pairs (515783, 125731) and (651410, 313177); blank and comment lines echoed"},
+        {"pass-through-after-blanks",
+         false,
+         {"--context", "T", "NatGrid", "OrdSurv"},
+         "515783 125731 12.5 2024-05-01T10:00 id7\n",
+         "TQ 15783 25731 12.5 2024-05-01T10:00 id7\n",
+         0,
+         "the fields after the coordinates pass through, as cs2cs passes them"},
+        {"csv-columns-header",
+         false,
+         {"--context", "T", "-d", ",", "--columns", "2,3", "--header", "NatGrid", "OrdSurv"},
+         "id,e,n,name\nA,515783,125731,\"Smith, J\"\nB,x,1,c\n",
+         "id,e,n,name\nA,TQ 15783 25731,\"Smith, J\"\nB,*,c\n",
+         1,
+         "the steps' pair; the grid reference takes field 2 and field 3 goes"},
+        {"csv-quotes-in-and-out",
+         false,
+         {"--context", "T", "-d", ",", "Krovak", "FiLambda"},
+         "\"1000000\",700000,x\n",
+         "\"50" + dms + "31'22.1\"\"\",\"14" + dms + "56'16.2\"\"\",x\n",
+         0,
+         "the Krovak step's inverse of (1000000, 700000) above; the seconds sign is quoted"},
+        {"csv-quoted-angle-with-comma",
+         false,
+         {"--context", "T", "-d", ",", "FiLambda", "FiLambdaDecimal"},
+         "\"50,5\",\"14,5\"\n",
+         "50.5000000,14.5000000\n",
+         0,
+         "a decimal comma inside quotes"},
+        {"semicolon-columns-swapped",
+         false,
+         {"--context", "T", "-d", ";", "--columns", "3,1", "NatGrid", "OrdSurv"},
+         "125731;x;515783\n",
+         "x;TQ 15783 25731\n",
+         0,
+         "easting in field 3, northing in field 1"},
+        {"tab-delimiter",
+         false,
+         {"--context", "T", "-d", "tab", "Krovak", "FiLambda", "--decimal"},
+         "1000000\t700000\tx y\n",
+         "50.5228054\t14.9378249\tx y\n",
+         0,
+         "the Krovak step's inverse above"},
+        {"grid-reference-columns",
+         false,
+         {"--context", "T", "-d", ",", "--columns", "2,3", "OrdSurv", "NatGrid"},
+         "a,TQ 157 257,b\n",
+         "a,515700,125700,b\n",
+         0,
+         "the reference gives two fields in its place"},
+        {"grid-reference-pass-through",
+         false,
+         {"--context", "T", "OrdSurv", "NatGrid"},
+         "TQ 157 257 10 x\n",
+         "515700 125700 10 x\n",
+         0,
+         "a reference takes the digit groups of one length after its letters"},
+        {"unclosed-quote",
+         false,
+         {"--context", "T", "-d", ",", "NatGrid", "OrdSurv"},
+         "\"515783,125731\n",
+         "*\n",
+         1,
+         "a quoted field ends on its line"},
+    };
+    for (const ToolCase& c : cases) {
+        std::vector<std::string> args{c.shipped ? "--registry=" + kDefault : kRegistry, "convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = Run(args, c.input);
+        EXPECT_EQ(run.status, c.status) << c.id << " (" << c.from << ")\n" << run.err;
+        EXPECT_EQ(run.out, c.output) << c.id << " (" << c.from << ")\n" << run.err;
+        if (c.status == 0)
+            EXPECT_EQ(run.err, "") << c.id;
+        else
+            EXPECT_NE(run.err.find("points failed"), std::string::npos) << c.id << "\n" << run.err;
+    }
+}
+
+TEST_F(ToolTest, ConvertQuotesAtMost80CharactersOfABadLine)
+{
+    std::string line = std::string(50, '1') + " " + std::string(100, 'x');
+    ToolRun run = Run({kRegistry, "convert", "--context", "T", "NatGrid", "OrdSurv"}, "515783 125731\n" + line + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "TQ 15783 25731\n*\n");
+    std::string quoted = "(line: \"" + line.substr(0, 80) + "...\")";
+    EXPECT_EQ(Lines(run.err).at(0).rfind("vostrel convert: line 2: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(quoted), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(line.substr(0, 81)), std::string::npos) << run.err;
+}
+
+TEST_F(ToolTest, AMissingContextOrRelationIsOneUsageErrorBeforeAnyInput)
+{
+    std::string many;
+    for (int i = 0; i < 10000; ++i) many += "1000000 700000\n";
+    const struct {
+        const char* id;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"no-context",
+         {"--context", "XX", "Krovak", "FiLambda"},
+         "vostrel convert: no relation Krovak_FiLambda: the configuration has no context \"XX\""},
+        {"no-relation",
+         {"--context", "T", "Krovak", "OrdSurv"},
+         "vostrel convert: no relation Krovak_OrdSurv in context T"},
+        {"context-too-long",
+         {"--context", "ABCDEFGHI", "Krovak", "FiLambda"},
+         "vostrel convert: no relation Krovak_FiLambda: the context name \"ABCDEFGHI\" is longer than 8 characters"},
+        {"misconfigured-chain",
+         {"--context", "T", "Krovak", "NatGrid"},
+         "vostrel convert: relation Krovak_NatGrid in context T is misconfigured: its chain reads a latitude/longitude "
+         "pair"},
+        {"bad-grid-digits",
+         {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "5"},
+         "vostrel convert: --grid-digits takes 2, 4, 6, 8 or 10"},
+        {"bad-precision",
+         {"--context", "T", "Krovak", "FiLambda", "--precision", "10"},
+         "vostrel convert: --precision takes 0 to 9"},
+        {"bad-columns", {"--context", "T", "Krovak", "FiLambda", "--columns", "2,2"}, "vostrel convert: --columns"},
+        {"bad-delimiter", {"--context", "T", "Krovak", "FiLambda", "-d", "ab"}, "vostrel convert: --delimiter"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{kRegistry, "convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = Run(args, many);
+        EXPECT_EQ(run.status, 2) << c.id;
+        EXPECT_EQ(run.out, "") << c.id;
+        ASSERT_EQ(Lines(run.err).size(), 1u) << c.id << "\n" << run.err.substr(0, 500);
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.id << "\n" << run.err;
+    }
+}
+
+// The tool as a co-process: with --flush, each answer comes before the next
+// line is written (and before standard input ends).
+TEST_F(ToolTest, ConvertWithFlushAnswersEachLineAtOnce)
+{
+    int toTool[2], fromTool[2];
+    ASSERT_EQ(pipe(toTool), 0);
+    ASSERT_EQ(pipe(fromTool), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toTool[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromTool[1], 1);
+    posix_spawn_file_actions_addclose(&actions, toTool[1]);
+    posix_spawn_file_actions_addclose(&actions, fromTool[0]);
+    std::vector<std::string> argStrings{kTool, kRegistry, "convert", "--flush", "--context", "T", "NatGrid", "OrdSurv"};
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toTool[0]);
+    close(fromTool[1]);
+    auto ask = [&](const std::string& line) {
+        EXPECT_EQ(write(toTool[1], line.data(), line.size()), (ssize_t)line.size());
+        std::string answer;
+        char c;
+        struct pollfd ready = {fromTool[0], POLLIN, 0};
+        while (poll(&ready, 1, 20000) == 1 && read(fromTool[0], &c, 1) == 1 && c != '\n') answer.push_back(c);
+        return answer;
+    };
+    EXPECT_EQ(ask("515783 125731\n"), "TQ 15783 25731");
+    EXPECT_EQ(ask("# comment\n"), "# comment");
+    EXPECT_EQ(ask("bad\n"), "*");
+    EXPECT_EQ(ask("651410 313177\n"), "TG 51410 13177");
+    close(toTool[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fromTool[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+TEST_F(ToolTest, CheckWarnsOfRegedit4TextSavedAsUtf8)
+{
+    const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\\xC4\x8CR\\Krovak_FiLambda]\n"
+                            "\"1\"=\"Special,Krovak_FiLambda\"\n";
+    WriteFile(Path("utf8.reg"), "REGEDIT4\n\n" + key);
+    ToolRun run = Run({"check", Path("utf8.reg")});
+    EXPECT_EQ(run.status, 0) << "a warning does not change the status";
+    EXPECT_NE(run.out.find(Path("utf8.reg") + ":3: warning: the file is REGEDIT4 text (read as Windows-1250) but its "
+                                              "bytes are UTF-8"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("loads as \"\xC3\x84\xC5\x9AR"), std::string::npos) << run.out;  // ÄŚR
+
+    // Windows-1250 bytes (Č is 0xC8) and a UTF-8 export are read as meant: no warning.
+    WriteFile(Path("ansi.reg"), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\\xC8R\\Krovak_"
+                                "FiLambda]\n\"1\"=\"Special,Krovak_FiLambda\"\n");
+    WriteFile(Path("export.reg"), "Windows Registry Editor Version 5.00\n\n" + key);
+    for (const char* name : {"ansi.reg", "export.reg"}) {
+        ToolRun clean = Run({"check", Path(name)});
+        EXPECT_EQ(clean.status, 0) << name;
+        EXPECT_EQ(clean.out.find("warning"), std::string::npos) << name << "\n" << clean.out;
+    }
 }
 
 // --- usage -------------------------------------------------------------------
@@ -308,8 +913,12 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
         {"no-subcommand", {}, "A subcommand is required"},
         {"unknown-system", {"convert", "--context", "T", "Krovak", "Mars"}, "unknown coordinate system \"Mars\""},
         {"prefix-is-no-word", {"convert", "--context", "T", "Krov", "FiLambda"}, "unknown coordinate system \"Krov\""},
+        {"system-words",
+         {"convert", "--context", "T", "Mars", "Krovak"},
+         "(systems: Sevrinka, FiLambda, FiLambdaDecimal, Krovak, NatGrid, OrdSurv, WGS84, UTM33)"},
         {"no-context", {"convert", "Krovak", "FiLambda"}, "--context is required"},
-        {"labelled-and-decimal", {"convert", "--context", "T", "Krovak", "FiLambda", "--labelled", "--decimal"},
+        {"labelled-and-decimal",
+         {"convert", "--context", "T", "Krovak", "FiLambda", "--labelled", "--decimal"},
          "excludes"},
         {"unknown-option", {"relations", "--colour"}, "--colour"},
     };
@@ -330,6 +939,7 @@ TEST_F(ToolTest, EverySubcommandHasHelp)
         ToolRun run = Run({command, "--help"});
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_NE(run.out.find(std::string("Usage: vostrel ") + command), std::string::npos) << command << run.out;
+        EXPECT_NE(run.out.find("--registry FILE"), std::string::npos) << command << run.out;
     }
     ToolRun run = Run({"--help"});
     EXPECT_EQ(run.status, 0);
@@ -344,20 +954,23 @@ TEST_F(ToolTest, RelationsListContextsRelationsAndSteps)
     EXPECT_EQ(run.status, 0) << run.err;
     // Contexts in name order (ASCII letters folded to upper case, so "P" and
     // its Czech letters come before "T"), relations in the table's order.
-    std::string czech = "P\xC5\x99" "erov";
+    std::string czech = "P\xC5\x99"
+                        "erov";
     EXPECT_EQ(run.out, czech + "\n"
-                                 "  Krovak_FiLambda    Special,Krovak_FiLambda\n"
-                                 "T\n"
-                                 "  Sevrinka_FiLambda  ConeAlb,Albers\n"
-                                 "  FiLambda_Krovak    Special,FiLambda_Krovak\n"
-                                 "  FiLambda_WGS84     Special,FiLambda_WGS84\n"
-                                 "  Krovak_FiLambda    Special,Krovak_FiLambda\n"
-                                 "  Krovak_NatGrid     Special,FiLambda_NatGrid\n"
-                                 "  NatGrid_OrdSurv    Special,NatGrid_OrdSurv\n"
-                                 "  OrdSurv_NatGrid    Special,OrdSurv_NatGrid\n"
-                                 "  WGS84_FiLambda     Special,WGS84_FiLambda\n");
+                               "  Krovak_FiLambda    Special,Krovak_FiLambda\n"
+                               "T\n"
+                               "  Sevrinka_FiLambda  ConeAlb,Albers\n"
+                               "  FiLambda_Krovak    Special,FiLambda_Krovak\n"
+                               "  FiLambda_WGS84     Special,FiLambda_WGS84\n"
+                               "  Krovak_FiLambda    Special,Krovak_FiLambda\n"
+                               "  Krovak_NatGrid     Special,FiLambda_NatGrid\n"
+                               "  NatGrid_OrdSurv    Special,NatGrid_OrdSurv\n"
+                               "  OrdSurv_NatGrid    Special,OrdSurv_NatGrid\n"
+                               "  WGS84_FiLambda     Special,WGS84_FiLambda\n");
 
-    ToolRun one = Run({kRegistry, "relations", "--context", "p\xC5\x99" "erov"});
+    ToolRun one = Run({kRegistry, "relations", "--context",
+                       "p\xC5\x99"
+                       "erov"});
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(one.out, czech + "\n  Krovak_FiLambda    Special,Krovak_FiLambda\n");
 
@@ -380,10 +993,28 @@ TEST_F(ToolTest, ConfigurationComesFromTheOptionElseTheEnvironment)
     ToolRun optionAfterSubcommand = Run({"relations", "--registry", kPoints, "--context", "T"});
     EXPECT_EQ(optionAfterSubcommand.status, 0) << optionAfterSubcommand.err;
 
-    ToolRun missing = Run({"--registry", Path("none.reg"), "convert", "--context", "T", "Krovak", "FiLambda"},
-                          "1 2\n");
-    EXPECT_EQ(missing.status, 1);
+    ToolRun missing = Run({"--registry", Path("none.reg"), "convert", "--context", "T", "Krovak", "FiLambda"}, "1 2\n");
+    EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot read the configuration"), std::string::npos) << missing.err;
+
+    // A directory, /dev/zero and a file beyond the store's limit are no
+    // configuration either, and say so rather than "no context".
+    std::filesystem::create_directory(Path("dir"));
+    WriteFile(Path("oversized.reg"), "REGEDIT4\n");
+    ASSERT_EQ(truncate(Path("oversized.reg").c_str(), (off_t)(256 << 20) + 1), 0);
+    for (const std::string& path : {Path("dir"), std::string("/dev/zero"), Path("oversized.reg")}) {
+        ToolRun relations = Run({"--registry", path, "relations", "--context", "T"});
+        EXPECT_EQ(relations.status, 2) << path;
+        EXPECT_NE(relations.err.find("cannot read the configuration " + path), std::string::npos) << relations.err;
+        ToolRun check = Run({"check", path});
+        EXPECT_EQ(check.status, 2) << path;
+        EXPECT_NE(check.err.find("cannot read " + path + ": "), std::string::npos) << check.err;
+    }
+    ToolRun oversized = Run({"check", Path("oversized.reg")});
+    EXPECT_NE(oversized.err.find("larger than 256 MiB"), std::string::npos) << oversized.err;
+    ToolRun directory = Run({"check", Path("dir")});
+    EXPECT_NE(directory.err.find("Is a directory"), std::string::npos) << directory.err;
+    remove(Path("oversized.reg").c_str());
 }
 
 TEST_F(ToolTest, SystemsGivesTheLibrarysNamesInUtf8)
@@ -391,11 +1022,23 @@ TEST_F(ToolTest, SystemsGivesTheLibrarysNamesInUtf8)
     ToolRun run = Run({"systems"});
     EXPECT_EQ(run.status, 0);
     const char* expected[] = {
-        "1 Sevrinka         vnit\xC5\x99n\xC3\xAD sou\xC5\x99" "adnice Sevrinky\n",
-        "3 Krovak           K\xC5\x99ov\xC3\xA1kovy sou\xC5\x99" "adnice\n",
-        "6 FiLambdaDecimal  zem\xC4\x9bpisn\xC3\xA9 sou\xC5\x99" "adnice (desetinn\xC3\xBD tvar)\n",
-        "50" "\xC2\xB0" "2'17''",
-        "7 WGS84            sou\xC5\x99" "adnice WGS84\n",
+        "1 Sevrinka         vnit\xC5\x99n\xC3\xAD sou\xC5\x99"
+        "adnice Sevrinky\n",
+        "3 Krovak           K\xC5\x99ov\xC3\xA1kovy sou\xC5\x99"
+        "adnice\n",
+        "6 FiLambdaDecimal  zem\xC4\x9bpisn\xC3\xA9 sou\xC5\x99"
+        "adnice (desetinn\xC3\xBD tvar)\n",
+        "50"
+        "\xC2\xB0"
+        "2'17''",
+        "7 WGS84            sou\xC5\x99"
+        "adnice WGS84\n",
+        // What each word is in English, the host grid's unit, and the tool's UTM33 with its Czech name.
+        "is: the host application's internal grid; its unit is about 10 m\n",
+        "is: UTM zone 33 on WGS84 with the northing negated",
+        "- UTM33            sou\xC5\x99"
+        "adnice UTM, z\xC3\xB3na 33 (sever kladn\xC4\x9B)\n",
+        "line: easting northing (metres, decimals rounded): 457102 5548843\n",
     };
     for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
 }
@@ -414,18 +1057,20 @@ TEST_F(ToolTest, OutputFollowsTheTerminalsEncoding)
     std::filesystem::create_directories(locales);
     std::string make = "localedef -i cs_CZ -f ISO-8859-2 " + locales + "/cs_CZ.ISO-8859-2 >/dev/null 2>&1";
     if (system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make a Latin-2 locale here";
-    ToolRun latin2 = Run({kRegistry, "convert", "--context", "T", "FiLambda", "FiLambda", "--labelled"},
-                         "50.5 14.5\n", {"LC_ALL=cs_CZ.ISO-8859-2", "LOCPATH=" + locales});
+    ToolRun latin2 = Run({kRegistry, "convert", "--context", "T", "FiLambda", "FiLambda", "--labelled"}, "50.5 14.5\n",
+                         {"LC_ALL=cs_CZ.ISO-8859-2", "LOCPATH=" + locales});
     EXPECT_EQ(latin2.status, 0) << latin2.err;
-    EXPECT_EQ(latin2.out, "50\xB0" "30'00.0\" s\xB9.\t14\xB0" "30'00.0\" vd.\n");
+    EXPECT_EQ(latin2.out, "50\xB0"
+                          "30'00.0\" s\xB9.\t14\xB0"
+                          "30'00.0\" vd.\n");
 }
 
 // --- check ---------------------------------------------------------------------
 
 struct FaultCase {
     const char* id;
-    const char* marker;      // text of the fixture line the report names
-    std::string message;     // the report for that line; "@" stands for the line of `reference`
+    const char* marker;   // text of the fixture line the report names
+    std::string message;  // the report for that line; "@" stands for the line of `reference`
     const char* reference;
 };
 
@@ -439,8 +1084,8 @@ TEST_F(ToolTest, CheckNamesEveryPlantedFaultWithItsLine)
         {"model-name-too-long", "\"AModelNameOfMoreThanThirtyOneChars\"",
          "Helmert model \"AModelNameOfMoreThanThirtyOneChars\" dropped: its name is longer than 31 characters",
          nullptr},
-        {"no-underscore", "\\T\\KrovakFiLambda]",
-         "relation T\\KrovakFiLambda dropped: its name has no underscore", nullptr},
+        {"no-underscore", "\\T\\KrovakFiLambda]", "relation T\\KrovakFiLambda dropped: its name has no underscore",
+         nullptr},
         {"unknown-target-word", "\\T\\Krovak_Mars]",
          "relation T\\Krovak_Mars dropped: the text after its first underscore, \"Mars\", begins with no system word",
          nullptr},
@@ -478,13 +1123,15 @@ TEST_F(ToolTest, CheckNamesEveryPlantedFaultWithItsLine)
         {"no-values", "\\T\\Sevrinka_NatGrid]", "relation T\\Sevrinka_NatGrid dropped: the key has no step values",
          nullptr},
         {"relation-name-too-long", "_and_more_than_31_chars]",
-         "relation T\\Krovak_FiLambda_and_more_than_31_chars dropped: its name is longer than 31 characters",
+         "relation T\\Krovak_FiLambda_and_more_than_31_chars dropped: its name is longer than 31 characters", nullptr},
+        {"context-name-too-long",
+         "\\P\xC5\x99"
+         "erovsko\\",
+         "context \"P\xC5\x99"
+         "erovsko\" dropped with all its relations: its name is longer than 8 characters",
          nullptr},
-        {"context-name-too-long", "\\P\xC5\x99" "erovsko\\",
-         "context \"P\xC5\x99" "erovsko\" dropped with all its relations: its name is longer than 8 characters",
+        {"line-that-does-not-parse", "this line is no key", "1 line does not parse as a key, a value or a comment",
          nullptr},
-        {"line-that-does-not-parse", "this line is no key",
-         "1 line does not parse as a key, a value or a comment", nullptr},
         {"chain-that-does-not-fit", "\\T\\FiLambda_Sevrinka]",
          "warning: relation T\\FiLambda_Sevrinka: step 3 reads a latitude/longitude pair but step 2 gives an "
          "integer pair",
@@ -515,10 +1162,61 @@ TEST_F(ToolTest, CheckPassesTheShippedConfiguration)
 {
     ToolRun run = Run({"check", kDefault});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, kDefault + ": 36 relations in 3 contexts and 6 models loaded; 0 items dropped\n");
+    EXPECT_EQ(run.out, kDefault + ": 42 relations in 4 contexts and 8 models loaded; 0 items dropped\n");
 
     ToolRun fromOption = Run({"--registry", kDefault, "check"});
     EXPECT_EQ(fromOption.status, 0) << fromOption.out;
+}
+
+TEST_F(ToolTest, CheckWarnsOfAModelWithAnEmptyName)
+{
+    // The key's default value loads as a model named "": every model name of
+    // its family begins with it, so "Helmert,Dropped" (whose model does not
+    // parse) silently uses it.
+    WriteFile(Path("unnamed.reg"), "REGEDIT4\n"
+                                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Helmert]\n"
+                                   "@=\"6378137,6356752.314245,6378137,6356752.314245,0,0,0,0,0,0,0\"\n"
+                                   "\"Dropped\"=\"6378137\"\n"
+                                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_FiLambda]\n"
+                                   "\"1\"=\"Helmert,Dropped\"\n");
+    ToolRun run = Run({"check", Path("unnamed.reg")});
+    EXPECT_NE(run.out.find(Path("unnamed.reg") + ":3: warning: Helmert model with an empty name: every model name of "
+                                                 "its family begins with it"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("1 relation in 1 context and 1 model loaded; 1 item dropped, 1 warning"), std::string::npos)
+        << run.out;
+}
+
+TEST_F(ToolTest, CheckKnowsTheKrovakFamily)
+{
+    WriteFile(Path("krovak.reg"),
+              "REGEDIT4\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Krovak]\n"
+              "\"Good\"=\"6377397.155,6356078.962818,49.5,24.8333333333,30.2881397528,78.5,0.9999,0,0,Forward\"\n"
+              "\"NoWord\"=\"6377397.155,6356078.962818,49.5,24.8333333333,30.2881397528,78.5,0.9999,0,0\"\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_Krovak]\n"
+              "\"1\"=\"Krovak,Good\"\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\Krovak_FiLambda]\n"
+              "\"1\"=\"Krovak,Missing\"\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\Sevrinka_Krovak]\n"
+              "\"1\"=\"Krovk,Good\"\n");
+    ToolRun run = Run({"check", Path("krovak.reg")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(":4: Krovak model \"NoWord\" dropped: its text \"6377397.155,"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("is not 9 numbers and a direction word separated by commas"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(
+                  ":8: relation T\\Krovak_FiLambda dropped: step \"1\" \"Krovak,Missing\": no Krovak model whose "
+                  "name the text \"Missing\" begins with (loaded: Good)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(
+                  "unknown family \"Krovk\" (families: Linear, Helmert, Delta, Cone, ConeAlb, Krovak, Special)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("1 relation in 1 context and 1 model loaded; 3 items dropped"), std::string::npos)
+        << run.out;
 }
 
 TEST_F(ToolTest, CheckOfAFileThatIsNoConfiguration)
@@ -533,6 +1231,98 @@ TEST_F(ToolTest, CheckOfAFileThatIsNoConfiguration)
     EXPECT_NE(plain.out.find("no relations are loaded (the file holds no keys: does it begin with REGEDIT4"),
               std::string::npos)
         << plain.out;
+}
+
+TEST_F(ToolTest, CheckReportsAGroupOnceAndNamesAFewOfALongList)
+{
+    // 20 keys of context T whose names all give Krovak_FiLambda (a name only
+    // has to begin with the system words), 2 that give FiLambda_Krovak, and
+    // 12 Helmert models with 2 relations naming a model that is not loaded.
+    const std::string data = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\";
+    std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Helmert]\n";
+    char name[64];
+    for (int i = 0; i < 12; ++i) {
+        snprintf(name, sizeof name, "M%02d", i);
+        text += std::string("\"") + name + "\"=\"6378137,6356752.314245,6377397.155,6356078.962818,1,2,3,0,0,0,0\"\n";
+    }
+    for (int i = 0; i < 20; ++i) {
+        snprintf(name, sizeof name, "Krovak_FiLambda%02d", i);
+        text += "\n" + data + name + "]\n\"1\"=\"Special,Krovak_FiLambda\"\n";
+    }
+    text += "\n" + data + "FiLambda_KrovakA]\n\"1\"=\"Special,FiLambda_Krovak\"\n";
+    text += "\n" + data + "FiLambda_KrovakB]\n\"1\"=\"Special,FiLambda_Krovak\"\n";
+    text += "\n" + data + "Krovak_WGS84A]\n\"1\"=\"Helmert,Missing\"\n";
+    text += "\n" + data + "Krovak_WGS84B]\n\"1\"=\"Helmert,Missing\"\n";
+    WriteFile(Path("groups.reg"), text);
+    ToolRun run = Run({"check", Path("groups.reg")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    const std::string file = Path("groups.reg");
+    auto at = [&file](const char* marker, int below = 0) {
+        return file + ":" + std::to_string(LineOf(file, marker) + below) + ": ";
+    };
+    // A group's warning stands at its first key, a drop at the step value
+    // below its key. The model loader reads a family's values from the last
+    // one up, so the table begins with M11.
+    const std::string models = "(loaded: M11, M10, M09, M08, M07, M06, M05, M04 and 4 more)";
+    std::vector<std::string> expected = {
+        at("Krovak_FiLambda00]") + "warning: context T holds 20 relations of one code (T\\Krovak_FiLambda00, "
+                                   "T\\Krovak_FiLambda01, T\\Krovak_FiLambda02, T\\Krovak_FiLambda03, "
+                                   "T\\Krovak_FiLambda04, T\\Krovak_FiLambda05, T\\Krovak_FiLambda06, "
+                                   "T\\Krovak_FiLambda07 and 12 more): any of them may be used",
+        at("FiLambda_KrovakA]") + "warning: context T holds more than one relation of one code (T\\FiLambda_KrovakA, "
+                                  "T\\FiLambda_KrovakB): either may be used",
+        at("Krovak_WGS84A]", 1) +
+            "relation T\\Krovak_WGS84A dropped: step \"1\" \"Helmert,Missing\": no Helmert model "
+            "whose name the text \"Missing\" begins with " +
+            models,
+        at("Krovak_WGS84B]", 1) +
+            "relation T\\Krovak_WGS84B dropped: step \"1\" \"Helmert,Missing\": no Helmert model "
+            "whose name the text \"Missing\" begins with " +
+            models,
+        file + ": 22 relations in 1 context and 12 models loaded; 2 items dropped, 2 warnings",
+    };
+    EXPECT_EQ(lines, expected) << run.out;
+}
+
+TEST_F(ToolTest, RelationsGroupEachContextsRelationsInCodeOrder)
+{
+    // Contexts given out of name order, each with relations out of code
+    // order: the listing sorts contexts by name (ignoring case) and keeps the
+    // relation table's order (ascending code) within each.
+    const std::string data = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\";
+    std::string text = "REGEDIT4\n";
+    const char* keys[][2] = {
+        {"b", "WGS84_FiLambda"},  {"b", "Krovak_FiLambda"}, {"A", "NatGrid_OrdSurv"},
+        {"C", "Krovak_FiLambda"}, {"A", "FiLambda_Krovak"}, {"b", "FiLambda_WGS84"},
+    };
+    for (const auto& key : keys) text += "\n" + data + key[0] + "\\" + key[1] + "]\n\"1\"=\"Special," + key[1] + "\"\n";
+    WriteFile(Path("order.reg"), text);
+    ToolRun run = Run({"--registry", Path("order.reg"), "relations"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "A\n"
+                       "  FiLambda_Krovak    Special,FiLambda_Krovak\n"
+                       "  NatGrid_OrdSurv    Special,NatGrid_OrdSurv\n"
+                       "b\n"
+                       "  FiLambda_WGS84     Special,FiLambda_WGS84\n"
+                       "  Krovak_FiLambda    Special,Krovak_FiLambda\n"
+                       "  WGS84_FiLambda     Special,WGS84_FiLambda\n"
+                       "C\n"
+                       "  Krovak_FiLambda    Special,Krovak_FiLambda\n");
+    ToolRun one = Run({"--registry", Path("order.reg"), "relations", "--context", "B"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(Lines(one.out).size(), 4u) << one.out;
+
+    // A context that is not there: the message names the first eight.
+    std::string many = "REGEDIT4\n";
+    for (int i = 0; i < 11; ++i)
+        many += "\n" + data + "C" + std::to_string(10 + i) + "\\Krovak_FiLambda]\n\"1\"=\"Special,Krovak_FiLambda\"\n";
+    WriteFile(Path("many.reg"), many);
+    ToolRun none = Run({"--registry", Path("many.reg"), "relations", "--context", "X"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no context \"X\" (contexts: C10, C11, C12, C13, C14, C15, C16, C17 and 3 more)"),
+              std::string::npos)
+        << none.err;
 }
 
 // --- the shipped configuration -------------------------------------------------
@@ -562,10 +1352,8 @@ TEST_F(ToolTest, ShippedConfigurationConvertsWellKnownPoints)
         const char* grid;
         const char* point;
     } trips[] = {
-        {"prague-castle", "CZ", "Krovak", "50.0903 14.4003"},
-        {"snezka", "CZ", "Krovak", "50.7360 15.7400"},
-        {"bratislava-castle", "SK", "Krovak", "48.1423 17.1000"},
-        {"greenwich", "GB", "NatGrid", "51.4778 -0.0015"},
+        {"prague-castle", "CZ", "Krovak", "50.0903 14.4003"},     {"snezka", "CZ", "Krovak", "50.7360 15.7400"},
+        {"bratislava-castle", "SK", "Krovak", "48.1423 17.1000"}, {"greenwich", "GB", "NatGrid", "51.4778 -0.0015"},
         {"ben-nevis", "GB", "NatGrid", "56.796891 -5.003675"},
     };
     for (const RoundTrip& trip : trips) {
@@ -589,6 +1377,82 @@ TEST_F(ToolTest, ShippedConfigurationConvertsWellKnownPoints)
     ASSERT_TRUE(ReadPair(host.out, &x, &y)) << host.out << host.err;
     EXPECT_NEAR(x, -7575, 1);
     EXPECT_NEAR(y, -2734, 1);
+}
+
+// --- standard output that cannot be written ---------------------------------------
+
+TEST_F(ToolTest, EverySubcommandStopsAtTheFirstFailedWriteAndExitsWithTwo)
+{
+    // Enough points that the output fills stdio's buffer many times: a tool
+    // that went on after the first failed write would report again or count
+    // failed points.
+    std::string points, mixed;
+    for (int i = 0; i < 20000; ++i) points += std::to_string(1000000 + i % 1000) + " 700000\n";
+    for (int i = 0; i < 20000; ++i) mixed += i % 2 ? "1000000 700000\n" : "x 1\n";
+    struct Command {
+        const char* id;
+        std::vector<std::string> args;
+        const std::string* input;
+    };
+    const std::string none;
+    const Command commands[] = {
+        {"convert", {kRegistry, "convert", "--context", "T", "Krovak", "FiLambda", "--decimal"}, &points},
+        {"convert-some-lines-failing", {kRegistry, "convert", "--context", "T", "Krovak", "FiLambda"}, &mixed},
+        {"relations", {kRegistry, "relations"}, &none},
+        {"relations-one-context", {kRegistry, "relations", "--context", "T"}, &none},
+        {"systems", {"systems"}, &none},
+        {"check-clean", {"check", kDefault}, &none},
+        {"check-with-drops", {"check", kFaults}, &none},
+        {"help", {"--help"}, &none},
+        {"version", {"--version"}, &none},
+    };
+    // The reasons are the C library's own texts for the errors each sink gives.
+    const struct {
+        const char* id;
+        Sink sink;
+        int error;
+    } sinks[] = {
+        {"/dev/full", Sink::kFull, ENOSPC},
+        {"closed", Sink::kClosed, EBADF},
+        {"reader gone", Sink::kDeadPipe, EPIPE},
+    };
+    for (const auto& sink : sinks)
+        for (const Command& c : commands) {
+            sink_ = sink.sink;
+            ToolRun run = Run(c.args, *c.input);
+            sink_ = Sink::kFile;
+            std::string message = std::string("vostrel: write error: ") + strerror(sink.error) + "\n";
+            EXPECT_EQ(run.status, 2) << c.id << " into " << sink.id << "\n" << run.err;
+            ASSERT_GE(run.err.size(), message.size()) << c.id << " into " << sink.id << ": " << run.err;
+            EXPECT_EQ(run.err.substr(run.err.size() - message.size()), message) << c.id << " into " << sink.id;
+            EXPECT_EQ(run.err.find("write error"), run.err.rfind("write error")) << c.id << " into " << sink.id;
+            EXPECT_EQ(run.err.find("points failed"), std::string::npos) << c.id << " into " << sink.id;
+        }
+
+    // A closed standard output that is never written to is no error.
+    sink_ = Sink::kClosed;
+    ToolRun silent = Run({kRegistry, "convert", "--context", "T", "Krovak", "FiLambda"}, "");
+    sink_ = Sink::kFile;
+    EXPECT_EQ(silent.status, 0) << silent.err;
+    EXPECT_EQ(silent.err, "");
+}
+
+TEST_F(ToolTest, ConvertStopsWhenTheReaderOfItsPipeLeaves)
+{
+    // As a supervisor that ignores SIGPIPE runs it: `head -1` reads the first
+    // line and leaves; the tool must not convert the rest into the dead pipe.
+    FILE* file = fopen(Path("many.txt").c_str(), "wb");
+    for (int i = 0; i < 1000000; ++i) fprintf(file, "%d 700000\n", 1000000 + i % 1000);
+    fclose(file);
+    WriteFile(Path("run.sh"), "trap '' PIPE\n"
+                              "{ LC_ALL=C.UTF-8 \"$@\" 2>\"$ERR\"; echo $? >\"$STATUS\"; } | head -n 1 >\"$OUT\"\n");
+    std::string command = "ERR='" + Path("stderr") + "' STATUS='" + Path("status") + "' OUT='" + Path("stdout") +
+                          "' sh '" + Path("run.sh") + "' '" + kTool + "' '" + kRegistry +
+                          "' convert --context T Krovak FiLambda --decimal '" + Path("many.txt") + "'";
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+    EXPECT_EQ(ReadWholeFile(Path("status")), "2\n");
+    EXPECT_EQ(ReadWholeFile(Path("stdout")), "50.5228054 14.9378249\n");
+    EXPECT_EQ(ReadWholeFile(Path("stderr")), std::string("vostrel: write error: ") + strerror(EPIPE) + "\n");
 }
 
 // --- streaming -------------------------------------------------------------------
@@ -625,8 +1489,8 @@ TEST_F(ToolTest, ConvertStreamsWithoutHoldingThePoints)
     EXPECT_EQ(countLines(), 300000u);
     // 300000 points are 5 MB of input and 6 MB of output; a tool that kept
     // them would grow by at least that.
-    EXPECT_LT(many.maxRssKb - few.maxRssKb, 2000) << "maximum resident size grew from " << few.maxRssKb << " kB to "
-                                                  << many.maxRssKb << " kB";
+    EXPECT_LT(many.maxRssKb - few.maxRssKb, 2000)
+        << "maximum resident size grew from " << few.maxRssKb << " kB to " << many.maxRssKb << " kB";
 }
 
 }  // namespace

@@ -1,26 +1,11 @@
-// The POSIX backend's table of operations.
+// The POSIX backend's table of operations: Posix<Name> for each line of
+// platform_ops.def.
 #include "platform/posix/backend.h"
-#include "platform/posix/dialog_host.h"
-#include "platform/regstore.h"
 
-#define POSIX_OPS                                                                              \
-    {                                                                                          \
-        .openKey = PosixOpenKey, .queryInfoKey = RegStoreQueryInfoKey, .enumKey = RegStoreEnumKey, \
-        .enumValue = RegStoreEnumValue, .queryValue = RegStoreQueryValue,                      \
-        .closeKey = RegStoreCloseKey, .blockAlloc = PosixBlockAlloc, .blockLock = PosixBlockLock, \
-        .blockHandle = PosixBlockHandle, .blockUnlock = PosixBlockUnlock,                      \
-        .blockReAlloc = PosixBlockReAlloc, .blockFree = PosixBlockFree,                        \
-        .findResource = PosixFindResource, .loadString = PosixLoadString,                      \
-        .dialogBoxParam = HostDialogBoxParam, .endDialog = HostEndDialog,                      \
-        .sendDlgItemMessage = HostSendDlgItemMessage, .getDlgItem = HostGetDlgItem,            \
-        .sendMessage = HostSendMessage, .showWindow = HostShowWindow,                          \
-        .setDlgItemInt = HostSetDlgItemInt, .getDlgItemInt = HostGetDlgItemInt,                \
-        .setDlgItemText = HostSetDlgItemText, .getDlgItemText = HostGetDlgItemText,            \
-        .checkRadioButton = HostCheckRadioButton, .isDlgButtonChecked = HostIsDlgButtonChecked, \
-        .loadImage = HostLoadImage, .openClipboard = HostOpenClipboard,                        \
-        .emptyClipboard = HostEmptyClipboard, .setClipboardData = HostSetClipboardData,        \
-        .closeClipboard = HostCloseClipboard,                                                  \
-    }
+#define PLATFORM_OP(result, Name, slot, parameters, arguments) .slot = Posix##Name,
+constexpr PlatformOps kPlatformDefaultOps = {
+#include "platform/platform_ops.def"
+};
+#undef PLATFORM_OP
 
-PlatformOps g_platform = POSIX_OPS;
-const PlatformOps kPlatformDefaultOps = POSIX_OPS;
+PlatformOps g_platform = kPlatformDefaultOps;

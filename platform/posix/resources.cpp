@@ -18,8 +18,10 @@ int PosixLoadString(void* module, uint32_t id, char* buffer, int size)
     uint32_t low = 0, high = kStringTableCount;
     while (low < high) {
         uint32_t mid = low + (high - low) / 2;
-        if (kStringTable[mid].id < id) low = mid + 1;
-        else high = mid;
+        if (kStringTable[mid].id < id)
+            low = mid + 1;
+        else
+            high = mid;
     }
     if (buffer == nullptr || size <= 0) return 0;
     if (low == kStringTableCount || kStringTable[low].id != id) {

@@ -4,7 +4,7 @@
 // it is handed to the system as it is.
 #include <windows.h>
 
-#include "platform/platform.h"
+#include "platform/win32/backend.h"
 
 intptr_t Win32DialogBoxParam(void* module, const char* templateName, void* owner, PlatformDialogProc proc,
                              intptr_t param)

@@ -3,7 +3,7 @@
 // initialisation.
 #include <windows.h>
 
-#include "core/model.h"
+#include "core/lifecycle.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {

@@ -15,8 +15,8 @@ int32_t Win32OpenKey(const char* path, PlatformKey* key)
 int32_t Win32QueryInfoKey(PlatformKey key, uint32_t* subKeys, uint32_t* values)
 {
     DWORD keys = 0, count = 0;
-    LONG status = RegQueryInfoKeyA((HKEY)key, nullptr, nullptr, nullptr, subKeys ? &keys : nullptr, nullptr,
-                                   nullptr, values ? &count : nullptr, nullptr, nullptr, nullptr, nullptr);
+    LONG status = RegQueryInfoKeyA((HKEY)key, nullptr, nullptr, nullptr, subKeys ? &keys : nullptr, nullptr, nullptr,
+                                   values ? &count : nullptr, nullptr, nullptr, nullptr, nullptr);
     if (subKeys) *subKeys = keys;
     if (values) *values = count;
     return (int32_t)status;
@@ -34,8 +34,7 @@ int32_t Win32EnumValue(PlatformKey key, uint32_t index, char* name, uint32_t* na
                        uint32_t* dataLength)
 {
     DWORD length = *nameLength, size = dataLength ? *dataLength : 0;
-    LONG status = RegEnumValueA((HKEY)key, index, name, &length, nullptr, nullptr, data,
-                                dataLength ? &size : nullptr);
+    LONG status = RegEnumValueA((HKEY)key, index, name, &length, nullptr, nullptr, data, dataLength ? &size : nullptr);
     *nameLength = length;
     if (dataLength) *dataLength = size;
     return (int32_t)status;

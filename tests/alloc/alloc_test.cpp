@@ -13,10 +13,15 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alloc/heap_counter.h"
+#include "core/lifecycle.h"
+#include "core/state.h"
+#include "core/types.h"
 #include "platform/platform.h"
+#include "support/files.h"
 #include "support/library_fixture.h"
 #include "vostrel.h"
 
@@ -47,25 +52,13 @@ struct Input {
     std::string xText, yText;  // for a grid reference, xText
 };
 
-std::string ReadFile(const std::string& path)
-{
-    std::string text;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    fclose(file);
-    return text;
-}
-
 class Allocations : public LibraryTest {
 protected:
     void SetUp() override
     {
-        std::string text = ReadFile(VOSTREL_CONFIG_FILE);
+        std::string text = ReadWholeFile(VOSTREL_CONFIG_FILE);
         ASSERT_FALSE(text.empty()) << "the default configuration " << VOSTREL_CONFIG_FILE;
-        text += "\n" + ReadFile(FixturePath("alloc_models.reg"));
+        text += "\n" + ReadWholeFile(FixturePath("alloc_models.reg"));
         AttachText(text);
         ASSERT_GT(g_module.relationCount, 20u);
         g_platform.blockAlloc = CountBlockAlloc;
@@ -93,7 +86,7 @@ protected:
     // Latitudes and longitudes over the context's area.
     static std::vector<Input> GeographicInputs(const char* context)
     {
-        bool britain = strcmp(context, "GB") == 0;
+        bool britain = strncmp(context, "GB", 2) == 0;
         std::vector<Input> out;
         for (int i = 0; i < 12; ++i)
             for (int j = 0; j < 12; ++j) {
@@ -212,15 +205,53 @@ TEST_F(Allocations, NoneInNumericConversions)
                     request.inY = nullptr;
                     break;
                 }
-                request.outX = r.relation->outputKind == kKindText      ? (void*)textOut
+                request.outX = r.relation->outputKind == kKindText       ? (void*)textOut
                                : r.relation->outputKind == kKindRealPair ? (void*)&realOut[0]
-                                                                          : (void*)&intOut[0];
+                                                                         : (void*)&intOut[0];
                 request.outY = r.relation->outputKind == kKindRealPair ? (void*)&realOut[1] : (void*)&intOut[1];
                 ++attempted;
                 converted += RecountCoord(&request) != 0;
             }
     ExpectNone("RecountCoord");
     EXPECT_GT(converted, attempted * 9 / 10) << converted << " of " << attempted;
+}
+
+// RecountCoordArray over every relation's inputs at once (nothing converts
+// along the relations with a text side).
+TEST_F(Allocations, NoneInArrayConversions)
+{
+    struct Arrays {
+        const Relation* relation;
+        std::vector<int32_t> intX, intY, intOutX, intOutY, status;
+        std::vector<double> realX, realY, realOutX, realOutY;
+    };
+    std::vector<Arrays> all;
+    for (const RelationInputs& r : AllRelations()) {
+        Arrays a;
+        a.relation = r.relation;
+        for (const Input& in : r.inputs) {
+            a.intX.push_back(in.intX), a.intY.push_back(in.intY);
+            a.realX.push_back(in.realX), a.realY.push_back(in.realY);
+        }
+        const size_t n = r.inputs.size();
+        a.intOutX.resize(n), a.intOutY.resize(n), a.status.resize(n), a.realOutX.resize(n), a.realOutY.resize(n);
+        all.push_back(std::move(a));
+    }
+    size_t converted = 0;
+    Start();
+    for (int round = 0; round < 20; ++round)
+        for (Arrays& a : all) {
+            const bool realIn = a.relation->inputKind == kKindRealPair;
+            const bool realOut = a.relation->outputKind == kKindRealPair;
+            const void* x = realIn ? (const void*)a.realX.data() : a.intX.data();
+            const void* y = realIn ? (const void*)a.realY.data() : a.intY.data();
+            void* xOut = realOut ? (void*)a.realOutX.data() : a.intOutX.data();
+            void* yOut = realOut ? (void*)a.realOutY.data() : a.intOutY.data();
+            converted += (size_t)RecountCoordArray(a.relation->contextName, a.relation->recountTyp,
+                                                   (int32_t)a.status.size(), x, y, xOut, yOut, a.status.data());
+        }
+    ExpectNone("RecountCoordArray");
+    EXPECT_GT(converted, 20u * 2000u);
 }
 
 TEST_F(Allocations, NoneInTextConversions)
@@ -254,7 +285,7 @@ TEST_F(Allocations, NoneInTheHostsCalls)
         std::vector<Input> bySystem[8];
     };
     std::vector<Context> contexts;
-    for (const char* name : {"CZ", "SK", "GB"}) {
+    for (const char* name : {"CZ", "SK", "GBHOST", "CZHIST"}) {
         Context c{name, InputsFor(name, VOSTREL_SEVRINKA, false), {}};
         for (uint32_t s = 1; s <= 7; ++s)
             if (s != VOSTREL_FILAMBDADECIMAL) c.bySystem[s] = InputsFor(name, s, false);
@@ -262,8 +293,17 @@ TEST_F(Allocations, NoneInTheHostsCalls)
         ASSERT_FALSE(c.host.empty()) << name;
         contexts.push_back(c);
     }
-    const char* const kAngles[] = {"50 12 32.442", "16.8497", "-0 30 0", "49,5", "150 30 0", "1 2 3 4", "", "abc",
-                                   "-", "1e400", "0.000000000000000000000000001"};
+    const char* const kAngles[] = {"50 12 32.442",
+                                   "16.8497",
+                                   "-0 30 0",
+                                   "49,5",
+                                   "150 30 0",
+                                   "1 2 3 4",
+                                   "",
+                                   "abc",
+                                   "-",
+                                   "1e400",
+                                   "0.000000000000000000000000001"};
     const double kOddValues[] = {NAN, INFINITY, -INFINITY, 1e300, -1e300, 0.0, -0.0, 5e-324, 3.0e9};
     size_t succeeded = 0;
     char xOut[64], yOut[64], line[16], other[16];
@@ -351,6 +391,52 @@ TEST_F(Allocations, NoneInFailingConversions)
         DisplaySevrinka("CZ", 99, far, xOut, yOut, 1);
     }
     ExpectNone("failing conversions");
+}
+
+// Reading the configuration file when the heap runs out: for every n, the
+// nth allocation of reading and parsing the default configuration fails.
+// No exception leaves the store, which is then the whole configuration or
+// an empty one with the reason, and the library attaches over it.
+TEST(StoreOutOfMemory, EveryFailingAllocationLeavesAWholeOrEmptyStore)
+{
+    StartCountingAllocations();
+    RegStore* whole = RegStoreLoadFile(VOSTREL_CONFIG_FILE);
+    size_t allocations = StopCountingAllocations();
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(RegStoreProblem(whole), nullptr);
+    PlatformUseRegStore(whole);
+    LibraryEntry(nullptr, 1, nullptr);
+    uint32_t relations = g_module.relationCount;
+    LibraryEntry(nullptr, 0, nullptr);
+    ASSERT_GT(relations, 0u);
+    ASSERT_GT(allocations, 1u);
+    for (size_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations) + " fails");
+        RegStore* store = nullptr;
+        StartCountingAllocations();
+        FailAllocation(n);
+        try {
+            store = RegStoreLoadFile(VOSTREL_CONFIG_FILE);
+        } catch (...) {
+            ADD_FAILURE() << "an exception left the store";
+        }
+        StopCountingAllocations();
+        PlatformUseRegStore(store);
+        EXPECT_EQ(LibraryEntry(nullptr, 1, nullptr), 1);
+        if (store != nullptr && RegStoreProblem(store) == nullptr) {
+            EXPECT_EQ(g_module.relationCount, relations);
+        } else {
+            if (store != nullptr) {
+                EXPECT_NE(strstr(RegStoreProblem(store), "memory"), nullptr);
+            }
+            EXPECT_EQ(g_module.relationCount, 0u);
+        }
+        LibraryEntry(nullptr, 0, nullptr);
+        PlatformUseRegStore(nullptr);
+        RegStoreFree(store);
+    }
+    PlatformUseRegStore(nullptr);
+    RegStoreFree(whole);
 }
 
 }  // namespace

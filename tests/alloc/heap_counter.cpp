@@ -13,11 +13,10 @@ namespace {
 
 bool g_counting = false;
 size_t g_allocations = 0;
+size_t g_failAt = 0;
 
-inline void Note(void)
-{
-    if (g_counting) ++g_allocations;
-}
+// Counts an allocation; true when it is the one that must fail.
+inline bool Note(void) { return g_counting && ++g_allocations == g_failAt; }
 
 }  // namespace
 
@@ -30,8 +29,11 @@ void StartCountingAllocations(void)
 size_t StopCountingAllocations(void)
 {
     g_counting = false;
+    g_failAt = 0;
     return g_allocations;
 }
+
+void FailAllocation(size_t n) { g_failAt = n == 0 ? 0 : g_allocations + n; }
 
 #if defined(_WIN32)
 
@@ -43,17 +45,17 @@ void __real_free(void* block);
 
 void* __wrap_malloc(size_t size)
 {
-    Note();
+    if (Note()) return nullptr;
     return __real_malloc(size);
 }
 void* __wrap_calloc(size_t count, size_t size)
 {
-    Note();
+    if (Note()) return nullptr;
     return __real_calloc(count, size);
 }
 void* __wrap_realloc(void* block, size_t size)
 {
-    Note();
+    if (Note()) return nullptr;
     return __real_realloc(block, size);
 }
 void __wrap_free(void* block) { __real_free(block); }
@@ -73,33 +75,33 @@ void __libc_free(void* block);
 
 void* malloc(size_t size)
 {
-    Note();
+    if (Note()) return nullptr;
     return __libc_malloc(size);
 }
 void* calloc(size_t count, size_t size)
 {
-    Note();
+    if (Note()) return nullptr;
     return __libc_calloc(count, size);
 }
 void* realloc(void* block, size_t size)
 {
-    Note();
+    if (Note()) return nullptr;
     return __libc_realloc(block, size);
 }
 void free(void* block) { __libc_free(block); }
 void* memalign(size_t alignment, size_t size)
 {
-    Note();
+    if (Note()) return nullptr;
     return __libc_memalign(alignment, size);
 }
 void* aligned_alloc(size_t alignment, size_t size)
 {
-    Note();
+    if (Note()) return nullptr;
     return __libc_memalign(alignment, size);
 }
 int posix_memalign(void** block, size_t alignment, size_t size)
 {
-    Note();
+    if (Note()) return ENOMEM;
     void* p = __libc_memalign(alignment, size);
     if (p == nullptr) return ENOMEM;
     *block = p;
@@ -115,7 +117,7 @@ static void HeapFree(void* block) { __libc_free(block); }
 // operator new counts once and takes its block straight from the real heap.
 static void* NewBlock(size_t size)
 {
-    Note();
+    if (Note()) throw std::bad_alloc();
     void* p = HeapAllocate(size != 0 ? size : 1);
     if (p == nullptr) throw std::bad_alloc();
     return p;
@@ -125,12 +127,12 @@ void* operator new(size_t size) { return NewBlock(size); }
 void* operator new[](size_t size) { return NewBlock(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    Note();
+    if (Note()) return nullptr;
     return HeapAllocate(size != 0 ? size : 1);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
-    Note();
+    if (Note()) return nullptr;
     return HeapAllocate(size != 0 ? size : 1);
 }
 void operator delete(void* block) noexcept { HeapFree(block); }

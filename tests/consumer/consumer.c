@@ -41,6 +41,15 @@ int main(int argc, char** argv)
     Expect(DisplayCoord(VOSTREL_KROVAK, &pair[0], &pair[1], x, y, 1) == 1 && strcmp(x, "X = 1113358") == 0 &&
                strcmp(y, "Y = 710258") == 0,
            "DisplayCoord writes the labelled Krovak pair");
+    {
+        /* The batch export links and pops its eight arguments: a context that
+           holds no relation converts nothing and marks both points failed. */
+        int32_t inX[2] = {1, 2}, inY[2] = {3, 4}, outX[2], outY[2], status[2] = {7, 7};
+        Expect(RecountCoordArray("NONE", VOSTREL_RECOUNT_TYP(VOSTREL_KROVAK, VOSTREL_SEVRINKA), 2, inX, inY, outX, outY,
+                                 status) == 0 &&
+                   status[0] == 0 && status[1] == 0,
+               "RecountCoordArray converts nothing in a context without relations");
+    }
 
     if (argc > 1 && strcmp(argv[1], "--convert") == 0) {
         /* Prague Castle, WGS84 latitude and longitude, to the Krovak grid. */

@@ -14,6 +14,12 @@ void UseConfiguration(const std::string& regFile)
     system(command.c_str());
 }
 
+void UseOnlyConfiguration(const std::string& regFile)
+{
+    system("reg delete \"HKLM\\SOFTWARE\\Trelvik\" /f >NUL 2>&1");
+    UseConfiguration(regFile);
+}
+
 void* LoadVostrel() { return (void*)LoadLibraryA("vostrel.dll"); }
 void UnloadVostrel(void* library) { FreeLibrary((HMODULE)library); }
 void* FindExport(void* library, const char* name) { return (void*)GetProcAddress((HMODULE)library, name); }
@@ -26,6 +32,7 @@ void* FindExportByOrdinal(void* library, unsigned ordinal)
 #include <dlfcn.h>
 
 void UseConfiguration(const std::string& regFile) { setenv("VOSTREL_REGISTRY", regFile.c_str(), 1); }
+void UseOnlyConfiguration(const std::string& regFile) { UseConfiguration(regFile); }
 void* LoadVostrel() { return dlopen(VOSTREL_LIBRARY, RTLD_NOW | RTLD_LOCAL); }
 void UnloadVostrel(void* library) { dlclose(library); }
 void* FindExport(void* library, const char* name) { return dlsym(library, name); }

@@ -1,9 +1,11 @@
+#include "core/lifecycle.h"
+#include "core/state.h"
+#include "core/types.h"
+#include "platform/platform.h"
 #include "support/library_fixture.h"
 
 #include <stdio.h>
 #include <string.h>
-
-#include "platform/platform.h"
 
 std::string FixturePath(const std::string& name) { return std::string(VOSTREL_FIXTURES) + "/" + name; }
 
@@ -52,8 +54,7 @@ std::string DumpRelations()
     for (uint32_t i = 0; i < g_module.relationCount; ++i) {
         const Relation& r = g_module.relations[i];
         char line[256];
-        int n = snprintf(line, sizeof line, "%s %x %u %u", r.contextName, r.recountTyp, r.inputKind,
-                         r.outputKind);
+        int n = snprintf(line, sizeof line, "%s %x %u %u", r.contextName, r.recountTyp, r.inputKind, r.outputKind);
         for (uint32_t k = 0; k < r.stepCount && k < kMaxSteps; ++k)
             n += snprintf(line + n, sizeof line - n, " %x", r.steps[k]);
         out += line;

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "core/model.h"
-#include "platform/regstore.h"
+#include "core/types.h"
+#include "platform/posix/regstore.h"
 
 // The path of a file in tests/fixtures.
 std::string FixturePath(const std::string& name);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_ids.h"
 #include "vostrel.h"
 
 namespace {
@@ -136,7 +137,7 @@ bool Checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), 
 // The item data of every entry of the combo box.
 std::vector<LRESULT> ComboData(HWND dialog)
 {
-    HWND combo = GetDlgItem(dialog, 101);
+    HWND combo = GetDlgItem(dialog, kIdSystems);
     std::vector<LRESULT> data;
     LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) data.push_back(SendMessageA(combo, CB_GETITEMDATA, (WPARAM)i, 0));
@@ -150,9 +151,9 @@ void Choose(HWND dialog, LRESULT system)
     std::vector<LRESULT> data = ComboData(dialog);
     for (size_t i = 0; i < data.size(); ++i) {
         if (data[i] != system) continue;
-        HWND combo = GetDlgItem(dialog, 101);
+        HWND combo = GetDlgItem(dialog, kIdSystems);
         SendMessageA(combo, CB_SETCURSEL, (WPARAM)i, 0);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), (LPARAM)combo);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kIdSystems, CBN_SELCHANGE), (LPARAM)combo);
         return;
     }
     Fail("no entry for system " + std::to_string((int)system));
@@ -172,31 +173,17 @@ std::string ClipboardText()
     return text;
 }
 
-const int kGroups[][18] = {
-    {201, 202, 203, 204},
-    {251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268},
-    {270, 271, 272, 273, 274, 275, 276, 277, 278, 279},
-    {301, 302, 303, 304},
-    {351, 352, 353, 354},
-    {401, 402},
-};
-const int kGroupSystems[] = {1, 2, 6, 3, 4, 5};
-
 // The system whose group is visible (all of its controls and nothing
 // else); 0 for none, -1 for a mixture.
 int ShownGroup(HWND dialog)
 {
     int shown = 0;
-    for (size_t g = 0; g < 6; ++g) {
-        int visible = 0, count = 0;
-        for (int id : kGroups[g]) {
-            if (id == 0) break;
-            ++count;
-            visible += Visible(dialog, id);
-        }
+    for (const DialogControlGroup& group : kControlGroups) {
+        int visible = 0, count = (int)group.count;
+        for (size_t i = 0; i < group.count; ++i) visible += Visible(dialog, group.ids[i]);
         if (visible == count) {
             if (shown != 0) return -1;
-            shown = kGroupSystems[g];
+            shown = group.system;
         } else if (visible != 0) {
             return -1;
         }
@@ -208,8 +195,8 @@ int ShownGroup(HWND dialog)
 
 struct Scenario {
     const char* name;
-    uint32_t system;     // the caller's system
-    int32_t pair[2];     // the caller's position
+    uint32_t system;  // the caller's system
+    int32_t pair[2];  // the caller's position
     void (*drive)(HWND dialog, const Scenario& scenario);
     int32_t expectResult;
     // filled by the driver: the expected pair and line after OK
@@ -226,15 +213,17 @@ void DriveFirstOpen(HWND dialog, const Scenario& s)
     Check(wcscmp(caption, L"Jdi na sou\u0159adnice") == 0, "the caption");
     std::vector<LRESULT> data = ComboData(dialog);
     Check(data == std::vector<LRESULT>{1}, "only the host grid's entry with the system 0");
-    Check(SendDlgItemMessageA(dialog, 101, CB_GETCURSEL, 0, 0) == CB_ERR, "nothing selected");
+    Check(SendDlgItemMessageA(dialog, kIdSystems, CB_GETCURSEL, 0, 0) == CB_ERR, "nothing selected");
     Check(ShownGroup(dialog) == 0, "no group shown");
     char host[64] = "", item[64] = "";
     g_loadCoordString(1, host, sizeof host);
-    SendDlgItemMessageA(dialog, 101, CB_GETLBTEXT, 0, (LPARAM)item);
+    SendDlgItemMessageA(dialog, kIdSystems, CB_GETLBTEXT, 0, (LPARAM)item);
     CheckText(item, host, "the host grid's entry");
     Check((unsigned char)host[4] == 0xF8, "the entry in Windows-1250 (r with caron)");
-    Check(SendDlgItemMessageA(dialog, 102, BM_GETIMAGE, IMAGE_ICON, 0) != 0, "the icon on the clipboard button");
-    for (int id : {1, 2, 101, 102}) Check(Visible(dialog, id), "control " + std::to_string(id) + " visible");
+    Check(SendDlgItemMessageA(dialog, kIdClipboard, BM_GETIMAGE, IMAGE_ICON, 0) != 0,
+          "the icon on the clipboard button");
+    for (int id : {kIdOk, kIdCancel, kIdSystems, kIdClipboard})
+        Check(Visible(dialog, id), "control " + std::to_string(id) + " visible");
     Click(dialog, IDCANCEL);
 }
 
@@ -254,19 +243,19 @@ void HoldForScreenshot(HWND dialog)
 void DriveDegrees(HWND dialog, const Scenario& s)
 {
     Check(ShownGroup(dialog) == 2, "the degree group shown");
-    Check(Checked(dialog, 265) && !Checked(dialog, 266), "north checked");
-    Check(Checked(dialog, 267) && !Checked(dialog, 268), "east checked");
-    Check(!ItemText(dialog, 253).empty() && !ItemText(dialog, 258).empty(), "degree fields filled");
+    Check(Checked(dialog, kIdNorth) && !Checked(dialog, kIdSouth), "north checked");
+    Check(Checked(dialog, kIdEast) && !Checked(dialog, kIdWest), "east checked");
+    Check(!ItemText(dialog, kIdLatDegrees).empty() && !ItemText(dialog, kIdLonSeconds).empty(), "degree fields filled");
     HoldForScreenshot(dialog);
 
-    Type(dialog, 253, "-50");
-    Type(dialog, 254, "2");
-    Type(dialog, 255, "17");
-    Click(dialog, 266);  // jizni
-    Check(Checked(dialog, 266) && !Checked(dialog, 265), "the click checks south and clears north");
-    Type(dialog, 256, "14");
-    Type(dialog, 257, "25");
-    Type(dialog, 258, "9");
+    Type(dialog, kIdLatDegrees, "-50");
+    Type(dialog, kIdLatMinutes, "2");
+    Type(dialog, kIdLatSeconds, "17");
+    Click(dialog, kIdSouth);  // jizni
+    Check(Checked(dialog, kIdSouth) && !Checked(dialog, kIdNorth), "the click checks south and clears north");
+    Type(dialog, kIdLonDegrees, "14");
+    Type(dialog, kIdLonMinutes, "25");
+    Type(dialog, kIdLonSeconds, "9");
     Choose(dialog, 3);
 
     double lat = -((17 * (1.0 / 60) + 2) * (1.0 / 60) + 50) * 0.017453292519943295;
@@ -275,8 +264,8 @@ void DriveDegrees(HWND dialog, const Scenario& s)
     Check(Recount(0x800001, &lat, &lon, &stored[0], &stored[1]), "FiLambda to Sevrinka");
     Check(Recount(0x400003, &stored[0], &stored[1], &krovak[0], &krovak[1]), "Sevrinka to Krovak");
     Check(ShownGroup(dialog) == 3, "the Krovak group after the switch");
-    CheckText(ItemText(dialog, 303), Number(krovak[0]), "Krovak X");
-    CheckText(ItemText(dialog, 304), Number(krovak[1]), "Krovak Y");
+    CheckText(ItemText(dialog, kIdKrovakX), Number(krovak[0]), "Krovak X");
+    CheckText(ItemText(dialog, kIdKrovakY), Number(krovak[1]), "Krovak Y");
     Click(dialog, IDCANCEL);
 }
 
@@ -287,14 +276,14 @@ void DriveKrovak(HWND dialog, const Scenario& s)
     int32_t krovak[2], back[2];
     int32_t start[2] = {s.pair[0], s.pair[1]};
     Recount(0x400003, &start[0], &start[1], &krovak[0], &krovak[1]);
-    CheckText(ItemText(dialog, 303), Number(krovak[0]), "Krovak X filled");
-    Click(dialog, 102);
+    CheckText(ItemText(dialog, kIdKrovakX), Number(krovak[0]), "Krovak X filled");
+    Click(dialog, kIdClipboard);
     Recount(0xC00001, &krovak[0], &krovak[1], &back[0], &back[1]);
     CheckText(ClipboardText(), Describe(3, back, 0, "\t"), "the clipboard: two bare numbers and a tab");
 
     int32_t typed[2] = {krovak[0] + 500, krovak[1] - 300};
-    Type(dialog, 303, Number(typed[0]).c_str());
-    Type(dialog, 304, Number(typed[1]).c_str());
+    Type(dialog, kIdKrovakX, Number(typed[0]).c_str());
+    Type(dialog, kIdKrovakY, Number(typed[1]).c_str());
     Recount(0xC00001, &typed[0], &typed[1], &g_current->expectPair[0], &g_current->expectPair[1]);
     g_current->expectLine = Describe(3, g_current->expectPair, 1, ", ");
     Click(dialog, IDOK);
@@ -317,8 +306,8 @@ void DriveHost(HWND dialog, const Scenario& s)
 {
     Choose(dialog, 1);
     Check(ShownGroup(dialog) == 1, "the host group");
-    Type(dialog, 203, "  -1234");
-    Type(dialog, 204, "56 m");
+    Type(dialog, kIdHostX, "  -1234");
+    Type(dialog, kIdHostY, "56 m");
     g_current->expectPair[0] = -1234;
     g_current->expectPair[1] = 56;
     g_current->expectLine = "x = -1234, y = 56";

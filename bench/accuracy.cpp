@@ -1,0 +1,513 @@
+// The accuracy of every chain of the shipped configuration (config/vostrel.reg)
+// against PROJ's EPSG operations with the same parameters, over dense grids
+// of each context's territory (bench/outlines/outlines.txt), in metres on the
+// ground. Its output is the README's "Accuracy" section.
+//
+// What a value means, the reference for each system:
+//   FiLambda  the latitude and longitude themselves (ETRS89, taken as WGS84)
+//   Krovak    PROJ: the inverse of EPSG's S-JTSK to WGS 84 transformation of
+//             the context (CZ and CZHIST: code 1623; SK: code 4836; position
+//             vector), then krovak (EPSG method 9819) on Bessel 1841
+//   NatGrid   PROJ: Ordnance Survey's WGS84 to OSGB36 Helmert (as shipped),
+//             then tmerc with the National Grid's parameters on Airy 1830
+//   WGS84     PROJ: utm zone 33 on WGS84
+//   OrdSurv   the National Grid pair that the library's own text step reads
+//             from the reference (exact: the text carries the whole metres)
+//   Sevrinka  the host grid is the library's own definition and has no
+//             independent one: its value means what the library's own
+//             inverse step "Cr_Sevrinka_FiLambda" gives
+// For each relation A_B and each point P of the territory, the input is P
+// made into a value of A (PROJ's grid value rounded to whole metres, the
+// host grid by the library's forward step); the error is the distance
+// between what the input means and what the chain's output means, so it
+// includes the rounding of the output to whole metres (up to 0.71 m for a
+// grid pair, about 7 m for the host grid's units of about 10 m). The round
+// trip runs A_B and then B_A and measures how far the result lies from the
+// input.
+//
+// Then: the historical series of the built-in Krovak steps against the
+// national definition (the Krovak model) on the same Bessel points, by
+// latitude; and the host grid's round trip at latitudes north of its area.
+//
+// Usage: accuracy [--spacing=MINUTES] (default 0.6': about 1.1 km by 0.7 km)
+#include <math.h>
+#include <proj.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "builtin/builtin.h"
+#include "core/names.h"
+#include "models/models.h"
+#include "vostrel.h"
+
+namespace {
+
+const double kWgs84A = 6378137, kWgs84E2 = 0.00669437999014;
+
+struct Vertex {
+    double lon, lat;  // degrees
+};
+struct Outline {
+    std::vector<std::string> contexts;
+    std::vector<Vertex> vertices;
+};
+
+// Reads the outlines file: "outline NAME..." starts an outline, other lines
+// are "lon lat", '#' starts a comment.
+std::vector<Outline> ReadOutlines(const char* path)
+{
+    std::vector<Outline> outlines;
+    FILE* file = fopen(path, "r");
+    if (file == nullptr) return outlines;
+    char line[256];
+    while (fgets(line, sizeof line, file) != nullptr) {
+        if (line[0] == '#' || line[0] == '\n') continue;
+        if (strncmp(line, "outline", 7) == 0) {
+            outlines.push_back({});
+            char* save = nullptr;
+            strtok_r(line, " \t\n", &save);
+            for (char* word = strtok_r(nullptr, " \t\n", &save); word != nullptr;
+                 word = strtok_r(nullptr, " \t\n", &save))
+                outlines.back().contexts.push_back(word);
+            continue;
+        }
+        Vertex v;
+        if (!outlines.empty() && sscanf(line, "%lf %lf", &v.lon, &v.lat) == 2) outlines.back().vertices.push_back(v);
+    }
+    fclose(file);
+    return outlines;
+}
+
+// Even-odd rule.
+bool Inside(const Outline& o, double lon, double lat)
+{
+    bool inside = false;
+    for (size_t i = 0, j = o.vertices.size() - 1; i < o.vertices.size(); j = i++) {
+        const Vertex &a = o.vertices[i], &b = o.vertices[j];
+        if ((a.lat > lat) != (b.lat > lat) && lon < (b.lon - a.lon) * (lat - a.lat) / (b.lat - a.lat) + a.lon)
+            inside = !inside;
+    }
+    return inside;
+}
+
+std::vector<GeoPoint> GridOf(const Outline& o, double spacingMinutes)
+{
+    double south = 90, north = -90, west = 180, east = -180;
+    for (const Vertex& v : o.vertices) {
+        south = std::min(south, v.lat), north = std::max(north, v.lat);
+        west = std::min(west, v.lon), east = std::max(east, v.lon);
+    }
+    std::vector<GeoPoint> points;
+    const double step = spacingMinutes / 60;
+    for (double lat = south + step / 2; lat < north; lat += step)
+        for (double lon = west + step / 2; lon < east; lon += step)
+            if (Inside(o, lon, lat)) points.push_back({lat * kBenchDegree, lon * kBenchDegree});
+    return points;
+}
+
+// Metres on the ground between two points (radians), locally on WGS84.
+double Distance(const GeoPoint& a, const GeoPoint& b)
+{
+    const double s = sin(a.lat), w = 1 - kWgs84E2 * s * s;
+    const double meridian = kWgs84A * (1 - kWgs84E2) / (w * sqrt(w)), normal = kWgs84A / sqrt(w);
+    return hypot((b.lat - a.lat) * meridian, (b.lon - a.lon) * normal * cos(a.lat));
+}
+
+// One value of a system, of whichever kind the system has.
+struct Value {
+    double real[2];
+    int32_t integer[2];
+    char text[64];
+};
+
+// PROJ's reference grid of a system in a context: ETRS89 longitude and
+// latitude (radians) to the grid in PROJ's axes, and how they map to the
+// library's integer pair.
+struct Grid {
+    PJ* pj = nullptr;
+    int axes = 0;  // 0: x, y; 1: -y, -x (Krovak: southing, westing); 2: x, -y (the WGS84 grid)
+};
+
+const char kKrovak[] = "+step +inv +proj=cart +ellps=bessel +step +proj=krovak +ellps=bessel";
+const char kCzechHelmert[] =
+    "+proj=pipeline +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=570.8 +y=85.7 +z=462.8 +rx=4.998 "
+    "+ry=1.587 +rz=5.261 +s=3.56 +convention=position_vector ";
+const char kSlovakHelmert[] =
+    "+proj=pipeline +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=485.0 +y=169.5 +z=483.8 +rx=7.786 "
+    "+ry=4.398 +rz=4.103 +s=0 +convention=position_vector ";
+const char kBritain[] =
+    "+proj=pipeline +step +proj=cart +ellps=WGS84 +step +proj=helmert +x=-446.448 +y=125.157 +z=-542.060 "
+    "+rx=-0.1502 +ry=-0.2470 +rz=-0.8421 +s=20.4894 +convention=position_vector +step +inv +proj=cart "
+    "+a=6377563.396 +b=6356256.909 +step +proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 "
+    "+y_0=-100000 +a=6377563.396 +b=6356256.909";
+const char kUtm33[] = "+proj=utm +zone=33 +ellps=WGS84";
+
+class References {
+public:
+    ~References()
+    {
+        for (auto& entry : grids_) proj_destroy(entry.second.pj);
+    }
+
+    // The grid of a system (3, 4, 7) in a context, made once; null when
+    // the context has none.
+    const Grid* GridOf(const std::string& context, uint32_t system)
+    {
+        std::string key = context + "/" + std::to_string(system);
+        auto found = grids_.find(key);
+        if (found != grids_.end()) return found->second.pj != nullptr ? &found->second : nullptr;
+        Grid grid;
+        std::string definition;
+        if (system == kSystemKrovak && (context == "CZ" || context == "CZHIST"))
+            definition = std::string(kCzechHelmert) + kKrovak, grid.axes = 1;
+        else if (system == kSystemKrovak && context == "SK")
+            definition = std::string(kSlovakHelmert) + kKrovak, grid.axes = 1;
+        else if (system == kSystemNatGrid || system == kSystemOrdSurv)
+            definition = kBritain;
+        else if (system == kSystemWgs84)
+            definition = kUtm33, grid.axes = 2;
+        if (!definition.empty()) grid.pj = proj_create(PJ_DEFAULT_CTX, definition.c_str());
+        grids_[key] = grid;
+        return grid.pj != nullptr ? &grids_[key] : nullptr;
+    }
+
+private:
+    std::map<std::string, Grid> grids_;
+};
+
+References* g_references;
+
+// The library's integer pair from PROJ's axes and back.
+void ToLibraryAxes(const Grid& g, double x, double y, double* a, double* b)
+{
+    if (g.axes == 1)
+        *a = -y, *b = -x;
+    else if (g.axes == 2)
+        *a = x, *b = -y;
+    else
+        *a = x, *b = y;
+}
+void FromLibraryAxes(const Grid& g, double a, double b, double* x, double* y)
+{
+    if (g.axes == 1)
+        *x = -b, *y = -a;
+    else if (g.axes == 2)
+        *x = a, *y = -b;
+    else
+        *x = a, *y = b;
+}
+
+// Runs one built-in step on the given registers.
+int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(reg); }
+
+// The point P made into a value of the system. False when it has none there.
+bool MakeValue(const std::string& context, uint32_t system, const GeoPoint& p, Value* v)
+{
+    WorkRegisters& reg = ThreadRegisters();
+    switch (system) {
+    case kSystemFiLambda: v->real[0] = p.lat, v->real[1] = p.lon; return true;
+    case kSystemSevrinka:
+        reg.realX = p.lat, reg.realY = p.lon;
+        if (!RunSpecial(4, reg)) return false;  // "Cr_FiLambda_Sevrinka"
+        v->integer[0] = reg.intX, v->integer[1] = reg.intY;
+        return true;
+    case kSystemKrovak:
+    case kSystemNatGrid:
+    case kSystemWgs84:
+    case kSystemOrdSurv: {
+        const Grid* g = g_references->GridOf(context, system);
+        if (g == nullptr) return false;
+        PJ_COORD c = proj_trans(g->pj, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
+        double a, b;
+        ToLibraryAxes(*g, c.xy.x, c.xy.y, &a, &b);
+        if (!(fabs(a) < 2e9 && fabs(b) < 2e9)) return false;
+        v->integer[0] = (int32_t)floor(a + 0.5), v->integer[1] = (int32_t)floor(b + 0.5);
+        if (system != kSystemOrdSurv) return true;
+        reg.intX = v->integer[0], reg.intY = v->integer[1];
+        if (!RunSpecial(7, reg)) return false;  // "NatGrid_OrdSurv"
+        memcpy(v->text, reg.text, sizeof v->text);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// What a value of the system means, as a point. False when it means none.
+bool Meaning(const std::string& context, uint32_t system, const Value& v, GeoPoint* p)
+{
+    WorkRegisters& reg = ThreadRegisters();
+    int32_t x = v.integer[0], y = v.integer[1];
+    switch (system) {
+    case kSystemFiLambda: p->lat = v.real[0], p->lon = v.real[1]; return isfinite(p->lat) && isfinite(p->lon);
+    case kSystemSevrinka:
+        reg.intX = x, reg.intY = y;
+        if (!RunSpecial(3, reg)) return false;  // "Cr_Sevrinka_FiLambda"
+        p->lat = reg.realX, p->lon = reg.realY;
+        return true;
+    case kSystemOrdSurv:
+        memcpy(reg.text, v.text, sizeof reg.text);
+        if (!RunSpecial(8, reg)) return false;  // "OrdSurv_NatGrid"
+        x = reg.intX, y = reg.intY;
+        // fall through
+    case kSystemKrovak:
+    case kSystemNatGrid:
+    case kSystemWgs84: {
+        const Grid* g = g_references->GridOf(context, system);
+        if (g == nullptr) return false;
+        double a, b;
+        FromLibraryAxes(*g, x, y, &a, &b);
+        PJ_COORD c = proj_trans(g->pj, PJ_INV, proj_coord(a, b, 0, 0));
+        p->lat = c.lp.phi, p->lon = c.lp.lam;
+        return isfinite(p->lat) && isfinite(p->lon);
+    }
+    default: return false;
+    }
+}
+
+// Runs a relation of the context through RecountCoord.
+bool Convert(const char* context, uint32_t source, uint32_t target, const Value& in, Value* out)
+{
+    auto pointer = [](uint32_t system, const Value& v, int component) -> const void* {
+        if (system == kSystemFiLambda) return &v.real[component];
+        if (system == kSystemOrdSurv) return v.text;
+        return &v.integer[component];
+    };
+    RecountRequest request;
+    memset(&request, 0, sizeof request);
+    snprintf(request.contextName, sizeof request.contextName, "%s", context);
+    request.recountTyp = VOSTREL_RECOUNT_TYP(source, target);
+    request.inX = (void*)pointer(source, in, 0);
+    request.inY = (void*)pointer(source, in, 1);
+    request.outX = (void*)pointer(target, *out, 0);
+    request.outY = (void*)pointer(target, *out, 1);
+    return RecountCoord(&request) != 0;
+}
+
+struct Stats {
+    size_t count = 0, failed = 0;
+    double max = 0, p95 = 0, median = 0;
+};
+
+Stats Summarise(std::vector<double> errors, size_t failed)
+{
+    Stats s;
+    s.count = errors.size();
+    s.failed = failed;
+    if (errors.empty()) return s;
+    std::sort(errors.begin(), errors.end());
+    s.max = errors.back();
+    s.p95 = errors[(size_t)floor(0.95 * (double)(errors.size() - 1))];
+    s.median = errors[(errors.size() - 1) / 2];
+    return s;
+}
+
+const char* SystemWord(uint32_t system)
+{
+    switch (system) {
+    case kSystemSevrinka: return "Sevrinka";
+    case kSystemFiLambda: return "FiLambda";
+    case kSystemKrovak: return "Krovak";
+    case kSystemNatGrid: return "NatGrid";
+    case kSystemOrdSurv: return "OrdSurv";
+    case kSystemWgs84: return "WGS84";
+    default: return "?";
+    }
+}
+
+std::string Figure(double metres)
+{
+    char b[32];
+    snprintf(b, sizeof b, "%.2f", metres);
+    return b;
+}
+
+std::string Count(size_t n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += "\u202f";
+        out += digits[i];
+    }
+    return out;
+}
+
+// One context: every relation, and its round trip where the reverse exists.
+void MeasureContext(const std::string& context, const std::vector<GeoPoint>& points)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> relations;
+    for (uint32_t i = 0; i < g_module.relationCount; ++i) {
+        const Relation& r = g_module.relations[i];
+        if (CompareNoCase(r.contextName, context.c_str()) != 0) continue;
+        relations.push_back({RecountSource(r.recountTyp), RecountTarget(r.recountTyp)});
+    }
+    auto exists = [&](uint32_t s, uint32_t t) {
+        return std::find(relations.begin(), relations.end(), std::make_pair(s, t)) != relations.end();
+    };
+    printf("\n%s, %s points:\n\n", context.c_str(), Count(points.size()).c_str());
+    printf("| relation | max | 95 %% | median | round trip max | 95 %% | median |\n");
+    printf("|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const auto& rel : relations) {
+        const uint32_t s = rel.first, t = rel.second;
+        std::vector<double> errors, trips;
+        size_t failed = 0, tripFailed = 0;
+        const bool back = exists(t, s);
+        for (const GeoPoint& p : points) {
+            Value in = {}, out = {}, again = {};
+            GeoPoint from, to, home;
+            if (!MakeValue(context, s, p, &in) || !Meaning(context, s, in, &from)) {
+                ++failed;
+                continue;
+            }
+            if (!Convert(context.c_str(), s, t, in, &out) || !Meaning(context, t, out, &to)) {
+                ++failed;
+                continue;
+            }
+            errors.push_back(Distance(from, to));
+            if (!back) continue;
+            if (!Convert(context.c_str(), t, s, out, &again) || !Meaning(context, s, again, &home)) {
+                ++tripFailed;
+                continue;
+            }
+            trips.push_back(Distance(from, home));
+        }
+        Stats e = Summarise(errors, failed), r = Summarise(trips, tripFailed);
+        std::string name = std::string(SystemWord(s)) + " → " + SystemWord(t);
+        if (s == kSystemSevrinka || t == kSystemSevrinka) name += " (h)";
+        if (e.failed > 0) name += " (" + Count(e.failed) + " failed)";
+        printf("| %s | %s | %s | %s |", name.c_str(), Figure(e.max).c_str(), Figure(e.p95).c_str(),
+               Figure(e.median).c_str());
+        if (back)
+            printf(" %s | %s | %s |\n", Figure(r.max).c_str(), Figure(r.p95).c_str(), Figure(r.median).c_str());
+        else
+            printf(" | | |\n");
+    }
+}
+
+// The historical series (the built-in steps) against the national
+// definition (a Krovak model with the national parameters) on the same
+// Bessel latitudes and longitudes, in metres of the grid before the
+// datum, by half-degree bands of latitude; and a least-squares factor c of
+// dX = c (latitude - 49.5°)^2.
+void CompareHistoricalSeries(const std::vector<GeoPoint>& points, const char* name)
+{
+    KrovakModel model = {};
+    ModelItems items = {{6377397.155, 6356078.962818, 49.5, 24.8333333333333333, 30.2881397527777778, 78.5, 0.9999, 0,
+                         0},
+                        "Forward",
+                        7};
+    SetUpKrovakModel(&model, items);
+    std::map<int, std::vector<double>> bands;
+    std::vector<double> all;
+    double sumDQ = 0, sumQQ = 0;
+    for (const GeoPoint& p : points) {
+        WorkRegisters& reg = ThreadRegisters();
+        reg.realX = p.lat, reg.realY = p.lon;
+        if (!RunSpecial(2, reg)) continue;  // "FiLambda_Krovak"
+        const double hx = reg.intX, hy = reg.intY;
+        long double x, y;
+        if (!ProjectKrovak(model, p.lat, p.lon, &x, &y)) continue;
+        const double d = hypot(hx - (double)x, hy - (double)y);
+        const double q = pow(p.lat / kBenchDegree - 49.5, 2);
+        sumDQ += fabs(hx - (double)x) * q, sumQQ += q * q;
+        all.push_back(d);
+        bands[(int)floor(p.lat / kBenchDegree * 2)].push_back(d);
+    }
+    Stats s = Summarise(all, 0);
+    printf("\n%s (%s points): max %s m, 95 %% %s m, median %s m; dX is about %.1f m × (latitude − 49.5°)².\n\n", name,
+           Count(s.count).c_str(), Figure(s.max).c_str(), Figure(s.p95).c_str(), Figure(s.median).c_str(),
+           sumQQ > 0 ? sumDQ / sumQQ : 0.0);
+    printf("| latitude | points | max | median |\n|---|---:|---:|---:|\n");
+    for (const auto& band : bands) {
+        Stats b = Summarise(band.second, 0);
+        printf("| %.1f° to %.1f° | %s | %s | %s |\n", band.first / 2.0, band.first / 2.0 + 0.5, Count(b.count).c_str(),
+               Figure(b.max).c_str(), Figure(b.median).c_str());
+    }
+}
+
+// The host grid's steps there and back at latitudes north of its area, at
+// 2° W: how far the point comes back (rounding to whole units included),
+// and how far ten round trips drift.
+void HostGridNorthwards()
+{
+    printf("\nHost grid at 2° W, latitude → host grid → latitude:\n\n");
+    printf("| latitude | host y | one round trip | ten round trips |\n|---|---:|---:|---:|\n");
+    for (double lat : {50.0, 54.0, 56.0, 57.0, 58.0, 59.0, 60.0, 61.0}) {
+        GeoPoint start = {lat * kBenchDegree, -2 * kBenchDegree}, p = start, once = start;
+        int32_t hostY = 0;
+        for (int trip = 1; trip <= 10; ++trip) {
+            WorkRegisters& reg = ThreadRegisters();
+            reg.realX = p.lat, reg.realY = p.lon;
+            RunSpecial(4, reg);
+            if (trip == 1) hostY = reg.intY;
+            RunSpecial(3, reg);
+            p = {reg.realX, reg.realY};
+            if (trip == 1) once = p;
+        }
+        printf("| %.0f° N | %d | %s m | %s m |\n", lat, (int)hostY, Figure(Distance(start, once)).c_str(),
+               Figure(Distance(start, p)).c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    double spacing = 0.6;
+    for (int i = 1; i < argc; ++i) {
+        if (strncmp(argv[i], "--spacing=", 10) == 0)
+            spacing = atof(argv[i] + 10);
+        else {
+            fprintf(stderr, "usage: accuracy [--spacing=MINUTES]\n");
+            return 2;
+        }
+    }
+    if (!(spacing > 0.01)) {
+        fprintf(stderr, "accuracy: the spacing must exceed 0.01'\n");
+        return 2;
+    }
+    std::vector<Outline> outlines = ReadOutlines(VOSTREL_BENCH_OUTLINES);
+    if (outlines.empty()) {
+        fprintf(stderr, "accuracy: cannot read the outlines %s\n", VOSTREL_BENCH_OUTLINES);
+        return 1;
+    }
+    std::string text;
+    {
+        FILE* file = fopen(VOSTREL_CONFIG_FILE, "rb");
+        if (file == nullptr) {
+            fprintf(stderr, "accuracy: cannot read %s\n", VOSTREL_CONFIG_FILE);
+            return 1;
+        }
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+        fclose(file);
+    }
+    AttachBenchText(text);
+    References references;
+    g_references = &references;
+
+    printf("Metres on the ground, grid spacing %.2g' of latitude and longitude; (h): a host-grid chain, measured\n"
+           "against the host grid's own inverse step.\n",
+           spacing);
+    std::map<std::string, std::vector<GeoPoint>> territory;
+    for (const Outline& o : outlines)
+        for (const std::string& context : o.contexts) territory[context] = GridOf(o, spacing);
+    for (const char* context : {"CZ", "SK", "GB", "CZHIST"})
+        if (territory.count(context)) MeasureContext(context, territory[context]);
+
+    printf("\nThe historical series of the built-in Krovak steps against the national definition, on the same Bessel\n"
+           "latitude and longitude:\n");
+    if (territory.count("CZ")) CompareHistoricalSeries(territory["CZ"], "Czechia");
+    if (territory.count("SK")) CompareHistoricalSeries(territory["SK"], "Slovakia");
+    HostGridNorthwards();
+    g_references = nullptr;
+    DetachBenchConfiguration();
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The module-wide state: one instance per loaded library, cleared to zero at
+// initialisation, built at attach and only read afterwards. The working
+// registers are not part of it: each thread has its own (core/engine.h).
+#ifndef VOSTREL_CORE_STATE_H
+#define VOSTREL_CORE_STATE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "core/steps.h"
+#include "core/types.h"
+
+// The models of one family: records of the family's own layout, each
+// beginning with its 32-byte name.
+struct ModelTable {
+    uint32_t count;
+    void* records;
+};
+
+// One 100 km square of the National Grid (builtin/gridref.h).
+struct GridSquare;
+
+struct ModuleState {
+    void* moduleHandle;
+    uint32_t relationCount;
+    Relation* relations;
+    ModelTable models[kMaxFamilies];  // index 0 ("Special") unused
+    uint32_t squareCount;
+    GridSquare* squaresByName;
+    GridSquare* squaresByIndex;
+};
+extern ModuleState g_module;
+
+// The model record at a position of a family's table.
+inline const void* ModelRecord(uint32_t family, uint32_t index)
+{
+    return (const char*)g_module.models[family].records + (size_t)index * kModelFamilies[family].recordSize;
+}
+
+#endif  // VOSTREL_CORE_STATE_H

@@ -1,0 +1,187 @@
+# Converter.convert and convert_text on scalars, sequences and arrays: shapes,
+# dtypes, the failure modes, the system words and their aliases.
+#
+# Expected values: the README's published tool examples (50.0903 14.4003 is
+# Krovak 1042496 744252 with the national definition; NN 16667 71283 is 56°47'48.7" N 5°00'13.2" W), the
+# package's own scalar results for the shape and dtype cases (every element
+# must equal the scalar conversion of the same point), and pyproj's UTM zone 33
+# (EPSG:32633) as an independent computation of the UTM33 pair.
+import pickle
+
+import numpy as np
+import pytest
+
+import vostrel
+
+LAT, LON = 50.0903, 14.4003
+KROVAK = (1042496, 744252)
+
+
+@pytest.fixture(scope="module")
+def to_krovak() -> vostrel.Converter:
+    return vostrel.Converter("CZ", "FiLambda", "Krovak")
+
+
+@pytest.fixture(scope="module")
+def from_krovak() -> vostrel.Converter:
+    return vostrel.Converter("CZ", "Krovak", "FiLambda")
+
+
+def test_scalar_gives_the_published_pair(to_krovak):
+    x, y = to_krovak.convert(LAT, LON)
+    assert (int(x), int(y)) == KROVAK
+    assert np.ndim(x) == 0 and np.ndim(y) == 0
+
+
+def test_words_ignore_case_and_context_case(to_krovak):
+    other = vostrel.Converter("cz", "filambda", "KROVAK")
+    assert tuple(map(int, other.convert(LAT, LON))) == KROVAK
+
+
+@pytest.mark.parametrize("shape", [(0,), (1,), (7,), (3, 4), (2, 3, 5), (4, 1)])
+@pytest.mark.parametrize("dtype", [np.float64, np.float32, np.int64, np.int16])
+def test_shapes_and_dtypes_match_the_scalar_results(to_krovak, shape, dtype):
+    rng = np.random.default_rng(17)
+    lat = rng.uniform(48.6, 51.0, shape).astype(dtype) if dtype in (np.float64, np.float32) else \
+        rng.integers(49, 51, shape, endpoint=True).astype(dtype)
+    lon = rng.uniform(12.1, 18.8, shape).astype(dtype) if dtype in (np.float64, np.float32) else \
+        rng.integers(13, 18, shape, endpoint=True).astype(dtype)
+    x, y = to_krovak.convert(lat, lon)
+    assert x.shape == shape and y.shape == shape
+    assert x.dtype == np.int32 and y.dtype == np.int32
+    assert not np.ma.getmaskarray(x).any()
+    for index in np.ndindex(*shape):
+        sx, sy = to_krovak.convert(float(lat[index]), float(lon[index]))
+        assert (x[index], y[index]) == (sx, sy)
+
+
+def test_sequences_and_noncontiguous_arrays(to_krovak):
+    grid = np.array([[LAT, 49.1951, 50.0], [LON, 16.6068, 15.0]])
+    x, y = to_krovak.convert(list(grid[0]), tuple(grid[1]))
+    xt, yt = to_krovak.convert(grid.T[:, 0], grid.T[:, 1])  # strided columns
+    assert list(x) == list(xt) and list(y) == list(yt)
+    assert (x[0], y[0]) == KROVAK
+
+
+def test_broadcasting_a_scalar_against_an_array(to_krovak):
+    x, y = to_krovak.convert(LAT, [LON, LON, LON])
+    assert list(x) == [KROVAK[0]] * 3 and list(y) == [KROVAK[1]] * 3
+
+
+def test_integer_input_to_degrees(from_krovak):
+    for dtype in (np.int32, np.int64, np.uint32, np.float64):
+        lat, lon = from_krovak.convert(np.array([KROVAK[0]], dtype), np.array([KROVAK[1]], dtype))
+        assert lat.dtype == np.float64
+        assert abs(lat[0] - LAT) < 1e-4 and abs(lon[0] - LON) < 1e-4
+
+
+def test_fractional_whole_number_input_is_refused(from_krovak):
+    with pytest.raises(ValueError, match="whole numbers"):
+        from_krovak.convert([1042499.5], [744252.0])
+
+
+def test_non_numeric_input_is_refused(to_krovak):
+    with pytest.raises(TypeError):
+        to_krovak.convert(np.array(["50"]), np.array(["14"]))
+    with pytest.raises(TypeError, match="convert_text"):
+        vostrel.Converter("GB", "OrdSurv", "FiLambda").convert(1, 2)
+
+
+# Points the chains reject: a latitude outside the Krovak step's domain, NaN
+# input and, into integers, a value beyond 32 bits.
+def test_nan_mode_into_degrees(from_krovak):
+    lat, lon = from_krovak.convert([KROVAK[0], np.nan, 2**40], [KROVAK[1], 744252, 1])
+    assert np.isfinite(lat[0]) and np.isfinite(lon[0])
+    assert np.isnan(lat[1:]).all() and np.isnan(lon[1:]).all()
+
+
+def test_nan_mode_into_integers_masks(to_krovak):
+    x, y = to_krovak.convert([LAT, np.nan, 91.0], [LON, LON, np.inf])
+    assert isinstance(x, np.ma.MaskedArray) and x.dtype == np.int32
+    assert list(np.ma.getmaskarray(x)) == [False, True, True]
+    assert list(np.ma.getmaskarray(y)) == [False, True, True]
+    assert x.data[1] == vostrel.FAILED_INT and y.data[2] == vostrel.FAILED_INT
+    assert (x[0], y[0]) == KROVAK
+    assert to_krovak.convert(np.nan, LON)[0] is np.ma.masked
+
+
+def test_raise_mode_names_the_first_failed_point(to_krovak):
+    assert tuple(map(int, to_krovak.convert(LAT, LON, errors="raise"))) == KROVAK
+    with pytest.raises(vostrel.ConversionError, match=r"2 of 4 points failed, the first at index \(0, 1\)"):
+        to_krovak.convert([[LAT, np.nan], [LAT, np.nan]], [[LON, LON], [LON, LON]], errors="raise")
+    with pytest.raises(ValueError, match="errors"):
+        to_krovak.convert(LAT, LON, errors="ignore")
+
+
+def test_unknown_words_and_relations():
+    with pytest.raises(ValueError, match="unknown coordinate system 'Krovakx'"):
+        vostrel.Converter("CZ", "FiLambda", "Krovakx")
+    with pytest.raises(ValueError, match="holds no relation FiLambda_NatGrid.*FiLambda_Krovak"):
+        vostrel.Converter("CZ", "FiLambda", "NatGrid")
+    with pytest.raises(ValueError, match="longer than 8"):
+        vostrel.Converter("CZECHIA12", "FiLambda", "Krovak")
+
+
+def test_utm33_is_wgs84_with_the_northing_positive():
+    pyproj = pytest.importorskip("pyproj")
+    lat = np.array([LAT, 49.1951, 48.8])
+    lon = np.array([LON, 16.6068, 13.9])
+    e, n = vostrel.Converter("CZ", "FiLambda", "UTM33").convert(lat, lon)
+    ew, nw = vostrel.Converter("CZ", "FiLambda", "WGS84").convert(lat, lon)
+    assert list(e) == list(ew) and list(n) == list(-nw)
+    pe, pn = pyproj.Transformer.from_crs("EPSG:4326", "EPSG:32633").transform(lat, lon)
+    assert np.abs(e - pe).max() <= 1.0 and np.abs(n - pn).max() <= 1.0
+    back_lat, back_lon = vostrel.Converter("CZ", "UTM33", "FiLambda").convert(e, n)
+    wlat, wlon = vostrel.Converter("CZ", "WGS84", "FiLambda").convert(ew, nw)
+    assert list(back_lat) == list(wlat) and list(back_lon) == list(wlon)
+
+
+def test_one_system_in_two_forms_needs_no_relation():
+    c = vostrel.Converter("nowhere", "FiLambda", "FiLambdaDecimal")
+    lat, lon = c.convert([LAT, np.nan], [LON, 1.0])
+    assert lat[0] == LAT and lon[0] == LON and np.isnan(lat[1])
+    e, n = vostrel.Converter("nowhere", "UTM33", "WGS84").convert(457102, 5548843)
+    assert (e, n) == (457102, -5548843)
+
+
+def test_grid_references_both_ways():
+    to_ref = vostrel.Converter("GB", "FiLambda", "OrdSurv")
+    from_ref = vostrel.Converter("GB", "OrdSurv", "FiLambda")
+    lat, lon = from_ref.convert_text(["NN 16667 71283", "XX 1 2"])
+    # README: 56°47'48.7" N, 5°00'13.2" W.
+    assert abs(lat[0] - (56 + 47 / 60 + 48.7 / 3600)) < 0.05 / 3600
+    assert abs(lon[0] + (5 + 0 / 60 + 13.2 / 3600)) < 0.05 / 3600
+    assert np.isnan(lat[1]) and np.isnan(lon[1])
+    refs = to_ref.convert(lat, lon)
+    assert refs.dtype == object and refs.shape == (2,)
+    assert refs[0] == "NN 16667 71283" and refs[1] is None
+    assert from_ref.convert_text("NN 16667 71283")[0] == lat[0]
+    e, n = vostrel.Converter("GB", "OrdSurv", "NatGrid").convert_text(np.array([["NN 16667 71283"]]))
+    assert e.shape == (1, 1) and (e[0, 0], n[0, 0]) == (216667, 771283)
+    with pytest.raises(vostrel.ConversionError):
+        from_ref.convert_text(["NN 16667 71283", "x" * 70], errors="raise")
+    with pytest.raises(TypeError):
+        from_ref.convert_text([3])
+
+
+def test_converters_pickle_as_their_words(to_krovak):
+    copy = pickle.loads(pickle.dumps(to_krovak))
+    assert repr(copy) == "Converter('CZ', 'FiLambda', 'Krovak')"
+    assert tuple(map(int, copy.convert(LAT, LON))) == KROVAK
+
+
+def test_the_readme_example_runs(tmp_path):
+    # The example of python/README.md, on the shipped configuration.
+    import os
+    import re
+    import subprocess
+    import sys
+
+    from conftest import CONFIG, PYTHON_DIR
+
+    readme = open(os.path.join(PYTHON_DIR, "README.md"), encoding="utf-8").read()
+    code = re.search(r"```python\n(.*?)```", readme, re.S).group(1).replace("/etc/vostrel/vostrel.reg", CONFIG)
+    env = {k: v for k, v in os.environ.items() if k != "VOSTREL_REGISTRY"}
+    out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, check=True).stdout
+    assert out.startswith("('50°05\\'25.1\" sš.', '14°24\\'01.1\" vd.')\n")
+    assert "216667" in out and "771283" in out

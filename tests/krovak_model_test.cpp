@@ -1,0 +1,215 @@
+// The Krovak model family (the closed form of the national definition): the
+// published worked example and a second reference point before and after
+// rounding, the inverse back to the point, integer round trips, the false
+// origin, the family word in configuration, and points far outside the
+// territory, which fail or return without a trap or a hang.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <string>
+
+#include "core/engine.h"
+#include "core/state.h"
+#include "models/models.h"
+#include "support/library_fixture.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+const double kDegree = kPi / 180;
+
+double Dms(int degrees, int minutes, double seconds) { return (degrees + minutes / 60.0 + seconds / 3600.0) * kDegree; }
+
+// S-JTSK (Bessel 1841, a and b), the national parameters; the same with a
+// false origin; and a degenerate model (b > a).
+const char kKrovakModels[] =
+    "REGEDIT4\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Krovak]\n"
+    "\"SJTSK\"=\"6377397.155,6356078.962818,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,0,0,"
+    "Forward\"\n"
+    "\"SJTSK_Inv\"=\"6377397.155,6356078.962818,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,0,0,"
+    "Inverse\"\n"
+    "\"Shifted\"=\"6377397.155,6356078.962818,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,"
+    "-5000000,-1000000,Forward\"\n"
+    "\"Bad_Inv\"=\"6356078.962818,6377397.155,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,0,0,"
+    "Inverse\"\n"
+    "\"Bad\"=\"6356078.962818,6377397.155,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,0,0,Forward\"\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_Krovak]\n"
+    "\"1\"=\"Krovak,SJTSK\"\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\Krovak_FiLambda]\n"
+    "\"1\"=\"krov,SJTSK_Inv\"\n";
+
+class KrovakFamily : public LibraryTest {
+protected:
+    void SetUp() override { AttachText(kKrovakModels); }
+
+    const KrovakModel* Model(const char* name)
+    {
+        const ModelTable& table = g_module.models[kFamilyKrovak];
+        for (uint32_t index = 0; index < table.count; ++index) {
+            const KrovakModel* m = (const KrovakModel*)ModelRecord(kFamilyKrovak, index);
+            if (strcmp(m->name, name) == 0) return m;
+        }
+        ADD_FAILURE() << "no Krovak model " << name;
+        return nullptr;
+    }
+
+    // Runs the model's step on the registers; returns its result.
+    int Run(const char* name)
+    {
+        const KrovakModel* m = Model(name);
+        return m == nullptr ? -1 : RunKrovakStep(m, ThreadRegisters());
+    }
+};
+
+// Reference points: latitude and longitude, the southing X and westing Y
+// before rounding with the tolerance of the published figures, and the
+// rounded grid pair.
+struct ReferencePoint {
+    const char* source;
+    double lat, lon;
+    double x, y, tolerance;
+    int32_t gridX, gridY;
+};
+
+const ReferencePoint kReferencePoints[] = {
+    // EPSG Guidance Note 7-2, method 9819, worked example (S-JTSK / Krovak,
+    // Bessel 1841): X = 1050538.63, Y = 568990.99.
+    {"EPSG GN 7-2 example", Dms(50, 12, 32.442), Dms(16, 50, 59.179), 1050538.63, 568990.99, 0.006, 1050539, 568991},
+    // 49°30' N 15° E, the projection centre's latitude: PROJ 9.1
+    // (+proj=krovak +ellps=bessel), X = 1113358.03, Y = 710258.21.
+    {"PROJ 9.1 krovak", 49.5 * kDegree, 15 * kDegree, 1113358.03, 710258.21, 0.006, 1113358, 710258},
+};
+
+class KrovakReference : public KrovakFamily, public ::testing::WithParamInterface<ReferencePoint> {};
+
+TEST_P(KrovakReference, ProjectsToThePublishedFigures)
+{
+    const ReferencePoint& p = GetParam();
+    const KrovakModel* m = Model("SJTSK");
+    ASSERT_NE(m, nullptr);
+    long double x = 0, y = 0;
+    ASSERT_TRUE(ProjectKrovak(*m, p.lat, p.lon, &x, &y));
+    EXPECT_NEAR((double)x, p.x, p.tolerance) << p.source;
+    EXPECT_NEAR((double)y, p.y, p.tolerance) << p.source;
+
+    ThreadRegisters().realX = p.lat;
+    ThreadRegisters().realY = p.lon;
+    ASSERT_EQ(Run("SJTSK"), 1);
+    EXPECT_EQ(ThreadRegisters().intX, p.gridX) << p.source;
+    EXPECT_EQ(ThreadRegisters().intY, p.gridY) << p.source;
+}
+
+TEST_P(KrovakReference, InverseComesBackToThePoint)
+{
+    const ReferencePoint& p = GetParam();
+    const KrovakModel* m = Model("SJTSK_Inv");
+    ASSERT_NE(m, nullptr);
+    long double x = 0, y = 0, lat = 0, lon = 0;
+    ASSERT_TRUE(ProjectKrovak(*m, p.lat, p.lon, &x, &y));
+    ASSERT_TRUE(UnprojectKrovak(*m, x, y, &lat, &lon));
+    EXPECT_NEAR((double)lat, p.lat, 1e-12) << p.source;
+    EXPECT_NEAR((double)lon, p.lon, 1e-12) << p.source;
+    // From the published figures, rounded to a centimetre (1.6e-9 rad of
+    // latitude): within their rounding.
+    ASSERT_TRUE(UnprojectKrovak(*m, p.x, p.y, &lat, &lon));
+    EXPECT_NEAR((double)lat, p.lat, 2.5e-9) << p.source;
+    EXPECT_NEAR((double)lon, p.lon, 2.5e-9) << p.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Krovak, KrovakReference, ::testing::ValuesIn(kReferencePoints),
+                         [](const ::testing::TestParamInfo<ReferencePoint>& info) {
+                             return std::to_string(info.index);
+                         });
+
+TEST_F(KrovakFamily, IntegerPairsComeBackUnchanged)
+{
+    for (int32_t x = 930000; x <= 1230000; x += 12345)
+        for (int32_t y = 430000; y <= 910000; y += 23456) {
+            ThreadRegisters().intX = x;
+            ThreadRegisters().intY = y;
+            ASSERT_EQ(Run("SJTSK_Inv"), 1);
+            ASSERT_EQ(Run("SJTSK"), 1);
+            EXPECT_EQ(ThreadRegisters().intX, x) << x << " " << y;
+            EXPECT_EQ(ThreadRegisters().intY, y) << x << " " << y;
+        }
+}
+
+TEST_F(KrovakFamily, FalseNorthingAndEastingAddToSouthingAndWesting)
+{
+    ThreadRegisters().realX = Dms(50, 12, 32.442);
+    ThreadRegisters().realY = Dms(16, 50, 59.179);
+    ASSERT_EQ(Run("Shifted"), 1);
+    EXPECT_EQ(ThreadRegisters().intX, 1050539 - 1000000);
+    EXPECT_EQ(ThreadRegisters().intY, 568991 - 5000000);
+}
+
+TEST_F(KrovakFamily, TheFamilyWordAndItsBeginningLoadAsChainsThroughRecountCoord)
+{
+    EXPECT_EQ(g_module.models[kFamilyKrovak].count, 5u);
+    double lat = Dms(50, 12, 32.442), lon = Dms(16, 50, 59.179);
+    int32_t x = 0, y = 0;
+    RecountRequest forward = MakeRecountRequest("T", VOSTREL_RECOUNT_TYP(2, 3), &lat, &lon, &x, &y);
+    ASSERT_EQ(RecountCoord(&forward), 1);
+    EXPECT_EQ(x, 1050539);
+    EXPECT_EQ(y, 568991);
+    double backLat = 0, backLon = 0;
+    RecountRequest inverse = MakeRecountRequest("T", VOSTREL_RECOUNT_TYP(3, 2), &x, &y, &backLat, &backLon);
+    ASSERT_EQ(RecountCoord(&inverse), 1);
+    EXPECT_NEAR(backLat, lat, 1e-6);  // within the rounding to whole metres
+    EXPECT_NEAR(backLon, lon, 1e-6);
+}
+
+// Far outside the territory, or a degenerate model: the step fails with its
+// output registers untouched, or succeeds with finite values; it never traps
+// and never runs on.
+struct FarCase {
+    const char* model;
+    double realX, realY;
+    int32_t intX, intY;
+};
+
+const FarCase kFarCases[] = {
+    {"SJTSK", kPi / 2, 0, 0, 0},     // the north pole
+    {"SJTSK", -kPi / 2, 0, 0, 0},    // the south pole
+    {"SJTSK", -1.2, 3.0, 0, 0},      // the far side of the Earth
+    {"SJTSK", 1e300, -1e300, 0, 0},  // no angle at all
+    {"SJTSK", NAN, 0.3, 0, 0},       // not a number
+    {"SJTSK", 0.8, INFINITY, 0, 0},  // an infinite longitude
+    {"SJTSK_Inv", 0, 0, 0, 0},       // the cone's apex
+    {"SJTSK_Inv", 0, 0, INT32_MAX, INT32_MIN},
+    {"SJTSK_Inv", 0, 0, -2000000000, 5},  // north of the apex
+    {"SJTSK_Inv", 0, 0, 1, 2000000000},
+    {"Bad", 0.87, 0.29, 0, 0},  // b > a: no eccentricity
+    {"Bad_Inv", 0, 0, 1050539, 568991},
+};
+
+TEST_F(KrovakFamily, FarOutsideTheTerritoryFailsOrGivesFiniteValues)
+{
+    for (const FarCase& c : kFarCases) {
+        const KrovakModel* m = Model(c.model);
+        ASSERT_NE(m, nullptr);
+        ThreadRegisters().realX = c.realX;
+        ThreadRegisters().realY = c.realY;
+        ThreadRegisters().intX = c.intX;
+        ThreadRegisters().intY = c.intY;
+        const double beforeX = c.realX, beforeY = c.realY;
+        const int result = RunKrovakStep(m, ThreadRegisters());
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.realX) + " " + std::to_string(c.realY) + " " +
+                     std::to_string(c.intX) + " " + std::to_string(c.intY));
+        if (m->forward != 0) {
+            if (result == 0) {
+                EXPECT_EQ(ThreadRegisters().intX, c.intX);
+                EXPECT_EQ(ThreadRegisters().intY, c.intY);
+            }
+        } else if (result == 0) {
+            EXPECT_TRUE(memcmp(&ThreadRegisters().realX, &beforeX, sizeof beforeX) == 0);
+            EXPECT_TRUE(memcmp(&ThreadRegisters().realY, &beforeY, sizeof beforeY) == 0);
+        } else {
+            EXPECT_TRUE(isfinite(ThreadRegisters().realX) && isfinite(ThreadRegisters().realY));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,641 @@
+// The tool's input lines: splitting a line into its fields and reading the
+// coordinate fields as a point of the source system (see tools/pointline.h
+// for the forms each system reads).
+//
+// The fields are found in the line's own bytes (every separator is ASCII,
+// so UTF-8 needs no decoding there), and only the coordinate fields are
+// decoded from UTF-8 into the library's Windows-1250 and read; the others
+// pass through as they are.
+#include "tools/pointline.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "core/extended.h"
+#include "core/numbers.h"
+#include "platform/posix/codepage.h"
+#include "tools/tool.h"
+
+namespace {
+
+const double kRadiansPerDegree = 0.017453292519943295;  // the library's π / 180
+const Extended kInverse60 = 1.0L / 60.0L;
+const Extended kInverse3600 = 1.0L / 3600.0L;
+const size_t kQuoteLimit = 80;           // characters of a field a message quotes
+const unsigned char kDegreeSign = 0xB0;  // in Windows-1250
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
+
+// Writes the reason a line fails: the format takes the quoted field (at most
+// 80 characters, in the terminal's encoding) as its one %s.
+void Refuse(std::string* scratch, char* reason, size_t size, const char* format, const char* ansi)
+{
+    scratch->clear();
+    size_t n = strlen(ansi);
+    AppendTerminalText(scratch, ansi, n < kQuoteLimit ? n : kQuoteLimit);
+    if (n > kQuoteLimit) scratch->append("...");
+    snprintf(reason, size, format, scratch->c_str());
+}
+
+// --- Fields ---------------------------------------------------------------------
+
+// Splits the line at runs of blanks into `tokens`.
+void SplitWords(const char* line, size_t length, std::vector<FieldSpan>* tokens)
+{
+    tokens->clear();
+    size_t i = 0;
+    while (i < length) {
+        while (i < length && IsBlank(line[i])) ++i;
+        if (i == length) break;
+        size_t start = i;
+        while (i < length && !IsBlank(line[i])) ++i;
+        tokens->push_back(FieldSpan{start, i});
+    }
+}
+
+// Splits the line at every `delimiter` (with ',': CSV fields, which may be
+// quoted). False with the reason when a quoted field is not closed.
+bool SplitDelimited(const char* line, size_t length, char delimiter, bool quotes, std::vector<FieldSpan>* fields,
+                    char* reason, size_t size)
+{
+    fields->clear();
+    size_t i = 0;
+    for (;;) {
+        size_t start = i;
+        if (quotes && i < length && line[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= length) {
+                    snprintf(reason, size, "field %zu: a quoted field is not closed on its line", fields->size() + 1);
+                    return false;
+                }
+                if (line[i] == '"') {
+                    if (i + 1 < length && line[i + 1] == '"')
+                        i += 2;
+                    else
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            ++i;  // the closing quote; anything up to the delimiter stays in the field
+        }
+        while (i < length && line[i] != delimiter) ++i;
+        fields->push_back(FieldSpan{start, i});
+        if (i >= length) return true;
+        ++i;
+    }
+}
+
+// The text of a delimited field: blanks around it taken off and, for a
+// quoted CSV field, its quotes and doubled quotes undone.
+void FieldText(const char* line, FieldSpan span, bool quotes, std::string* out)
+{
+    size_t b = span.begin, e = span.end;
+    while (b < e && IsBlank(line[b])) ++b;
+    while (e > b && IsBlank(line[e - 1])) --e;
+    out->clear();
+    if (quotes && e - b >= 2 && line[b] == '"' && line[e - 1] == '"') {
+        for (size_t i = b + 1; i + 1 < e; ++i) {
+            out->push_back(line[i]);
+            if (line[i] == '"' && line[i + 1] == '"') ++i;
+        }
+        return;
+    }
+    out->assign(line + b, e - b);
+}
+
+// A hemisphere letter, or one of the library's labels, at text[0..n): 'N',
+// 'S', 'E', 'W' or 0. The labels are Windows-1250 ("sš." has 0x9A; its upper
+// case, 0x8A, is taken too).
+char HemisphereWord(const char* text, size_t n)
+{
+    if (n == 1) {
+        char c = Upper(text[0]);
+        return c == 'N' || c == 'S' || c == 'E' || c == 'W' ? c : 0;
+    }
+    if (n == 3 && text[2] == '.') {
+        char a = Upper(text[0]);
+        unsigned char b = (unsigned char)text[1];
+        if ((b == 0x9A || b == 0x8A) && a == 'S') return 'N';
+        if ((b == 0x9A || b == 0x8A) && a == 'J') return 'S';
+        if (Upper(text[1]) == 'D' && a == 'V') return 'E';
+        if (Upper(text[1]) == 'D' && a == 'Z') return 'W';
+    }
+    return 0;
+}
+
+// A word (UTF-8 bytes) that is only a hemisphere letter or label.
+bool IsHemisphereToken(const char* bytes, FieldSpan span)
+{
+    size_t n = span.end - span.begin;
+    const char* t = bytes + span.begin;
+    if (n == 1) return HemisphereWord(t, 1) != 0;
+    // "sš." and "jš." in UTF-8: the letter, C5 A1 (or C5 A0 for Š), '.'.
+    if (n == 4 && (unsigned char)t[1] == 0xC5 && ((unsigned char)t[2] == 0xA1 || (unsigned char)t[2] == 0xA0) &&
+        t[3] == '.')
+        return Upper(t[0]) == 'S' || Upper(t[0]) == 'J';
+    if (n == 3) return HemisphereWord(t, 3) != 0;
+    return false;
+}
+
+bool IsDigitToken(const char* bytes, FieldSpan span)
+{
+    for (size_t i = span.begin; i < span.end; ++i)
+        if (!IsDigit(bytes[i])) return false;
+    return span.end > span.begin;
+}
+
+// A word that reads as a bare number (digits with a point or a comma).
+bool IsNumberToken(const char* bytes, FieldSpan span)
+{
+    bool digit = false;
+    for (size_t i = span.begin; i < span.end; ++i) {
+        char c = bytes[i];
+        if (IsDigit(c))
+            digit = true;
+        else if (c != '.' && c != ',' && !(i == span.begin && (c == '-' || c == '+')))
+            return false;
+    }
+    return digit;
+}
+
+// A word that ends in a seconds mark (" or '').
+bool EndsWithSeconds(const char* bytes, FieldSpan span)
+{
+    size_t n = span.end - span.begin;
+    const char* end = bytes + span.end;
+    return (n >= 2 && end[-1] == '"') || (n >= 3 && end[-1] == '\'' && end[-2] == '\'');
+}
+
+// A word that ends in the mark of degrees (° in UTF-8), minutes or seconds.
+bool EndsWithMark(const char* bytes, FieldSpan span)
+{
+    size_t n = span.end - span.begin;
+    const char* end = bytes + span.end;
+    return (n >= 2 && (end[-1] == '\'' || end[-1] == '"')) ||
+           (n >= 3 && (unsigned char)end[-2] == 0xC2 && (unsigned char)end[-1] == 0xB0);
+}
+
+// Joins the words of a line split at blanks into fields: an angle written
+// with marks and blanks ("50° 5' 15\"") is one field; a hemisphere letter
+// standing alone joins the angle before it (or, first on the line or after
+// an angle that has its letter, the one after it); the digit groups after
+// a grid reference's letters join them. Fills where->fields.
+void JoinWords(const char* bytes, uint16_t from, LineFields* where)
+{
+    const std::vector<FieldSpan>& tokens = where->tokens;
+    std::vector<FieldSpan>& fields = where->fields;
+    fields.clear();
+    bool angles = from == kSystemFiLambda || from == kSystemFiLambdaDecimal;
+    bool lastHasLetter = true;  // nothing before the first word to join
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        FieldSpan t = tokens[i];
+        bool leadingLetter = false;
+        if (angles && IsHemisphereToken(bytes, t)) {
+            if (!lastHasLetter && !fields.empty()) {
+                fields.back().end = t.end;
+                lastHasLetter = true;
+                continue;
+            }
+            if (i + 1 < tokens.size() && !IsHemisphereToken(bytes, tokens[i + 1])) {
+                t.end = tokens[++i].end;
+                leadingLetter = true;
+            }
+        }
+        if (from == kSystemOrdSurv && t.end - t.begin == 2 && IsAsciiLetter(bytes[t.begin]) &&
+            IsAsciiLetter(bytes[t.begin + 1])) {
+            // The letters and one or two digit groups; two only of one length.
+            if (i + 1 < tokens.size() && IsDigitToken(bytes, tokens[i + 1])) {
+                ++i;
+                t.end = tokens[i].end;
+                if (i + 1 < tokens.size() && IsDigitToken(bytes, tokens[i + 1]) &&
+                    tokens[i + 1].end - tokens[i + 1].begin == tokens[i].end - tokens[i].begin) {
+                    ++i;
+                    t.end = tokens[i].end;
+                }
+            }
+        }
+        if (angles && EndsWithMark(bytes, t)) {
+            // "50° 5' 15\"": the minutes and seconds that follow with their marks.
+            for (int more = 0; more < 2 && i + 1 < tokens.size() && !EndsWithSeconds(bytes, t); ++more) {
+                FieldSpan next = tokens[i + 1];
+                bool minutes = bytes[t.end - 1] == '\'';
+                bool fits = IsDigit(bytes[next.begin]) &&
+                            memchr(bytes + next.begin, 0xB0, next.end - next.begin) == nullptr &&
+                            (minutes ? EndsWithSeconds(bytes, next)
+                                     : bytes[next.end - 1] == '\'' || bytes[next.end - 1] == '"');
+                if (!fits) break;
+                t.end = next.end;
+                ++i;
+            }
+        }
+        fields.push_back(t);
+        lastHasLetter = false;
+        if (angles) {
+            // A word that ends in a letter (51.4778N) has its letter.
+            char last = bytes[t.end - 1];
+            lastHasLetter = leadingLetter || ((IsAsciiLetter(last) || last == '.') && !IsNumberToken(bytes, t));
+        }
+    }
+}
+
+// --- Values -------------------------------------------------------------------
+
+// A number of a grid (metres or host grid units): a decimal number, rounded
+// half up to a whole one (floor(v + 0.5)) within the signed 32-bit range.
+bool ReadGridNumber(const char* text, int32_t* value)
+{
+    double v;
+    const char* end = ScanDecimalNumber(text, kExponentMismatch, &v);
+    if (end == nullptr || *end != '\0' || !isfinite(v)) return false;
+    return RoundToInt32((Extended)v, value);
+}
+
+// One angle as read from a field: its degrees (signed), the hemisphere
+// letter it named ('N', 'S', 'E', 'W' or 0), and how many numbers it had.
+struct Angle {
+    double degrees;
+    char hemisphere;
+    int numbers;
+};
+
+// Skips blanks.
+const char* SkipBlanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+// The hemisphere letter or label that begins at p, and its length.
+char HemisphereAt(const char* p, size_t* length)
+{
+    if (IsAsciiLetter(p[0]) && p[1] != '\0' && p[2] != '\0' && HemisphereWord(p, 3) != 0) {
+        *length = 3;
+        return HemisphereWord(p, 3);
+    }
+    char c = HemisphereWord(p, 1);
+    if (c != 0 && !IsAsciiLetter(p[1])) {
+        *length = 1;
+        return c;
+    }
+    return 0;
+}
+
+// Reads one angle (Windows-1250 text). False with the reason (which quotes
+// the field) when it is not one. `decimalOnly`: one number only.
+bool ReadAngle(const char* text, bool decimalOnly, Angle* angle, std::string* scratch, char* reason, size_t size)
+{
+    const char* p = SkipBlanks(text);
+    char hemisphere = 0;
+    size_t n = 0;
+    if ((hemisphere = HemisphereAt(p, &n)) != 0) p = SkipBlanks(p + n);
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    double numbers[3] = {0, 0, 0};
+    bool fraction[3] = {false, false, false};
+    int count = 0;
+    // The marks that may follow the degrees, minutes and seconds.
+    while (count < 3 && (IsDigit(*p) || ((*p == '.' || *p == ',') && IsDigit(p[1])))) {
+        const char* start = p;
+        while (IsDigit(*p)) ++p;
+        if (*p == '.' || *p == ',') {
+            fraction[count] = true;
+            ++p;
+            while (IsDigit(*p)) ++p;
+        }
+        if ((*p == 'e' || *p == 'E') && (IsDigit(p[1]) || ((p[1] == '+' || p[1] == '-') && IsDigit(p[2])))) {
+            fraction[count] = true;
+            p += 2;
+            while (IsDigit(*p)) ++p;
+        }
+        char number[kTextSize];
+        size_t length = (size_t)(p - start);
+        if (length >= sizeof number) {
+            Refuse(scratch, reason, size, "\"%s\" is not an angle: a number is too long", text);
+            return false;
+        }
+        for (size_t i = 0; i < length; ++i) number[i] = start[i] == ',' ? '.' : start[i];
+        number[length] = '\0';
+        const char* end = ScanDecimalNumber(number, kExponentMismatch, &numbers[count]);
+        if (end == nullptr || *end != '\0') {
+            Refuse(scratch, reason, size, "\"%s\" is not an angle", text);
+            return false;
+        }
+        p = SkipBlanks(p);
+        // The mark of this number's place, if any.
+        if (count == 0 && (unsigned char)*p == kDegreeSign)
+            p = SkipBlanks(p + 1);
+        else if (count == 1 && *p == '\'')
+            p = SkipBlanks(p + 1);
+        else if (count == 2 && *p == '"')
+            p = SkipBlanks(p + 1);
+        else if (count == 2 && p[0] == '\'' && p[1] == '\'')
+            p = SkipBlanks(p + 2);
+        ++count;
+    }
+    if (count == 0) {
+        Refuse(scratch, reason, size, "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)", text);
+        return false;
+    }
+    if (*p != '\0') {
+        char suffix = HemisphereAt(p, &n);
+        if (suffix == 0 || hemisphere != 0) {
+            Refuse(scratch, reason, size, "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)", text);
+            return false;
+        }
+        hemisphere = suffix;
+        p = SkipBlanks(p + n);
+        if (*p != '\0') {
+            Refuse(scratch, reason, size, "\"%s\" is not an angle: text after the hemisphere letter", text);
+            return false;
+        }
+    }
+    if (hemisphere != 0 && negative) {
+        Refuse(scratch, reason, size, "\"%s\" has both a minus sign and a hemisphere letter", text);
+        return false;
+    }
+    if (decimalOnly && count > 1) {
+        Refuse(scratch, reason, size, "\"%s\" is not a decimal number of degrees", text);
+        return false;
+    }
+    for (int i = 0; i + 1 < count; ++i)
+        if (fraction[i]) {
+            Refuse(scratch, reason, size, "\"%s\" is not an angle: only its last number may have decimals", text);
+            return false;
+        }
+    for (int i = 1; i < count; ++i)
+        if (!(numbers[i] < 60.0)) {
+            Refuse(scratch, reason, size,
+                   i == 1 ? "\"%s\" is not an angle: its minutes must be below 60"
+                          : "\"%s\" is not an angle: its seconds must be below 60",
+                   text);
+            return false;
+        }
+    double degrees;
+    if (count == 1)
+        degrees = numbers[0];
+    else if (count == 2)
+        degrees = (double)((Extended)numbers[0] + (Extended)numbers[1] * kInverse60);
+    else
+        degrees = (double)((Extended)numbers[0] + (Extended)numbers[1] * kInverse60 +
+                           (Extended)numbers[2] * kInverse3600);
+    if (negative || hemisphere == 'S' || hemisphere == 'W') degrees = -degrees;
+    angle->degrees = degrees;
+    angle->hemisphere = hemisphere;
+    angle->numbers = count;
+    return true;
+}
+
+// A grid reference: two letters, then 2, 4, 6, 8 or 10 digits in one group,
+// or two groups of one length (1 to 5 digits each), blanks optional between
+// the letters and the digits. Writes the library's form, the square and the
+// metres of its south-west corner ("TQ 38800 77300"). False with the reason.
+bool ReadGridReference(const char* text, char* out, std::string* scratch, char* reason, size_t size)
+{
+    const char* p = SkipBlanks(text);
+    if (!IsAsciiLetter(p[0]) || !IsAsciiLetter(p[1])) {
+        Refuse(scratch, reason, size, "\"%s\" is not a grid reference: it begins with two letters", text);
+        return false;
+    }
+    char square[3] = {Upper(p[0]), Upper(p[1]), '\0'};
+    p = SkipBlanks(p + 2);
+    const char* groups[2];
+    size_t lengths[2], count = 0;
+    while (IsDigit(*p)) {
+        if (count == 2) {
+            count = 3;
+            break;
+        }
+        groups[count] = p;
+        while (IsDigit(*p)) ++p;
+        lengths[count] = (size_t)(p - groups[count]);
+        ++count;
+        p = SkipBlanks(p);
+    }
+    if (*p != '\0' || count == 0 || count > 2) {
+        Refuse(scratch, reason, size,
+               "\"%s\" is not a grid reference (two letters and 2, 4, 6, 8 or 10 digits, as TQ 388 773)", text);
+        return false;
+    }
+    size_t digits;
+    if (count == 1) {
+        if (lengths[0] % 2 != 0 || lengths[0] > 10) {
+            Refuse(scratch, reason, size,
+                   "\"%s\" is not a grid reference: it has 2, 4, 6, 8 or 10 digits, an even number", text);
+            return false;
+        }
+        digits = lengths[0] / 2;
+        groups[1] = groups[0] + digits;
+    } else {
+        if (lengths[0] != lengths[1] || lengths[0] > 5) {
+            Refuse(scratch, reason, size,
+                   "\"%s\" is not a grid reference: its easting and northing have one number of digits, 1 to 5", text);
+            return false;
+        }
+        digits = lengths[0];
+    }
+    int32_t value[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        int32_t v = 0;
+        for (size_t i = 0; i < 5; ++i) v = v * 10 + (i < digits ? groups[axis][i] - '0' : 0);
+        value[axis] = v;
+    }
+    snprintf(out, kTextSize, "%s %05d %05d", square, (int)value[0], (int)value[1]);
+    return true;
+}
+
+// Reads the coordinate fields (Windows-1250 texts) as a point of `from`.
+bool ReadValues(uint16_t from, char* texts[2], PointValues* in, std::string* scratch, char* reason, size_t size)
+{
+    switch (from) {
+    case kSystemSevrinka:
+    case kSystemKrovak:
+    case kSystemNatGrid:
+    case kSystemWgs84:
+    case kToolSystemUtm33:
+        for (int i = 0; i < 2; ++i)
+            if (!ReadGridNumber(texts[i], &in->ints[i])) {
+                Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", texts[i]);
+                return false;
+            }
+        if (from == kToolSystemUtm33) {
+            if (in->ints[1] == INT32_MIN) {
+                Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", texts[1]);
+                return false;
+            }
+            in->ints[1] = -in->ints[1];
+        }
+        return true;
+    case kSystemFiLambda:
+    case kSystemFiLambdaDecimal: {
+        Angle angles[2];
+        for (int i = 0; i < 2; ++i)
+            if (!ReadAngle(texts[i], from == kSystemFiLambdaDecimal, &angles[i], scratch, reason, size)) return false;
+        // Letters name the axes: a longitude given first with its letter
+        // ("14.4E 50.1N") is taken as such.
+        bool eastFirst = angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W';
+        bool northSecond = angles[1].hemisphere == 'N' || angles[1].hemisphere == 'S';
+        if (eastFirst && (northSecond || angles[1].hemisphere == 0)) {
+            Angle t = angles[0];
+            angles[0] = angles[1];
+            angles[1] = t;
+            char* s = texts[0];
+            texts[0] = texts[1];
+            texts[1] = s;
+        }
+        if (angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W' || angles[1].hemisphere == 'N' ||
+            angles[1].hemisphere == 'S') {
+            snprintf(reason, size, "the hemisphere letters name no latitude and longitude (%s and %s)",
+                     angles[0].hemisphere != 0 ? std::string(1, angles[0].hemisphere).c_str() : "none",
+                     angles[1].hemisphere != 0 ? std::string(1, angles[1].hemisphere).c_str() : "none");
+            return false;
+        }
+        if (!(fabs(angles[0].degrees) <= 90.0)) {
+            Refuse(scratch, reason, size, "the latitude \"%s\" lies outside -90 to 90 degrees", texts[0]);
+            return false;
+        }
+        if (!(fabs(angles[1].degrees) <= 180.0)) {
+            Refuse(scratch, reason, size, "the longitude \"%s\" lies outside -180 to 180 degrees", texts[1]);
+            return false;
+        }
+        in->reals[0] = angles[0].degrees * kRadiansPerDegree;
+        in->reals[1] = angles[1].degrees * kRadiansPerDegree;
+        return true;
+    }
+    case kSystemOrdSurv: return ReadGridReference(texts[0], in->text, scratch, reason, size);
+    }
+    snprintf(reason, size, "no such system");
+    return false;
+}
+
+}  // namespace
+
+LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
+                       std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size)
+{
+    where->coordinates = 0;
+    where->fields.clear();
+    size_t first = 0;
+    while (first < length && IsBlank(bytes[first])) ++first;
+    if (first == length || bytes[first] == '#') return LineRead::kSkipped;
+    if (memchr(bytes, '\0', length) != nullptr) {
+        snprintf(reason, size, "the line holds a NUL byte");
+        return LineRead::kFailed;
+    }
+    bool quotes = format.delimiter == ',';
+    if (format.delimiter != 0) {
+        where->separator = format.delimiter;
+        if (!SplitDelimited(bytes, length, format.delimiter, quotes, &where->fields, reason, size))
+            return LineRead::kFailed;
+    } else if (memchr(bytes, '\t', length) != nullptr || memchr(bytes, ';', length) != nullptr) {
+        where->separator = memchr(bytes, '\t', length) != nullptr ? '\t' : ';';
+        // Split at both, as a line mixing them was always read.
+        where->fields.clear();
+        size_t start = 0;
+        for (size_t i = 0; i <= length; ++i)
+            if (i == length || bytes[i] == '\t' || bytes[i] == ';') {
+                where->fields.push_back(FieldSpan{start, i});
+                start = i + 1;
+            }
+    } else {
+        where->separator = ' ';
+        SplitWords(bytes, length, &where->tokens);
+        JoinWords(bytes, format.from, where);
+    }
+
+    bool grid = format.from == kSystemOrdSurv;
+    size_t wanted = grid ? 1 : 2;
+    size_t columns[2] = {format.columnX, format.columnY};
+    size_t need = grid ? columns[0] + 1 : (columns[0] > columns[1] ? columns[0] : columns[1]) + 1;
+    if (where->fields.size() < need) {
+        snprintf(reason, size, "expected %s in field%s %zu%s%s, found %zu field%s",
+                 grid ? "a grid reference" : "two values", grid ? "" : "s", columns[0] + 1, grid ? "" : " and ",
+                 grid ? "" : std::to_string(columns[1] + 1).c_str(), where->fields.size(),
+                 where->fields.size() == 1 ? "" : "s");
+        return LineRead::kFailed;
+    }
+    // Without a delimiter, four or more bare numbers cannot be told apart
+    // from angles written with blanks.
+    if (format.delimiter == 0 && where->separator == ' ' && format.from == kSystemFiLambda &&
+        where->fields.size() >= 4) {
+        size_t numbers = 0;
+        for (const FieldSpan& f : where->fields) numbers += IsNumberToken(bytes, f) ? 1 : 0;
+        if (numbers >= 4) {
+            snprintf(reason, size,
+                     "%zu numbers on the line: separate angles that contain blanks by a tab or ';' (or give -d)",
+                     numbers);
+            return LineRead::kFailed;
+        }
+    }
+    where->coordinates = wanted;
+    where->index[0] = columns[0];
+    where->index[1] = grid ? columns[0] : columns[1];
+
+    // The coordinate fields in Windows-1250, one after the other in `ansi`.
+    static thread_local std::string field;
+    char* texts[2];
+    size_t offsets[2];
+    ansi->clear();
+    for (size_t i = 0; i < wanted; ++i) {
+        FieldSpan span = where->fields[columns[i]];
+        offsets[i] = ansi->size();
+        // ASCII, the common case, is its own Windows-1250 (no NUL: the line has none).
+        size_t first = span.begin;
+        while (first < span.end && IsBlank(bytes[first])) ++first;
+        bool ascii = !(quotes && first < span.end && bytes[first] == '"');
+        for (size_t k = span.begin; ascii && k < span.end; ++k) ascii = (unsigned char)bytes[k] < 0x80;
+        if (ascii) {
+            ansi->append(bytes + span.begin, span.end - span.begin);
+        } else {
+            FieldText(bytes, span, quotes, scratch);
+            if (!Utf8ToAnsi(scratch->data(), scratch->size(), &field)) {
+                snprintf(reason, size, "field %zu is not UTF-8", columns[i] + 1);
+                return LineRead::kFailed;
+            }
+            if (memchr(field.data(), '\0', field.size()) != nullptr) {
+                snprintf(reason, size, "field %zu holds a NUL byte", columns[i] + 1);
+                return LineRead::kFailed;
+            }
+            ansi->append(field);
+        }
+        ansi->push_back('\0');
+    }
+    for (size_t i = 0; i < wanted; ++i) texts[i] = &(*ansi)[offsets[i]];
+    if (wanted == 1) texts[1] = texts[0];
+    // Trim what blanks remain (fields split at tabs or ';').
+    for (size_t i = 0; i < wanted; ++i) {
+        char* t = texts[i];
+        while (*t == ' ' || *t == '\t') ++t;
+        size_t n = strlen(t);
+        while (n > 0 && IsBlank(t[n - 1])) t[--n] = '\0';
+        texts[i] = t;
+        if (*t == '\0') {
+            snprintf(reason, size, "field %zu is empty", columns[i] + 1);
+            return LineRead::kFailed;
+        }
+    }
+    return ReadValues(format.from, texts, point, scratch, reason, size) ? LineRead::kPoint : LineRead::kFailed;
+}
+
+void AppendQuoted(std::string* out, const char* bytes, size_t length, size_t limit)
+{
+    std::string ansi;
+    size_t i = 0, characters = 0;
+    while (i < length && characters < limit) {
+        uint32_t cp;
+        if (!DecodeUtf8(bytes, length, &i, &cp)) cp = '?';
+        ansi.push_back(cp < 0x20 ? '?' : UnicodeToAnsi(cp));
+        ++characters;
+    }
+    AppendTerminalText(out, ansi.data(), ansi.size());
+    if (i < length) out->append("...");
+}

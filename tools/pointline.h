@@ -1,0 +1,97 @@
+// The tool's input lines: how `vostrel convert` splits one line of its input
+// into fields and reads the coordinate fields as the point of a source
+// system. Kept apart from the conversion so that the line parser can be
+// fuzzed alone (fuzz/toolline_fuzz.cpp).
+//
+// Fields. With a delimiter (-d), a line is split at every delimiter; with
+// ',' a field may be quoted as CSV does ("a ""b"", c" is one field). Without
+// one, a line that holds a tab or ';' is split at those (so that angles
+// written with blanks, "50 5 15;14 25 17", are two fields), any other line
+// at runs of blanks. The coordinates are the fields named by --columns
+// (default the first two); every other field passes through unchanged.
+// Blank lines and lines whose first non-blank character is '#' are passed
+// over (the tool echoes them).
+//
+// What each system reads (a tool system code: the library's CoordSystem
+// codes and kToolSystemUtm33):
+//   Sevrinka, Krovak, NatGrid, WGS84, UTM33
+//                    two numbers, decimals rounded half up to whole units
+//                    (floor(v + 0.5)); UTM33's northing counts northwards
+//   FiLambda         two angles, latitude then longitude: decimal degrees,
+//                    degrees and decimal minutes, or degrees minutes
+//                    seconds, with or without the marks ° ' " (or ''), a
+//                    sign or a hemisphere letter (N S E W, or the library's
+//                    labels sš. jš. vd. zd.) before or after
+//   FiLambdaDecimal  the same in decimal degrees only
+//   OrdSurv          one grid reference: two letters and 2, 4, 6, 8 or 10
+//                    digits, with or without blanks (TQ 388 773, TQ388773),
+//                    naming the south-west corner of the square it gives
+// Without a delimiter, an angle written with marks and blanks (50° 5' 15")
+// is one field, a hemisphere letter or label standing alone joins the angle
+// beside it, and a grid reference takes the digit groups after its letters
+// (two only when they are of one length). Four or more bare numbers on a
+// FiLambda line fail: they cannot be told from angles written with blanks.
+#ifndef VOSTREL_TOOLS_POINTLINE_H
+#define VOSTREL_TOOLS_POINTLINE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/types.h"
+
+// The tool's word UTM33: the library's WGS84 system (UTM zone 33) with the
+// northing positive, as users of UTM write it. Not a CoordSystem of the
+// library: the tool negates the northing on the way in and out.
+const uint16_t kToolSystemUtm33 = 8;
+
+// One point of the input or the output, in the form of its system's kind:
+// whole numbers, radians, or a text (the engine's request value).
+typedef CoordValue PointValues;
+
+enum class LineRead {
+    kSkipped,  // a blank line or a comment
+    kPoint,    // *point holds the line's point
+    kFailed,   // the reason is written
+};
+
+// How the fields of every line are found.
+struct LineFormat {
+    uint16_t from = kSystemFiLambda;    // the tool system code of the source
+    char delimiter = 0;                 // 0: white space (or tab and ';')
+    uint32_t columnX = 0, columnY = 1;  // the coordinate fields, from 0
+};
+
+// The bytes of one field of a line, quotes included.
+struct FieldSpan {
+    size_t begin, end;
+};
+
+// Where a line's fields are, filled by ReadPointLine for a point and, as far
+// as it got, for a failure.
+struct LineFields {
+    std::vector<FieldSpan> fields;  // every field of the line, in order
+    std::vector<FieldSpan> tokens;  // scratch: the blank-separated words
+    char separator = ' ';           // what separates fields: ' ', '\t', ';' or the delimiter
+    size_t coordinates = 0;         // 0 (not found), 1 (a grid reference) or 2
+    size_t index[2] = {0, 0};       // positions in `fields` of the coordinate fields
+};
+
+// Reads one input line of `length` bytes (any bytes, its line end already
+// taken off) as a point of the format's source system; values come out in
+// the kinds the library takes (radians; UTM33's northing negated). `ansi`
+// and `scratch` are buffers reused from line to line, so that reading
+// allocates only while they grow. On kFailed the reason (in the terminal's
+// encoding, quoting at most 80 characters of a field) is in `reason`, and
+// *point is unspecified.
+LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
+                       std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size);
+
+// Appends the first `limit` characters (UTF-8 characters; invalid bytes
+// count one each and show as '?') of a text, with "..." when it is longer.
+void AppendQuoted(std::string* out, const char* bytes, size_t length, size_t limit);
+
+#endif  // VOSTREL_TOOLS_POINTLINE_H
