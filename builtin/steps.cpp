@@ -1,19 +1,20 @@
 // The table of built-in steps, expanded from steps.def, and the tables they
 // read, built and freed with the library.
 #include "builtin/builtin.h"
+#include "builtin/fast.h"
 #include "builtin/gridref.h"
 #include "core/steps.h"
 #include "core/types.h"
 
 const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1] = {
-    {nullptr, kKindNone, kKindNone, nullptr},
-#define SPECIAL_STEP(index, name, in, out, fn) {name, in, out, fn},
+    {nullptr, kKindNone, kKindNone, nullptr, nullptr},
+#define SPECIAL_STEP(index, name, in, out, fn, fast) {name, in, out, fn, fast},
 #include "builtin/steps.def"
 #undef SPECIAL_STEP
 };
 
 // The rows must stand at their own index.
-#define SPECIAL_STEP(index, name, in, out, fn) +1
+#define SPECIAL_STEP(index, name, in, out, fn, fast) +1
 static_assert(0
 #include "builtin/steps.def"
                   == kSpecialStepCount,
@@ -22,7 +23,7 @@ static_assert(0
 constexpr bool StepRowsInOrder()
 {
     int expected = 1;
-#define SPECIAL_STEP(index, name, in, out, fn) \
+#define SPECIAL_STEP(index, name, in, out, fn, fast) \
     if (index != expected++) return false;
 #include "builtin/steps.def"
 #undef SPECIAL_STEP

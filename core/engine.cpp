@@ -12,6 +12,7 @@
 
 #include "core/engine.h"
 #include "core/exports.h"
+#include "core/fastpath.h"
 #include "core/names.h"
 #include "core/state.h"
 #include "core/steps.h"
@@ -153,11 +154,67 @@ int RunChain(const Relation* relation, WorkRegisters& reg)
     return result;
 }
 
+// Runs the chain with the steps' fast kernels where they decide, giving what
+// RunChain gives (integers and texts identical, reals within the kernels'
+// tolerance). A step without a kernel runs its own code when its inputs are
+// the extended path's own (an integer pair or a text, which only decided
+// kernels and the steps themselves write); when a kernel declines, or a step
+// without one would read a real pair a kernel wrote, the registers are put
+// back as the chain found them and the whole chain runs on the extended path.
+// The run report, which shows each step's own result, sees only RunChain.
+static int RunChainFast(const Relation* relation, WorkRegisters& reg)
+{
+    const uint32_t mode = g_module.fastPathMode;
+    if (mode == kFastPathExact || g_runReport != nullptr) return RunChain(relation, reg);
+    const int32_t intX = reg.intX, intY = reg.intY;
+    const double realX = reg.realX, realY = reg.realY;
+    // A text input is kept too: a text step later in the chain may overwrite it.
+    const bool textInput = relation->inputKind == kKindText;
+    char text[kTextSize];
+    if (textInput) memcpy(text, reg.text, sizeof text);
+
+    bool approximate = false;  // the real pair holds a kernel's values
+    for (uint32_t i = 0; i < relation->stepCount; ++i) {
+        const uint32_t step = relation->steps[i];
+        const uint32_t family = StepFamily(step), index = StepIndex(step);
+        int decided = -1;  // -1: the step has no kernel
+        uint16_t inputKind, outputKind;
+        if (family == kFamilySpecial) {
+            if (index < 1 || index > kSpecialStepCount) return 0;  // as RunStep: no step, the chain fails
+            const SpecialStepInfo& info = kSpecialSteps[index];
+            if (info.fast != nullptr) decided = info.fast(reg);
+            inputKind = info.inputKind;
+            outputKind = info.outputKind;
+        } else {
+            if (family >= kMaxFamilies || index >= g_module.models[family].count) return 0;
+            const ModelFamilyInfo& info = kModelFamilies[family];
+            const void* record = ModelRecord(family, index);
+            if (info.fast != nullptr) decided = info.fast(record, reg);
+            inputKind = info.kinds(record, 0);
+            outputKind = info.kinds(record, 1);
+        }
+        if (decided == 1 && mode != kFastPathNeverDecide) {
+            if (outputKind == kKindRealPair) approximate = true;
+            continue;
+        }
+        if (decided == 0 || decided == 1 || (approximate && inputKind == kKindRealPair)) {
+            reg.intX = intX;
+            reg.intY = intY;
+            reg.realX = realX;
+            reg.realY = realY;
+            if (textInput) memcpy(reg.text, text, sizeof text);
+            return RunChain(relation, reg);
+        }
+        if (!RunStep(step, reg)) return 0;  // the same inputs as on the extended path: the same failure
+    }
+    return 1;
+}
+
 // Converts one pair. Returns 0 without touching the registers or the
 // caller's outputs when no relation fits, or when a text input is longer
 // than the 63 characters the text register holds; returns 0 with the outputs
 // unwritten when a step fails or a real result is not finite.
-int32_t RecountCoordCore(RecountRequest* request)
+int32_t RecountCoordCore(RecountRequest* request, bool fastPath)
 {
     if (request == nullptr || g_module.relationCount == 0) return 0;
     char contextName[kContextNameSize];
@@ -190,7 +247,7 @@ int32_t RecountCoordCore(RecountRequest* request)
     }
     }
     if (outX == nullptr || (relation->outputKind != kKindText && outY == nullptr)) return 0;
-    if (!RunChain(relation, reg)) return 0;
+    if (!(fastPath ? RunChainFast(relation, reg) : RunChain(relation, reg))) return 0;
     // A real result that is not finite (a point outside a model's domain, a
     // degenerate model) is no coordinate: the conversion fails, outputs unwritten.
     if (relation->outputKind == kKindRealPair && !(isfinite(reg.realX) && isfinite(reg.realY))) return 0;
@@ -261,7 +318,7 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
             memcpy(&reg.intX, x, sizeof reg.intX);
             memcpy(&reg.intY, y, sizeof reg.intY);
         }
-        int ok = RunChain(relation, reg) != 0;
+        int ok = RunChainFast(relation, reg) != 0;
         if (ok && realOut) ok = isfinite(reg.realX) && isfinite(reg.realY);  // a NaN or infinity fails
         if (ok) {
             if (realOut) {

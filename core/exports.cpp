@@ -15,7 +15,7 @@ extern "C" {
 VOSTREL_API int32_t VOSTREL_CALL RecountCoord(RecountRequest* request)
 {
     FpGuard guard;
-    return RecountCoordCore(request);
+    return RecountCoordCore(request, true);
 }
 
 VOSTREL_API int32_t VOSTREL_CALL RecountCoordTxt(const char* contextName, uint32_t recountTyp, char* xText, char* yText,

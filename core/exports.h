@@ -9,7 +9,10 @@
 
 #include "vostrel.h"
 
-int32_t RecountCoordCore(RecountRequest* request);
+// With fastPath, the chain runs through the steps' fast kernels where they
+// decide (RecountCoord itself); internal callers that make texts of the
+// result leave it off and get the extended path's values.
+int32_t RecountCoordCore(RecountRequest* request, bool fastPath = false);
 int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
                               const void* inY, void* outX, void* outY, int32_t* status);
 int32_t RecountCoordTxtCore(const char* contextName, uint32_t recountTyp, char* xText, char* yText, char* xOut,

@@ -5,12 +5,14 @@
 
 #include "core/blocks.h"
 #include "core/engine.h"
+#include "core/fastpath.h"
 #include "core/fpguard.h"
 #include "core/lifecycle.h"
 #include "core/loader.h"
 #include "core/names.h"
 #include "core/state.h"
 #include "core/steps.h"
+#include "platform/platform.h"
 
 ModuleState g_module;
 LoadReportProc g_loadReport;
@@ -18,6 +20,38 @@ LoadReportProc g_loadReport;
 void ReportDrop(LoadDropReason reason, const char* keyPath, const char* valueName, const char* detail)
 {
     if (g_loadReport != nullptr) g_loadReport(reason, keyPath, valueName, detail);
+}
+
+// The key of the library's own settings and the environment variable that
+// overrides the fast path's mode (core/fastpath.h).
+static const char kSettingsPath[] = "SOFTWARE\\Trelvik\\Vostrel";
+static const char kFastPathVariable[] = "VOSTREL_FASTPATH";
+
+// The fast path's mode: "Exact", a DWORD under the settings key, of 1 turns
+// it off (any other value, another type or no value leaves it on); then the
+// environment variable, when set to one of the modes' names, decides. A name
+// it does not know leaves the mode as the store gave it.
+static uint32_t ReadFastPathMode(void)
+{
+    uint32_t mode = kFastPathOn;
+    PlatformKey key;
+    if (PlatformOpenKey(kSettingsPath, &key) == kStoreOk) {
+        uint8_t data[4];
+        uint32_t length = sizeof data;
+        if (PlatformQueryValue(key, "Exact", data, &length) == kStoreOk && length == 4) {
+            uint32_t exact;
+            memcpy(&exact, data, sizeof exact);
+            if (exact == 1) mode = kFastPathExact;
+        }
+        PlatformCloseKey(key);
+    }
+    char value[16];
+    if (PlatformGetEnvironmentVariable(kFastPathVariable, value, sizeof value) != 0) {
+        if (strcmp(value, "exact") == 0) mode = kFastPathExact;
+        else if (strcmp(value, "never-decide") == 0) mode = kFastPathNeverDecide;
+        else if (strcmp(value, "on") == 0) mode = kFastPathOn;
+    }
+    return mode;
 }
 
 // Clears the module-wide state (the module handle excepted, which the entry
@@ -37,6 +71,7 @@ void InitializeLibrary(void)
     LoadBuiltinTables();
     for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) LoadModelFamily(family);
     LoadRelations();
+    g_module.fastPathMode = ReadFastPathMode();
     if (g_module.relationCount > 1)
         qsort(g_module.relations, g_module.relationCount, sizeof(Relation), CompareRelationEntries);
     ForgetFoundRelations();

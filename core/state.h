@@ -28,6 +28,7 @@ struct ModuleState {
     uint32_t squareCount;
     GridSquare* squaresByName;
     GridSquare* squaresByIndex;
+    uint32_t fastPathMode;  // kFastPathOn, kFastPathExact or kFastPathNeverDecide (core/fastpath.h)
 };
 extern ModuleState g_module;
 

@@ -22,6 +22,9 @@ struct SpecialStepInfo {
     uint16_t inputKind;
     uint16_t outputKind;
     int (*run)(WorkRegisters& reg);
+    // The step's fast kernel (core/fastpath.h), or null: true when it
+    // decided the point and wrote its outputs.
+    bool (*fast)(WorkRegisters& reg);
 };
 extern const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1];
 
@@ -39,7 +42,8 @@ struct ModelItems;
 // messages; `setUp` fills a record whose name is set from the scanned items;
 // `kinds` gives the input (side 0) or output (side 1) kind of a step over a
 // record (null when the table is empty); `run` applies a record to the
-// registers. Rows that name no family have a null word.
+// registers, and `fast` is the family's fast kernel (core/fastpath.h), or
+// null. Rows that name no family have a null word.
 struct ModelFamilyInfo {
     const char* word;
     uint32_t recordSize;
@@ -48,6 +52,7 @@ struct ModelFamilyInfo {
     void (*setUp)(void* record, const ModelItems& items);
     uint16_t (*kinds)(const void* record, int side);
     int (*run)(const void* record, WorkRegisters& reg);
+    bool (*fast)(const void* record, WorkRegisters& reg);
 };
 extern const ModelFamilyInfo kModelFamilies[kMaxFamilies];  // row 0 is "Special"
 // One past the highest model family code.

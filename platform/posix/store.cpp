@@ -11,6 +11,7 @@
 // reads the file; the library's entry frees that store once the tables are
 // built (PosixReleaseStore), and later opens find no key.
 #include <stdlib.h>
+#include <string.h>
 
 #include "platform/posix/backend.h"
 #include "platform/posix/regstore.h"
@@ -77,3 +78,14 @@ int32_t PosixQueryValue(PlatformKey key, const char* name, uint8_t* data, uint32
 }
 
 void PosixCloseKey(PlatformKey) {}
+
+// Read with secure_getenv, as the store's own variable.
+uint32_t PosixGetEnvironmentVariable(const char* name, char* buffer, uint32_t size)
+{
+    const char* value = secure_getenv(name);
+    if (value == nullptr || size == 0) return 0;
+    const size_t length = strnlen(value, size);
+    if (length == 0 || length >= size) return 0;
+    memcpy(buffer, value, length + 1);
+    return (uint32_t)length;
+}

@@ -49,3 +49,10 @@ int32_t Win32QueryValue(PlatformKey key, const char* name, uint8_t* data, uint32
 }
 
 void Win32CloseKey(PlatformKey key) { RegCloseKey((HKEY)key); }
+
+uint32_t Win32GetEnvironmentVariable(const char* name, char* buffer, uint32_t size)
+{
+    if (size == 0) return 0;
+    const DWORD length = GetEnvironmentVariableA(name, buffer, size);
+    return length < size ? (uint32_t)length : 0;  // a value that does not fit gives its size, not a length
+}

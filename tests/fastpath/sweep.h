@@ -1,0 +1,49 @@
+// The equivalence sweep of a fast kernel against its step: a dense jittered
+// grid over the kernel's verified box and a ring around it, every point run
+// on both paths. Where the kernel decides, its integer outputs must equal the
+// step's and its real outputs lie within kFastRealTolerance; outside the box
+// it must decline. Where both paths expose the sums they round, the largest
+// difference seen must stay below kFastMargin / 25.
+#ifndef VOSTREL_TESTS_FASTPATH_SWEEP_H
+#define VOSTREL_TESTS_FASTPATH_SWEEP_H
+
+#include <stdint.h>
+
+#include "core/types.h"
+
+struct SweepKernel {
+    const char* name;
+    uint16_t inputKind;   // kKindIntPair or kKindRealPair
+    uint16_t outputKind;  // kKindIntPair or kKindRealPair
+    // The verified box of the inputs: xLow, xHigh, yLow, yHigh, in the input
+    // registers' units (radians for a real pair, grid units for integers).
+    double box[4];
+    int (*exact)(WorkRegisters& reg);  // the step
+    bool (*fast)(WorkRegisters& reg);  // its kernel
+    // For an integer output, the two sums whose floors the step and the
+    // kernel take, for the same input; false when a path has none for it.
+    // Either may be null: the results are then compared alone.
+    bool (*exactSums)(const WorkRegisters& in, long double sums[2]);
+    bool (*fastSums)(const WorkRegisters& in, double sums[2]);
+};
+
+// What one sweep saw.
+struct SweepReport {
+    uint64_t points;       // inputs tried, box and ring
+    uint64_t decided;      // points the kernel decided
+    uint64_t declinedBox;  // points inside the box the kernel declined
+    uint64_t mismatches;   // decided points whose outputs differ beyond the tolerance
+    uint64_t outsideDecided;  // decided points outside the box
+    double largestSumError;   // the largest |fast sum - exact sum| seen, grid units
+    double largestRealError;  // the largest real output difference, radians
+};
+
+// The points of each sweep: VOSTREL_SWEEP_POINTS, else `defaultPoints`.
+uint64_t SweepPoints(uint64_t defaultPoints);
+
+// Runs one sweep over `points` inputs, spread over the machine's cores, and
+// records what it saw as a test property; checks every rule above with
+// GoogleTest assertions.
+SweepReport RunSweep(const SweepKernel& kernel, uint64_t points);
+
+#endif  // VOSTREL_TESTS_FASTPATH_SWEEP_H
