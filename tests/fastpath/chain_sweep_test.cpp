@@ -1,0 +1,173 @@
+// Every relation of the shipped configuration through RecountCoord's fast
+// path against the extended path, over dense jittered points of its
+// context's territory: the same success, integers and texts identical, reals
+// within the kernels' tolerance. A relation from a grid takes its inputs from
+// the context's relation from latitude and longitude to that grid (on the
+// extended path), moved by a few units so that every rounding is exercised.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/exports.h"
+#include "core/fastpath.h"
+#include "core/fpguard.h"
+#include "core/lifecycle.h"
+#include "core/state.h"
+#include "fastpath/sweep.h"
+#include "platform/platform.h"
+#include "platform/posix/regstore.h"
+
+namespace {
+
+struct Territory {
+    const char* context;
+    double latLow, latHigh, lonLow, lonHigh;  // degrees, with a border around the country
+};
+
+const Territory kTerritories[] = {
+    {"CZ", 48.3, 51.3, 11.8, 19.1},
+    {"CZHIST", 48.3, 51.3, 11.8, 19.1},
+    {"SK", 47.5, 49.8, 16.6, 22.8},
+    {"GB", 49.7, 61.0, -8.5, 2.1},
+};
+
+const double kDegree = 0.017453292519943295;
+
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+double Unit(uint64_t bits) { return (double)(bits >> 11) * 0x1p-53; }
+
+struct ChainReport {
+    uint64_t points = 0, converted = 0, mismatches = 0;
+    double largestRealError = 0;
+    std::string firstMismatch;
+};
+
+void SweepChain(const Territory& t, Relation relation, const Relation* maker, uint64_t from, uint64_t to, uint64_t n,
+                ChainReport* report)
+{
+    FpGuard guard;
+    const uint64_t side = std::max<uint64_t>(1, (uint64_t)sqrt((double)n));
+    for (uint64_t i = from; i < to; ++i) {
+        const uint64_t r1 = Mix(2 * i + 1), r2 = Mix(2 * i + 2);
+        const double lat = t.latLow + (t.latHigh - t.latLow) * ((double)(i / side % side) + Unit(r1)) / (double)side;
+        const double lon = t.lonLow + (t.lonHigh - t.lonLow) * ((double)(i % side) + Unit(r2)) / (double)side;
+        CoordValue geographic{}, in{};
+        geographic.reals[0] = lat * kDegree;
+        geographic.reals[1] = lon * kDegree;
+        if (maker == nullptr) {
+            in = geographic;
+        } else {
+            RecountRequest request;
+            BuildRecountRequest(&request, t.context, maker->recountTyp, maker->inputKind, &geographic,
+                                maker->outputKind, &in);
+            if (!RecountCoordCore(&request, false)) continue;
+            if (relation.inputKind == kKindIntPair) {
+                in.ints[0] += (int32_t)(r1 >> 60) - 8;
+                in.ints[1] += (int32_t)(r2 >> 60) - 8;
+            }
+        }
+        CoordValue exact{}, fast{};
+        RecountRequest exactRequest, fastRequest;
+        BuildRecountRequest(&exactRequest, t.context, relation.recountTyp, relation.inputKind, &in,
+                            relation.outputKind, &exact);
+        BuildRecountRequest(&fastRequest, t.context, relation.recountTyp, relation.inputKind, &in,
+                            relation.outputKind, &fast);
+        const int32_t exactResult = RecountCoordCore(&exactRequest, false);
+        const int32_t fastResult = RecountCoordCore(&fastRequest, true);
+        ++report->points;
+        bool same = exactResult == fastResult;
+        if (same && exactResult != 0) {
+            ++report->converted;
+            switch (relation.outputKind) {
+            case kKindIntPair: same = memcmp(exact.ints, fast.ints, sizeof exact.ints) == 0; break;
+            case kKindText: same = strcmp(exact.text, fast.text) == 0; break;
+            default: {
+                const double error = std::max(fabs(exact.reals[0] - fast.reals[0]), fabs(exact.reals[1] - fast.reals[1]));
+                report->largestRealError = std::max(report->largestRealError, error);
+                same = error <= kFastRealTolerance;
+            }
+            }
+        }
+        if (!same && report->mismatches++ == 0) {
+            char line[160];
+            snprintf(line, sizeof line, "at %.12f %.12f (input %d %d): %d/%d", lat, lon, in.ints[0], in.ints[1],
+                     exactResult, fastResult);
+            report->firstMismatch = line;
+        }
+    }
+}
+
+class FastpathEquivalence : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store_ = RegStoreLoadFile(VOSTREL_CONFIG_FILE);
+        ASSERT_NE(store_, nullptr) << VOSTREL_CONFIG_FILE;
+        PlatformUseRegStore(store_);
+        LibraryEntry(nullptr, 1, nullptr);
+    }
+    void TearDown() override
+    {
+        LibraryEntry(nullptr, 0, nullptr);
+        PlatformUseRegStore(nullptr);
+        RegStoreFree(store_);
+    }
+    RegStore* store_ = nullptr;
+};
+
+TEST_F(FastpathEquivalence, ConfiguredChains)
+{
+    const uint64_t points = SweepPoints(1000000) / 5;
+    const unsigned threads = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    std::vector<Relation> relations(g_module.relations, g_module.relations + g_module.relationCount);
+    int swept = 0;
+    for (const Territory& t : kTerritories) {
+        for (const Relation& relation : relations) {
+            if (strcmp(relation.contextName, t.context) != 0) continue;
+            const uint32_t source = RecountSource(relation.recountTyp);
+            const Relation* maker = nullptr;
+            if (source != kSystemFiLambda) {
+                maker = FindRelation(t.context, MakeRecountTyp(kSystemFiLambda, source));
+                if (maker == nullptr) continue;
+            }
+            std::vector<ChainReport> reports(threads);
+            std::vector<std::thread> workers;
+            for (unsigned k = 0; k < threads; ++k)
+                workers.emplace_back(SweepChain, std::cref(t), relation, maker, points * k / threads,
+                                     points * (k + 1) / threads, points, &reports[k]);
+            for (std::thread& worker : workers) worker.join();
+            ChainReport total;
+            for (const ChainReport& r : reports) {
+                total.points += r.points;
+                total.converted += r.converted;
+                total.mismatches += r.mismatches;
+                total.largestRealError = std::max(total.largestRealError, r.largestRealError);
+                if (total.firstMismatch.empty()) total.firstMismatch = r.firstMismatch;
+            }
+            char name[64];
+            snprintf(name, sizeof name, "%s %08x", t.context, relation.recountTyp);
+            printf("%s: %llu points, %llu converted, largest real error %.3g rad\n", name,
+                   (unsigned long long)total.points, (unsigned long long)total.converted, total.largestRealError);
+            EXPECT_EQ(total.mismatches, 0u) << name << ": first " << total.firstMismatch;
+            EXPECT_GT(total.converted, 0u) << name;
+            ++swept;
+        }
+    }
+    EXPECT_GT(swept, 30);  // every shipped context's relations from latitude and longitude or a grid it reaches
+}
+
+}  // namespace

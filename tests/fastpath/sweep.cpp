@@ -1,0 +1,164 @@
+#include "fastpath/sweep.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "core/fastpath.h"
+#include "core/fpguard.h"
+
+uint64_t SweepPoints(uint64_t defaultPoints)
+{
+    const char* text = getenv("VOSTREL_SWEEP_POINTS");
+    if (text == nullptr || *text == '\0') return defaultPoints;
+    const unsigned long long points = strtoull(text, nullptr, 10);
+    return points > 0 ? points : defaultPoints;
+}
+
+namespace {
+
+// splitmix64: a fixed sequence, so that a failing point can be found again.
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+double Unit(uint64_t bits) { return (double)(bits >> 11) * 0x1p-53; }
+
+// Point i of a sweep of n: the first 7/8 on a jittered grid over the box,
+// the rest scattered over a ring as wide as a tenth of the box on each side.
+void PointAt(const SweepKernel& k, uint64_t i, uint64_t n, double* x, double* y)
+{
+    const double width = k.box[1] - k.box[0], height = k.box[3] - k.box[2];
+    const uint64_t gridPoints = n - n / 8;
+    const uint64_t r1 = Mix(i * 2 + 1), r2 = Mix(i * 2 + 2);
+    if (i < gridPoints) {
+        const uint64_t side = std::max<uint64_t>(1, (uint64_t)sqrt((double)gridPoints));
+        const uint64_t row = i / side, column = i % side;
+        const uint64_t rows = (gridPoints + side - 1) / side;
+        *x = k.box[0] + width * ((double)column + Unit(r1)) / (double)side;
+        *y = k.box[2] + height * ((double)row + Unit(r2)) / (double)rows;
+        return;
+    }
+    // The ring: a point of the box grown by 10 % each way, moved out of the box.
+    *x = k.box[0] - 0.1 * width + 1.2 * width * Unit(r1);
+    *y = k.box[2] - 0.1 * height + 1.2 * height * Unit(r2);
+    if (*x >= k.box[0] && *x <= k.box[1] && *y >= k.box[2] && *y <= k.box[3]) {
+        if (r1 & 1) *x = (r1 & 2) ? k.box[0] - 0.1 * width * Unit(r2) : k.box[1] + 0.1 * width * Unit(r2);
+        else *y = (r1 & 2) ? k.box[2] - 0.1 * height * Unit(r2) : k.box[3] + 0.1 * height * Unit(r2);
+    }
+}
+
+void SetInput(const SweepKernel& k, double x, double y, WorkRegisters* reg, bool* inBox)
+{
+    *reg = WorkRegisters{};
+    if (k.inputKind == kKindIntPair) {
+        reg->intX = (int32_t)floor(x);
+        reg->intY = (int32_t)floor(y);
+        x = reg->intX;
+        y = reg->intY;
+    } else {
+        reg->realX = x;
+        reg->realY = y;
+    }
+    *inBox = x >= k.box[0] && x <= k.box[1] && y >= k.box[2] && y <= k.box[3];
+}
+
+struct Slice {
+    SweepReport report;
+    uint64_t firstMismatch;
+};
+
+void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Slice* slice)
+{
+    FpGuard guard;  // the extended path's own environment on this thread
+    SweepReport& r = slice->report;
+    for (uint64_t i = from; i < to; ++i) {
+        double x, y;
+        bool inBox;
+        WorkRegisters exact, fast;
+        PointAt(k, i, n, &x, &y);
+        SetInput(k, x, y, &exact, &inBox);
+        fast = exact;
+        const WorkRegisters input = exact;
+        const int exactResult = k.exact(exact);
+        const bool decided = k.fast(fast);
+        ++r.points;
+        if (!decided) {
+            if (inBox) ++r.declinedBox;
+            continue;
+        }
+        ++r.decided;
+        if (!inBox) ++r.outsideDecided;
+        bool same = exactResult != 0;
+        if (k.outputKind == kKindIntPair) {
+            same = same && exact.intX == fast.intX && exact.intY == fast.intY;
+        } else {
+            const double dx = fabs(exact.realX - fast.realX), dy = fabs(exact.realY - fast.realY);
+            same = same && isfinite(fast.realX) && isfinite(fast.realY) && dx <= kFastRealTolerance &&
+                   dy <= kFastRealTolerance;
+            if (isfinite(dx) && isfinite(dy)) r.largestRealError = std::max(r.largestRealError, std::max(dx, dy));
+        }
+        if (!same && r.mismatches++ == 0) slice->firstMismatch = i;
+        if (inBox && k.exactSums != nullptr && k.fastSums != nullptr) {
+            long double exactSums[2];
+            double fastSums[2];
+            if (k.exactSums(input, exactSums) && k.fastSums(input, fastSums))
+                for (int j = 0; j < 2; ++j)
+                    r.largestSumError =
+                        std::max(r.largestSumError, (double)fabsl((long double)fastSums[j] - exactSums[j]));
+        }
+    }
+}
+
+}  // namespace
+
+SweepReport RunSweep(const SweepKernel& k, uint64_t points)
+{
+    const unsigned threads = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    std::vector<Slice> slices(threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        slices[t] = Slice{};
+        const uint64_t from = points * t / threads, to = points * (t + 1) / threads;
+        workers.emplace_back(SweepSlice, std::cref(k), from, to, points, &slices[t]);
+    }
+    for (std::thread& worker : workers) worker.join();
+
+    SweepReport total{};
+    uint64_t firstMismatch = UINT64_MAX;
+    for (const Slice& s : slices) {
+        total.points += s.report.points;
+        total.decided += s.report.decided;
+        total.declinedBox += s.report.declinedBox;
+        total.mismatches += s.report.mismatches;
+        total.outsideDecided += s.report.outsideDecided;
+        total.largestSumError = std::max(total.largestSumError, s.report.largestSumError);
+        total.largestRealError = std::max(total.largestRealError, s.report.largestRealError);
+        if (s.report.mismatches != 0) firstMismatch = std::min(firstMismatch, s.firstMismatch);
+    }
+    char line[256];
+    snprintf(line, sizeof line,
+             "%s: %llu points, %llu decided, %llu declined in the box, largest sum error %.3g, largest real error "
+             "%.3g rad",
+             k.name, (unsigned long long)total.points, (unsigned long long)total.decided,
+             (unsigned long long)total.declinedBox, total.largestSumError, total.largestRealError);
+    printf("%s\n", line);
+    ::testing::Test::RecordProperty(k.name, line);
+
+    EXPECT_EQ(total.mismatches, 0u) << k.name << ": first at point " << firstMismatch;
+    EXPECT_EQ(total.outsideDecided, 0u) << k.name << ": decided outside its box";
+    EXPECT_LE(total.largestSumError, kFastMargin / 25) << k.name;
+    EXPECT_LE(total.largestRealError, kFastRealTolerance) << k.name;
+    // A kernel declines inside its box only next to a rounding boundary.
+    EXPECT_LE(total.declinedBox, total.points / 1000) << k.name << ": declines too much of its box";
+    return total;
+}
