@@ -5,14 +5,15 @@
 // the meridian arc's sin k·d·cos k·s = (sin 2kφ − sin 2kφ0)/2 from sin 2φ and
 // cos 2φ; ν/ρ = w·aF0/(aF0(1 − e²)) with w = 1 − e² sin²φ; tan φ = sin/cos.
 // The inverse makes the step's footpoint passes one for one (the same
-// corrections, the same test on the absolute residual) and turns sine and
-// cosine through each correction by short series instead of evaluating them
-// again.
+// corrections, the same test on the absolute residual), taking each residual
+// from the arc's cubic about the first estimate instead of evaluating the arc
+// again, and turns sine and cosine through the whole correction at the end.
 //
-// Measured against the steps (tests/fastpath/grid_sweep_test.cpp and every
-// northing of the inverse box): the forward sums within 1.2e-9 m of the
-// step's, the inverse latitude and longitude within 3.4e-16 rad, every
-// footpoint residual within 4.7e-10 m of the step's.
+// Measured against the steps (tests/fastpath/grid_sweep_test.cpp, and every
+// northing of the inverse box): the forward sums within 6e-10 m of the
+// step's; the footpoint residuals within 2.1e-9 m of the step's, the same
+// number of passes wherever the kernel decides, the footpoint within
+// 2.3e-16 rad; the inverse latitude and longitude within 4.5e-16 rad.
 #include "builtin/fast.h"
 
 #include <math.h>
@@ -39,31 +40,32 @@ const double kBm3Half = 0x1.0b455e3ae2a0ap+4;
 const double kBm4Half = 0x1.6393d9d87a4a8p-6;
 const double kBK0 = 0x1.ee74f375790bcp+13;
 
-// The verified boxes: forward latitude 48.5° to 62.5° N, longitude 11.5° W to
-// 4.5° E; inverse E −100000 to 800000, N −200000 to 1400000.
+// The verified boxes: forward latitude 47.5° to 63° N, longitude 12° W to 6° E;
+// inverse E −350000 to 950000, N −250000 to 1500000. Each holds the other's
+// image.
 const double kDegree = 0.017453292519943295;
-const double kForwardPhiLow = 48.5 * kDegree, kForwardPhiHigh = 62.5 * kDegree;
-const double kForwardLambdaLow = -11.5 * kDegree, kForwardLambdaHigh = 4.5 * kDegree;
-const int32_t kInverseEastLow = -100000, kInverseEastHigh = 800000;
-const int32_t kInverseNorthLow = -200000, kInverseNorthHigh = 1400000;
+const double kForwardPhiLow = 47.5 * kDegree, kForwardPhiHigh = 63.0 * kDegree;
+const double kForwardLambdaLow = -12.0 * kDegree, kForwardLambdaHigh = 6.0 * kDegree;
+const int32_t kInverseEastLow = -350000, kInverseEastHigh = 950000;
+const int32_t kInverseNorthLow = -250000, kInverseNorthHigh = 1500000;
 
 // The step iterates while |residual| > 0.0001 m. Its residuals and the
-// kernel's differ by less than 5e-10 m over the box; within this margin of
-// the limit the step could make one pass more or less, and the kernel
-// declines.
+// kernel's differ by less than 2.1e-9 m over the box (every northing);
+// within 25 times that of the limit the step could make one pass more or
+// less, and the kernel declines.
 const double kResidualLimit = 0.0001;
-const double kResidualMargin = 1.5e-8;
-// In the box the step makes at most three passes, each correcting by less
-// than 3e-5 rad; the series turning sine and cosine are exact to 1e-21 there.
+const double kResidualMargin = 5.5e-8;
+// In the box the step makes at most three passes, moving the first estimate
+// by less than 5.4e-5 rad in all. Up to 1e-4 rad the arc's cubic about the
+// first estimate is within 1.2e-12 m of the arc, and the series turning sine
+// and cosine are exact to 1e-20.
 const int kMaxPasses = 4;
-const double kMaxCorrection = 1e-3;
+const double kMaxShift = 1e-4;
 
-// The meridian arc at φ from its sine and cosine.
-inline double Arc(double phi, double s, double c)
+// The meridian arc at φ from sin 2φ and cos 2φ.
+inline double Arc(double phi, double s2, double c2)
 {
     const double d = (phi - kPhi0Hi) - kPhi0Lo;
-    const double s2 = 2.0 * s * c;
-    const double c2 = (c - s) * (c + s);
     return kBm1 * d + kBK0 - s2 * (kBm2Half - 2.0 * kBm3Half * c2 + kBm4Half * (3.0 - 4.0 * s2 * s2));
 }
 
@@ -81,7 +83,7 @@ bool FastFiLambdaNatGridSums(const WorkRegisters& reg, double sums[2])
     const double w = 1.0 - kE2 * (s * s);
     const double nu = kAF0 / sqrt(w);
     const double eta2 = w * kNuOverRhoPerW - 1.0;
-    const double M = Arc(phi, s, c);
+    const double M = Arc(phi, 2.0 * s * c, (c - s) * (c + s));
 
     const double dLambda = lambda - kLambda0;
     const double P = c * dLambda, P2 = P * P;
@@ -112,26 +114,35 @@ bool FastNatGridFiLambda(WorkRegisters& reg)
     if (east < kInverseEastLow || east > kInverseEastHigh || north < kInverseNorthLow || north > kInverseNorthHigh)
         return false;
 
-    // The footpoint latitude, pass for pass as FindFootpointLatitude.
+    // The footpoint latitude, pass for pass as FindFootpointLatitude: the
+    // first estimate φe, then φe + shift, each residual from the arc's cubic
+    // about φe (the derivatives from sin 2φe and cos 2φe).
     const double arc = (double)north + 100000.0;
-    double phi = arc * kInvAF0 + kPhi0Lo + kPhi0Hi;
-    double s = sin(phi), c = cos(phi);
-    double residual = arc - Arc(phi, s, c);
+    const double phiE = (arc * kInvAF0 + kPhi0Lo) + kPhi0Hi;
+    const double sE = sin(phiE), cE = cos(phiE);
+    const double s2 = 2.0 * sE * cE, c2 = (cE - sE) * (cE + sE), s2s2 = s2 * s2;
+    const double c4 = 1.0 - 2.0 * s2s2, s4 = 2.0 * s2 * c2;
+    const double c6 = c2 * (1.0 - 4.0 * s2s2), s6 = s2 * (3.0 - 4.0 * s2s2);
+    const double residualE = arc - Arc(phiE, s2, c2);
+    const double m1 = kBm1 - 2.0 * (kBm2Half * c2 - 2.0 * kBm3Half * c4 + 3.0 * kBm4Half * c6);    // M′
+    const double m2 = 2.0 * kBm2Half * s2 - 8.0 * kBm3Half * s4 + 18.0 * kBm4Half * s6;            // M″/2
+    const double m3 = (8.0 * kBm2Half * c2 - 64.0 * kBm3Half * c4 + 216.0 * kBm4Half * c6) / 6.0;  // M‴/6
+    double shift = 0.0, residual = residualE;
     for (int passes = 0;; ++passes) {
         const double size = fabs(residual);
         if (fabs(size - kResidualLimit) < kResidualMargin) return false;
         if (!(size > kResidualLimit)) break;
-        const double delta = residual * kInvAF0;
-        if (passes == kMaxPasses || !(fabs(delta) < kMaxCorrection)) return false;
-        phi = phi + delta;
-        const double d2 = delta * delta;
-        const double sinDelta = delta * (1.0 - d2 * (1.0 / 6.0));
-        const double oneMinusCos = 0.5 * d2 * (1.0 - d2 * (1.0 / 12.0));
-        const double s1 = s + (c * sinDelta - s * oneMinusCos);
-        c = c - (s * sinDelta + c * oneMinusCos);
-        s = s1;
-        residual = arc - Arc(phi, s, c);
+        if (passes == kMaxPasses) return false;
+        shift += residual * kInvAF0;
+        if (!(fabs(shift) < kMaxShift)) return false;
+        residual = residualE - shift * (m1 + shift * (m2 + shift * m3));
     }
+    const double phi = phiE + shift;
+    const double d2 = shift * shift;
+    const double sinShift = shift * (1.0 - d2 * (1.0 / 6.0));
+    const double oneMinusCos = 0.5 * d2 * (1.0 - d2 * (1.0 / 12.0));
+    const double s = sE + (cE * sinShift - sE * oneMinusCos);
+    const double c = cE - (sE * sinShift + cE * oneMinusCos);
 
     const double w = 1.0 - kE2 * (s * s);
     const double nu = kAF0 / sqrt(w);

@@ -45,27 +45,27 @@ const double kI2 = 0x1.4a25cba3f6572p-9;
 const double kI4 = 0x1.f0bba4157f582p-19;
 const double kI6 = 0x1.ffcf5374ed2c5p-28;
 
-// The verified boxes: forward latitude 38° to 62° N, longitude 3° to 27° E
-// (degrees as the step forms them); inverse easting −500000 to 1500000,
-// northing 4100000 to 7000000 (intY −7000000 to −4100000).
-const double kForwardLatLow = 38.0, kForwardLatHigh = 62.0;
-const double kForwardLonLow = 3.0, kForwardLonHigh = 27.0;
-const int32_t kInverseEastLow = -500000, kInverseEastHigh = 1500000;
-const int32_t kInverseYLow = -7000000, kInverseYHigh = -4100000;
+// The verified boxes: forward latitude 36° to 64° N, longitude 5° W to 35° E;
+// inverse easting −600000 to 1600000, northing 3900000 to 7200000 (intY
+// −7200000 to −3900000). Each holds the other's image.
+const double kDegree = 0.017453292519943295;
+const double kForwardPhiLow = 36.0 * kDegree, kForwardPhiHigh = 64.0 * kDegree;
+const double kForwardLambdaLow = -5.0 * kDegree, kForwardLambdaHigh = 35.0 * kDegree;
+const int32_t kInverseEastLow = -600000, kInverseEastHigh = 1600000;
+const int32_t kInverseYLow = -7200000, kInverseYHigh = -3900000;
 
 }  // namespace
 
 bool FastFiLambdaWgs84Sums(const WorkRegisters& reg, double sums[2])
 {
-    const double latDeg = reg.realX * kDegreesPerRadian;
-    const double lonDeg = reg.realY * kDegreesPerRadian;
-    if (!(latDeg >= kForwardLatLow && latDeg <= kForwardLatHigh && lonDeg >= kForwardLonLow &&
-          lonDeg <= kForwardLonHigh))
+    if (!(reg.realX >= kForwardPhiLow && reg.realX <= kForwardPhiHigh && reg.realY >= kForwardLambdaLow &&
+          reg.realY <= kForwardLambdaHigh))
         return false;
-    // In the box the step's reduction by whole turns leaves the longitude as
-    // it is, and the latitude is north: no false northing.
-    const double phi = latDeg * kRadiansPerDegree;
-    const double lambda = lonDeg * kRadiansPerDegree;
+    // The step's degrees, then its radians of π = 3.14159265. In the box the
+    // reduction by whole turns leaves the longitude within 2e-17° of itself
+    // and the latitude is north: no false northing.
+    const double phi = (reg.realX * kDegreesPerRadian) * kRadiansPerDegree;
+    const double lambda = (reg.realY * kDegreesPerRadian) * kRadiansPerDegree;
 
     const double s = sin(phi), c = cos(phi);
     const double tanPhi = s / c;
