@@ -1,9 +1,10 @@
 // The fast kernels of the National Grid steps (builtin/fast.h): the series of
 // builtin/natgrid.cpp in double, over the grid and a border around it.
 //
-// Both kernels take one sine and cosine of a latitude and derive the rest:
-// the meridian arc's sin k·d·cos k·s = (sin 2kφ − sin 2kφ0)/2 from sin 2φ and
-// cos 2φ; ν/ρ = w·aF0/(aF0(1 − e²)) with w = 1 − e² sin²φ; tan φ = sin/cos.
+// Both kernels take one sine and cosine of a latitude (builtin/fast_sincos.h)
+// and derive the rest: the meridian arc's sin k·d·cos k·s = (sin 2kφ −
+// sin 2kφ0)/2 from sin 2φ and cos 2φ; ν/ρ = w·aF0/(aF0(1 − e²)) with
+// w = 1 − e² sin²φ; tan φ = sin/cos.
 // The inverse makes the step's footpoint passes one for one (the same
 // corrections, the same test on the absolute residual), taking each residual
 // from the arc's cubic about the first estimate instead of evaluating the arc
@@ -15,6 +16,7 @@
 // number of passes wherever the kernel decides, the footpoint within
 // 2.3e-16 rad; the inverse latitude and longitude within 4.5e-16 rad.
 #include "builtin/fast.h"
+#include "builtin/fast_sincos.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -40,9 +42,11 @@ const double kBm3Half = 0x1.0b455e3ae2a0ap+4;
 const double kBm4Half = 0x1.6393d9d87a4a8p-6;
 const double kBK0 = 0x1.ee74f375790bcp+13;
 
-// The verified boxes: forward latitude 47.5° to 63° N, longitude 12° W to 6° E;
-// inverse E −350000 to 950000, N −250000 to 1500000. Each holds the other's
-// image.
+// The verified boxes, the grid (E 0 to 700000, N 0 to 1300000: latitude
+// 49.8° to 61.6° N, longitude 9.5° W to 3.6° E) with wide borders: forward
+// latitude 47.5° to 63° N, longitude 12° W to 6° E; inverse E −350000 to
+// 950000, N −250000 to 1500000. The latitudes whose sine and cosine the
+// kernels take lie within 0.82 and 1.11 rad.
 const double kDegree = 0.017453292519943295;
 const double kForwardPhiLow = 47.5 * kDegree, kForwardPhiHigh = 63.0 * kDegree;
 const double kForwardLambdaLow = -12.0 * kDegree, kForwardLambdaHigh = 6.0 * kDegree;
@@ -78,7 +82,8 @@ bool FastFiLambdaNatGridSums(const WorkRegisters& reg, double sums[2])
           lambda <= kForwardLambdaHigh))
         return false;
 
-    const double s = sin(phi), c = cos(phi);
+    double s, c;
+    GridSinCos(phi, &s, &c);
     const double t = s / c, T = t * t;
     const double w = 1.0 - kE2 * (s * s);
     const double nu = kAF0 / sqrt(w);
@@ -119,7 +124,8 @@ bool FastNatGridFiLambda(WorkRegisters& reg)
     // about φe (the derivatives from sin 2φe and cos 2φe).
     const double arc = (double)north + 100000.0;
     const double phiE = (arc * kInvAF0 + kPhi0Lo) + kPhi0Hi;
-    const double sE = sin(phiE), cE = cos(phiE);
+    double sE, cE;
+    GridSinCos(phiE, &sE, &cE);
     const double s2 = 2.0 * sE * cE, c2 = (cE - sE) * (cE + sE), s2s2 = s2 * s2;
     const double c4 = 1.0 - 2.0 * s2s2, s4 = 2.0 * s2 * c2;
     const double c6 = c2 * (1.0 - 4.0 * s2s2), s6 = s2 * (3.0 - 4.0 * s2s2);
@@ -145,13 +151,12 @@ bool FastNatGridFiLambda(WorkRegisters& reg)
     const double c = cE - (sE * sinShift + cE * oneMinusCos);
 
     const double w = 1.0 - kE2 * (s * s);
-    const double nu = kAF0 / sqrt(w);
     const double nuOverRho = w * kNuOverRhoPerW;
     const double eta2 = nuOverRho - 1.0;
-    const double t = s / c, t2 = t * t, t4 = t2 * t2;
     const double invK = 1.0 / c;
+    const double t = s * invK, t2 = t * t, t4 = t2 * t2;
 
-    const double q = ((double)east - 400000.0) / nu, q2 = q * q;
+    const double q = ((double)east - 400000.0) * sqrt(w) * kInvAF0, q2 = q * q;  // (E − E0)/ν
     const double A = q2 * t * nuOverRho;
     reg.realX = phi - A * (0.5 - q2 * (((3.0 - 9.0 * eta2) * t2 + 5.0 + eta2) * (1.0 / 24.0) -
                                        q2 * (61.0 + 90.0 * t2 + 45.0 * t4) * (1.0 / 720.0)));

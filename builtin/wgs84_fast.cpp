@@ -3,16 +3,18 @@
 // 3.14159265, e² = 0.00669438), over the territory around the zone and a
 // border.
 //
-// Each kernel takes one sine and cosine: the forward one of φ, giving sin 2φ,
-// sin 4φ and sin 6φ of the meridian arc by double angles; the inverse one of
-// μ, giving the multiples of 2μ for the footpoint latitude φ1, then turning
-// sine and cosine from μ to φ1 (less than 0.003 rad) by short series. ν/ρ is
-// w/(1 − e²) with w = 1 − e² sin²φ.
+// Each kernel takes one sine and cosine (builtin/fast_sincos.h): the forward
+// one of φ, giving sin 2φ, sin 4φ and sin 6φ of the meridian arc by double
+// angles; the inverse one of μ, giving the multiples of 2μ for the footpoint
+// latitude φ1, then turning sine and cosine from μ to φ1 (less than
+// 0.003 rad) by short series. ν/ρ is w/(1 − e²) with w = 1 − e² sin²φ.
 //
-// Measured against the steps (tests/fastpath/grid_sweep_test.cpp): the
-// forward sums within 1.9e-9 m of the step's, the inverse latitude and
-// longitude within 2.3e-16 rad.
+// Measured against the steps (tests/fastpath/grid_sweep_test.cpp, 10^8
+// points each): the forward sums within 3.8e-9 m of the step's (mostly the
+// step's latitude in degrees, rounded from an Extended product, one unit
+// apart), the inverse latitude and longitude within 4.5e-16 rad.
 #include "builtin/fast.h"
+#include "builtin/fast_sincos.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -45,9 +47,11 @@ const double kI2 = 0x1.4a25cba3f6572p-9;
 const double kI4 = 0x1.f0bba4157f582p-19;
 const double kI6 = 0x1.ffcf5374ed2c5p-28;
 
-// The verified boxes: forward latitude 36° to 64° N, longitude 5° W to 35° E;
+// The verified boxes, zone 33 (12° to 18° E) and the countries around it
+// with wide borders: forward latitude 36° to 64° N, longitude 5° W to 35° E;
 // inverse easting −600000 to 1600000, northing 3900000 to 7200000 (intY
-// −7200000 to −3900000). Each holds the other's image.
+// −7200000 to −3900000). The angles whose sine and cosine the kernels take,
+// φ and μ, lie within 0.61 and 1.14 rad.
 const double kDegree = 0.017453292519943295;
 const double kForwardPhiLow = 36.0 * kDegree, kForwardPhiHigh = 64.0 * kDegree;
 const double kForwardLambdaLow = -5.0 * kDegree, kForwardLambdaHigh = 35.0 * kDegree;
@@ -67,7 +71,8 @@ bool FastFiLambdaWgs84Sums(const WorkRegisters& reg, double sums[2])
     const double phi = (reg.realX * kDegreesPerRadian) * kRadiansPerDegree;
     const double lambda = (reg.realY * kDegreesPerRadian) * kRadiansPerDegree;
 
-    const double s = sin(phi), c = cos(phi);
+    double s, c;
+    GridSinCos(phi, &s, &c);
     const double tanPhi = s / c;
     const double nu = kK0A / sqrt(1.0 - kE2 * (s * s));  // k0·ν
     const double T = tanPhi * tanPhi;
@@ -108,7 +113,8 @@ bool FastWgs84FiLambda(WorkRegisters& reg)
 
     // The footpoint latitude φ1 from sin μ and cos μ.
     const double mu = north * kInvK0AF;
-    const double sMu = sin(mu), cMu = cos(mu);
+    double sMu, cMu;
+    GridSinCos(mu, &sMu, &cMu);
     const double s2 = 2.0 * sMu * cMu, c2 = (cMu - sMu) * (cMu + sMu);
     const double phi1 = mu + s2 * (kI2 + 2.0 * kI4 * c2 + kI6 * (3.0 - 4.0 * s2 * s2));
     const double delta = phi1 - mu, d2 = delta * delta;

@@ -1,6 +1,6 @@
 // The National Grid and WGS84 kernels against their steps: the equivalence
-// sweeps over each kernel's box, and the footpoint of every northing of the
-// National Grid inverse's box.
+// sweeps over each kernel's box, the footpoint of every northing of the
+// National Grid inverse's box, and the kernels' sine and cosine.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -11,6 +11,7 @@
 
 #include "builtin/builtin.h"
 #include "builtin/fast.h"
+#include "builtin/fast_sincos.h"
 #include "core/fastpath.h"
 #include "core/fpguard.h"
 #include "fastpath/sweep.h"
@@ -118,4 +119,22 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
            (unsigned long long)totalDeclined, totalLargest);
     EXPECT_EQ(totalMismatches, 0u);
     EXPECT_LE(totalDeclined, 200u) << "declines beyond the residuals next to the limit";
+}
+
+// The kernels' sine and cosine over the arguments they pass, against the
+// long double functions.
+TEST(FastpathEquivalenceSteps, GridSineCosine)
+{
+    const int n = 1000000;
+    double largestSin = 0, largestCos = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double x = 0.605 + (1.145 - 0.605) * i / n;
+        double s, c;
+        GridSinCos(x, &s, &c);
+        largestSin = std::max(largestSin, (double)fabsl(s - sinl(x)));
+        largestCos = std::max(largestCos, (double)fabsl(c - cosl(x)));
+    }
+    printf("Grid sine and cosine: largest errors %.3g and %.3g\n", largestSin, largestCos);
+    EXPECT_LE(largestSin, 1.5e-16);
+    EXPECT_LE(largestCos, 1.5e-16);
 }
