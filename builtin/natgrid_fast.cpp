@@ -11,7 +11,7 @@
 // again, and turns sine and cosine through the whole correction at the end.
 //
 // Measured against the steps (tests/fastpath/grid_sweep_test.cpp, and every
-// northing of the inverse box): the forward sums within 6e-10 m of the
+// northing of the inverse box): the forward sums within 6.1e-10 m of the
 // step's; the footpoint residuals within 2.1e-9 m of the step's, the same
 // number of passes wherever the kernel decides, the footpoint within
 // 2.3e-16 rad; the inverse latitude and longitude within 4.5e-16 rad.
