@@ -27,20 +27,25 @@ inline bool LinearSum(double x, double y, double m1, double m2, double d, double
     return fabs(p) + fabs(q) + fabs(d) <= kTermLimit - 1;
 }
 
-}  // namespace
-
-bool FastLinearSums(const LinearModel& m, int32_t intX, int32_t intY, double sums[2])
+inline bool LinearSums(const LinearModel& m, int32_t intX, int32_t intY, double sums[2])
 {
     const double x = intX, y = intY;
     if (!(fabs(x) <= kInputLimit && fabs(y) <= kInputLimit)) return false;
     return LinearSum(x, y, m.m11, m.m12, m.dx, &sums[0]) && LinearSum(x, y, m.m21, m.m22, m.dy, &sums[1]);
 }
 
+}  // namespace
+
+bool FastLinearSums(const LinearModel& m, int32_t intX, int32_t intY, double sums[2])
+{
+    return LinearSums(m, intX, intY, sums);
+}
+
 bool FastLinearStep(const void* record, WorkRegisters& reg)
 {
     double sums[2];
     int32_t x, y;
-    if (!FastLinearSums(*(const LinearModel*)record, reg.intX, reg.intY, sums)) return false;
+    if (!LinearSums(*(const LinearModel*)record, reg.intX, reg.intY, sums)) return false;
     if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
     reg.intX = x;
     reg.intY = y;
