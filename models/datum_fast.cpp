@@ -11,8 +11,9 @@
 // - sin and cos of Bowring's theta are tan theta's own: u / r and v / r with
 //   r = |(u, v)|, without the angle.
 // - Each result angle is the input angle plus the small angle between them:
-//   atan(t) of its tangent t, by its series to t^7 (|t| <= 2^-8: the first
-//   term left out is below 3e-23).
+//   atan(t) of its tangent t, by its series to t^5 (|t| <= 2^-8: the first
+//   term left out is below 2e-18 rad, and below 1e-22 for the shifts of
+//   hundreds of metres that datums have).
 // Against the steps over the box (tests/fastpath/datum_sweep_test.cpp) both
 // kernels stay within 5e-16 rad. Either declines where the turn it adds is
 // not small (a shift of hundreds of kilometres) and where its longitude lies
@@ -36,11 +37,11 @@ struct Shift {
     double tx, ty, tz, scale, rx, ry, rz;
 };
 
-// atan(t) for |t| <= kSmallTurn.
+// atan(t) for |t| <= kSmallTurn, to within t^7 / 7 < 2e-18.
 inline double SmallAtan(double t)
 {
     const double t2 = t * t;
-    return t + t * t2 * (-1.0 / 3 + t2 * (1.0 / 5 - t2 * (1.0 / 7)));
+    return t + (t * t2) * (-1.0 / 3 + t2 * (1.0 / 5));
 }
 
 bool FastShift(const Shift& m, WorkRegisters& reg)
@@ -49,31 +50,36 @@ bool FastShift(const Shift& m, WorkRegisters& reg)
     if (!(fabs(phi) <= kLatLimit && fabs(lambda) <= kPi)) return false;
     const double sinPhi = sin(phi), cosPhi = cos(phi);
     const double sinLambda = sin(lambda), cosLambda = cos(lambda);
-    const double N = m.srcA / sqrt(1 - (sinPhi * m.srcE2) * sinPhi);
-    const double Nc = N * cosPhi;
-    const double Z = ((1 - m.srcE2) * N) * sinPhi;
+    // Lengths below are w = a / N times the step's, w known only after a
+    // square root: the large parts do not wait for it, and nothing divides.
+    const double w = sqrt(1 - (sinPhi * m.srcE2) * sinPhi);
+    const double Nc = m.srcA * cosPhi;
+    const double Z = ((1 - m.srcE2) * m.srcA) * sinPhi;
 
     // X = Nc cos lambda, Y = Nc sin lambda moved, turned by -lambda.
-    const double along = Nc * m.scale + (cosLambda * m.tx + sinLambda * m.ty) +
+    const double along = Nc * m.scale + w * (cosLambda * m.tx + sinLambda * m.ty) +
                          Z * (m.ry * cosLambda - m.rx * sinLambda);
-    const double across = (cosLambda * m.ty - sinLambda * m.tx) + Nc * m.rz - Z * (m.rx * cosLambda + m.ry * sinLambda);
-    const double Z2 = Z * m.scale + m.tz + Nc * (m.rx * sinLambda - m.ry * cosLambda);
+    const double across = w * (cosLambda * m.ty - sinLambda * m.tx) + Nc * m.rz -
+                          Z * (m.rx * cosLambda + m.ry * sinLambda);
+    const double Z2 = Z * m.scale + w * m.tz + Nc * (m.rx * sinLambda - m.ry * cosLambda);
     if (!(along > 0 && fabs(across) <= kSmallTurn * along)) return false;
-    const double tLambda = across / along;
-    const double p = along * sqrt(1 + tLambda * tLambda);
+    const double pp = along * along + across * across;
+    const double p = sqrt(pp);
 
-    // Bowring on the target ellipsoid.
-    const double u = Z2 * m.dstA, v = p * m.dstB;
-    const double rInv = 1 / sqrt(u * u + v * v);
-    const double sinTheta = u * rInv, cosTheta = v * rInv;
-    const double num = ((m.dstAxesSqDiff / m.dstB) * sinTheta) * sinTheta * sinTheta + Z2;
-    const double den = p - ((m.dstAxesSqDiff / m.dstA) * cosTheta) * cosTheta * cosTheta;
+    // Bowring on the target ellipsoid, num and den times r^3 (their ratio
+    // is the step's), and times w^3 as their lengths are; r^2 = u^2 + v^2
+    // without p, so that the two square roots run side by side.
+    const double u = Z2 * m.dstA;
+    const double rr = u * u + pp * (m.dstB * m.dstB);
+    const double r3 = rr * sqrt(rr);
+    const double num = ((w * (m.dstAxesSqDiff / m.dstB)) * u) * u * u + Z2 * r3;
+    const double den = p * (r3 - (w * ((m.dstAxesSqDiff / m.dstA) * (m.dstB * m.dstB * m.dstB))) * pp);
     // (num, den) turned by -phi.
     const double phiAlong = den * cosPhi + num * sinPhi;
     const double phiAcross = num * cosPhi - den * sinPhi;
     if (!(phiAlong > 0 && fabs(phiAcross) <= kSmallTurn * phiAlong)) return false;
 
-    double lambda2 = lambda + SmallAtan(tLambda);
+    double lambda2 = lambda + SmallAtan(across / along);
     if (!(fabs(fabs(lambda2) - kPi) > kSeam)) return false;
     if (lambda2 > kPi)
         lambda2 = (lambda2 - kTwoPiHi) - kTwoPiLo;
