@@ -25,6 +25,7 @@
 // shift of more than 4 km at 80°, 25 km on the equator) and where its
 // longitude lies within 1e-12 of the ±pi seam, at which the step's could
 // fall on the other side.
+#include <float.h>
 #include <math.h>
 
 #include "core/fastpath.h"
@@ -86,6 +87,14 @@ inline void SinCos(double x, double* s, double* c)
     *c = ca;
 }
 
+// The tangent of a turn by the angle of (along, across), when it is small
+// and along finite (false for NaN).
+inline bool SmallTurn(double across, double along, double* t)
+{
+    *t = across / along;
+    return along > 0 && along <= DBL_MAX && fabs(*t) <= kSmallTurn;
+}
+
 // atan(t) for |t| <= kSmallTurn, to within t^7 / 7 < 2e-18.
 inline double SmallAtan(double t)
 {
@@ -112,7 +121,8 @@ bool FastShift(const Shift& m, WorkRegisters& reg)
     const double across = w * (cosLambda * m.ty - sinLambda * m.tx) + Nc * m.rz -
                           Z * (m.rx * cosLambda + m.ry * sinLambda);
     const double Z2 = Z * m.scale + w * m.tz + Nc * (m.rx * sinLambda - m.ry * cosLambda);
-    if (!(along > 0 && fabs(across) <= kSmallTurn * along)) return false;
+    double tLambda, tPhi;
+    if (!SmallTurn(across, along, &tLambda)) return false;
     const double pp = along * along + across * across;
     const double p = sqrt(pp);
 
@@ -127,15 +137,15 @@ bool FastShift(const Shift& m, WorkRegisters& reg)
     // (num, den) turned by -phi.
     const double phiAlong = den * cosPhi + num * sinPhi;
     const double phiAcross = num * cosPhi - den * sinPhi;
-    if (!(phiAlong > 0 && fabs(phiAcross) <= kSmallTurn * phiAlong)) return false;
+    if (!SmallTurn(phiAcross, phiAlong, &tPhi)) return false;
 
-    double lambda2 = lambda + SmallAtan(across / along);
+    double lambda2 = lambda + SmallAtan(tLambda);
     if (!(fabs(fabs(lambda2) - kPi) > kSeam)) return false;
     if (lambda2 > kPi)
         lambda2 = (lambda2 - kTwoPiHi) - kTwoPiLo;
     else if (lambda2 < -kPi)
         lambda2 = (lambda2 + kTwoPiHi) + kTwoPiLo;
-    reg.realX = phi + SmallAtan(phiAcross / phiAlong);
+    reg.realX = phi + SmallAtan(tPhi);
     reg.realY = lambda2;
     return true;
 }

@@ -5,8 +5,11 @@
 // administrator adds.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <initializer_list>
 
+#include "core/fastpath.h"
 #include "fastpath/sweep.h"
 #include "models/models.h"
 
@@ -130,4 +133,63 @@ const SweepKernel kRows[] = {
 TEST(FastpathEquivalenceSteps, Datum)
 {
     for (const SweepKernel& k : kRows) RunSweep(k, SweepPoints(1000000));
+}
+
+// What the sweeps do not reach: inputs that are not numbers, models the
+// kernels do not serve, rounding boundaries and the seam of the longitude.
+TEST(FastpathKernelDeclines, Linear)
+{
+    WorkRegisters reg{};
+    reg.intX = 1000;
+    reg.intY = -3;
+    EXPECT_TRUE(FastLinearStep(&kLinear[0], reg));
+    // Halves: the sum lies on a whole number.
+    const LinearModel half = MakeRecord<LinearModel>(SetUpLinearModel, {0.5, 0, 0, 1, 0, 0});
+    reg = WorkRegisters{};
+    reg.intX = -3;
+    EXPECT_FALSE(FastLinearStep(&half, reg));
+    EXPECT_EQ(reg.intX, -3);
+    // Terms beyond 2^26, and coefficients that are not numbers.
+    const LinearModel large = MakeRecord<LinearModel>(SetUpLinearModel, {4, 0, 0, 1, 0.25, 0.25});
+    reg.intX = 20000000;
+    EXPECT_FALSE(FastLinearStep(&large, reg));
+    const LinearModel nan = MakeRecord<LinearModel>(SetUpLinearModel, {NAN, 0, 0, 1, 0.25, 0.25});
+    reg.intX = 1;
+    EXPECT_FALSE(FastLinearStep(&nan, reg));
+}
+
+TEST(FastpathKernelDeclines, Datum)
+{
+    const double inputs[][2] = {{NAN, 0.3}, {0.8, NAN}, {INFINITY, 0.3}, {0.8, -INFINITY}, {81 * kDegree, 0.3}};
+    for (const auto& in : inputs) {
+        WorkRegisters reg{};
+        reg.realX = in[0];
+        reg.realY = in[1];
+        EXPECT_FALSE(FastHelmertStep(&kHelmert[0], reg)) << in[0] << " " << in[1];
+        EXPECT_FALSE(FastDeltaStep(&kDelta[0], reg)) << in[0] << " " << in[1];
+        EXPECT_TRUE(reg.realX == in[0] || (isnan(reg.realX) && isnan(in[0])));
+    }
+    // A shift of 100 km, and a target ellipsoid without a minor axis.
+    const DeltaModel far = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                  {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 1e5, 0});
+    const DeltaModel flat = MakeRecord<DeltaModel>(SetUpDeltaModel, {6378137, 6356752.314245, 6378137, 0, 0, 0, 0});
+    WorkRegisters reg{};
+    reg.realX = 70 * kDegree;
+    reg.realY = 0.3;
+    EXPECT_FALSE(FastDeltaStep(&far, reg));
+    EXPECT_FALSE(FastDeltaStep(&flat, reg));
+    // On the seam the step's longitude may be either +pi or -pi; past it the
+    // kernel's is the step's.
+    const DeltaModel none = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                   {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 0, 0});
+    reg.realY = 3.141592653589793;
+    EXPECT_FALSE(FastDeltaStep(&none, reg));
+    const DeltaModel across = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                     {6378137, 6356752.314245, 6378137, 6356752.314245, 0, -100, 0});
+    reg.realY = 3.14159;
+    WorkRegisters exact = reg;
+    ASSERT_TRUE(FastDeltaStep(&across, reg));
+    RunDeltaStep(&across, exact);
+    EXPECT_NEAR(reg.realY, exact.realY, kFastRealTolerance);
+    EXPECT_LT(reg.realY, 0);
 }
