@@ -8,6 +8,8 @@
 // 2^26 that is below 3.8e-8, under kFastMargin / 25; the kernel declines
 // where T is larger (large coefficients or offsets) and outside the input
 // box |x|, |y| <= 2^25, which keeps the sums far inside the 32-bit range.
+// The largest difference measured over the box (tests/fastpath/
+// datum_sweep_test.cpp, 2 * 10^7 points of each model) is 7.4e-9.
 #include <math.h>
 #include <stdint.h>
 
