@@ -155,7 +155,7 @@ void RegisterStepBenchmarks(void)
     RegisterSteps("Step/WGS84_FiLambda", utm, {Special(10)});
 
     RegisterModel("Model/Linear", kFamilyLinear, "BenchLinear", host);
-    RegisterModel("Model/Helmert", kFamilyHelmert, "CZ_WGS84_SJTSK", cz);
+    RegisterModel("Model/Helmert", kFamilyHelmert, "WGS84_SJTSK", cz);
     RegisterModel("Model/Delta", kFamilyDelta, "BenchDelta", cz);
     RegisterModel("Model/ConeForward", kFamilyCone, "BenchConeForward", ce);
     RegisterModel("Model/ConeInverse", kFamilyCone, "BenchConeInverse", cone);

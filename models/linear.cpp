@@ -29,17 +29,25 @@ void SetUpLinearModel(void* record, const ModelItems& items)
 // A Linear step takes and gives an integer pair.
 uint16_t LinearKinds(const void* record, int side) { return kKindIntPair; }
 
+// The two sums the step floors, X' then Y'.
+void LinearSums(const LinearModel& m, int32_t intX, int32_t intY, Extended sums[2])
+{
+    const Extended x = intX, y = intY;
+    sums[0] = ((x * m.m11 + 0.5L) + y * m.m12) + m.dx;
+    sums[1] = ((x * m.m21 + 0.5L) + y * m.m22) + m.dy;
+}
+
 // Both results are computed from the input pair before either is stored.
 // Returns 0, leaving both integer registers untouched, when a result is not a
 // number or lies outside the signed 32-bit range (a model with an infinite or
 // huge coefficient); otherwise 1.
 int RunLinearStep(const void* record, WorkRegisters& reg)
 {
-    const LinearModel* m = (const LinearModel*)record;
-    const Extended x = reg.intX, y = reg.intY;
+    Extended sums[2];
+    LinearSums(*(const LinearModel*)record, reg.intX, reg.intY, sums);
     int32_t outX, outY;
-    if (!ExtendedToInt32(ExtFloor(((x * m->m11 + 0.5L) + y * m->m12) + m->dx), &outX)) return 0;
-    if (!ExtendedToInt32(ExtFloor(((x * m->m21 + 0.5L) + y * m->m22) + m->dy), &outY)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[0]), &outX)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[1]), &outY)) return 0;
     reg.intX = outX;
     reg.intY = outY;
     return 1;

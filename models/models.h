@@ -123,6 +123,12 @@ struct KrovakModel {
 // result is not finite.
 bool ProjectKrovak(const KrovakModel& m, long double phi, long double lambda, long double* x, long double* y);
 bool UnprojectKrovak(const KrovakModel& m, long double x, long double y, long double* phi, long double* lambda);
+// The two values a Linear step takes the floors of (models/linear.cpp), in
+// its own arithmetic; and the same in double (models/linear_fast.cpp), false
+// outside the kernel's box or where its error bound is not met.
+void LinearSums(const LinearModel& m, int32_t x, int32_t y, long double sums[2]);
+bool FastLinearSums(const LinearModel& m, int32_t x, int32_t y, double sums[2]);
+
 // The items scanned from one value's text: the numbers in store order and,
 // for Cone, ConeAlb and Krovak, the direction word (its start and length in the text).
 const int kMaxModelNumbers = 11;
@@ -156,9 +162,9 @@ bool IsForwardWord(const char* word, size_t length);
 // scanned items (the stored fields in store order, then the derived fields,
 // in their order), and the step, defined in the family's own file.
 #define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast) \
-    void SetUp(void* record, const ModelItems& items);                             \
-    uint16_t Kinds(const void* record, int side);                                  \
-    int Run(const void* record, WorkRegisters& reg);                               \
+    void SetUp(void* record, const ModelItems& items);                                   \
+    uint16_t Kinds(const void* record, int side);                                        \
+    int Run(const void* record, WorkRegisters& reg);                                     \
     bool Fast(const void* record, WorkRegisters& reg);
 #include "models/families.def"
 #undef MODEL_FAMILY

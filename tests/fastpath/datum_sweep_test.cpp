@@ -1,0 +1,195 @@
+// The equivalence sweeps of the Linear, Helmert and Delta kernels
+// (models/linear_fast.cpp, models/datum_fast.cpp) against their steps, over
+// records set up as the loader sets them up: every Helmert model of the
+// shipped configuration, and Linear and Delta models like those an
+// administrator adds.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <initializer_list>
+
+#include "core/fastpath.h"
+#include "fastpath/sweep.h"
+#include "models/models.h"
+
+namespace {
+
+const double kDegree = 0.017453292519943295;
+
+template <class Record>
+Record MakeRecord(void (*setUp)(void*, const ModelItems&), std::initializer_list<double> numbers)
+{
+    Record record{};
+    ModelItems items{};
+    int i = 0;
+    for (double n : numbers) items.numbers[i++] = n;
+    setUp(&record, items);
+    return record;
+}
+
+// A local grid turned and moved onto a national one; feet to metres;
+// thirds and a turn by 45 degrees.
+const LinearModel kLinear[] = {
+    MakeRecord<LinearModel>(SetUpLinearModel, {0.99996, 0.0123, -0.0123, 0.99996, 1100000.25, -600000}),
+    MakeRecord<LinearModel>(SetUpLinearModel, {0.3048, 0, 0, 0.3048, -12345.65, 789.01}),
+    MakeRecord<LinearModel>(SetUpLinearModel, {1.0 / 3, 0.7071067811865476, -0.7071067811865476, 1.0 / 3, 0.5, -0.5}),
+};
+
+// The Helmert models of config/vostrel.reg, in its order.
+const HelmertModel kHelmert[] = {
+    MakeRecord<HelmertModel>(SetUpHelmertModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245, 570.8, 85.7,
+                                                 462.8, 3.56, 4.998, 1.587, 5.261}),
+    MakeRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377397.155, 6356078.962818, -570.8, -85.7,
+                                                 -462.8, -3.56, -4.998, -1.587, -5.261}),
+    MakeRecord<HelmertModel>(SetUpHelmertModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245, 485.0, 169.5,
+                                                 483.8, 0, 7.786, 4.398, 4.103}),
+    MakeRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377397.155, 6356078.962818, -485.0, -169.5,
+                                                 -483.8, 0, -7.786, -4.398, -4.103}),
+    MakeRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377563.396, 6356256.909, -446.448, 125.157,
+                                                 -542.060, 20.4894, -0.1502, -0.2470, -0.8421}),
+    MakeRecord<HelmertModel>(SetUpHelmertModel, {6377563.396, 6356256.909, 6378137, 6356752.314245, 446.448, -125.157,
+                                                 542.060, -20.4894, 0.1502, 0.2470, 0.8421}),
+};
+
+// International 1924 and Bessel 1841 to WGS84, shifts of the published size.
+const DeltaModel kDelta[] = {
+    MakeRecord<DeltaModel>(SetUpDeltaModel, {6378388, 6356911.946128, 6378137, 6356752.314245, -87, -98, -121}),
+    MakeRecord<DeltaModel>(SetUpDeltaModel,
+                           {6377397.155, 6356078.962818, 6378137, 6356752.314245, -146.414, 507.337, 680.507}),
+};
+
+template <int i>
+int ExactLinear(WorkRegisters& reg)
+{
+    return RunLinearStep(&kLinear[i], reg);
+}
+template <int i>
+bool FastLinear(WorkRegisters& reg)
+{
+    return FastLinearStep(&kLinear[i], reg);
+}
+template <int i>
+bool ExactLinearSums(const WorkRegisters& in, long double sums[2])
+{
+    LinearSums(kLinear[i], in.intX, in.intY, sums);
+    return true;
+}
+template <int i>
+bool FastSums(const WorkRegisters& in, double sums[2])
+{
+    return FastLinearSums(kLinear[i], in.intX, in.intY, sums);
+}
+template <int i>
+int ExactHelmert(WorkRegisters& reg)
+{
+    return RunHelmertStep(&kHelmert[i], reg);
+}
+template <int i>
+bool FastHelmert(WorkRegisters& reg)
+{
+    return FastHelmertStep(&kHelmert[i], reg);
+}
+template <int i>
+int ExactDelta(WorkRegisters& reg)
+{
+    return RunDeltaStep(&kDelta[i], reg);
+}
+template <int i>
+bool FastDelta(WorkRegisters& reg)
+{
+    return FastDeltaStep(&kDelta[i], reg);
+}
+
+// The boxes are the kernels' own (the files above).
+const double kLinearBox = 33554432;  // 2^25
+#define LINEAR_ROW(name, i)                                                                                   \
+    {                                                                                                         \
+        name, kKindIntPair, kKindIntPair, {-kLinearBox, kLinearBox, -kLinearBox, kLinearBox}, ExactLinear<i>, \
+            FastLinear<i>, ExactLinearSums<i>, FastSums<i>                                                    \
+    }
+#define DATUM_ROW(name, Family, i)                                                                                \
+    {                                                                                                             \
+        name, kKindRealPair, kKindRealPair, {-80 * kDegree, 80 * kDegree, -3.141592653589793, 3.141592653589793}, \
+            Exact##Family<i>, Fast##Family<i>, nullptr, nullptr                                                   \
+    }
+
+const SweepKernel kRows[] = {
+    LINEAR_ROW("Linear_Turned", 0),
+    LINEAR_ROW("Linear_Feet", 1),
+    LINEAR_ROW("Linear_ThirdsTurned", 2),
+    DATUM_ROW("Helmert_SJTSK_WGS84", Helmert, 0),
+    DATUM_ROW("Helmert_WGS84_SJTSK", Helmert, 1),
+    DATUM_ROW("Helmert_SK_SJTSK_WGS84", Helmert, 2),
+    DATUM_ROW("Helmert_SK_WGS84_SJTSK", Helmert, 3),
+    DATUM_ROW("Helmert_WGS84_OSGB36", Helmert, 4),
+    DATUM_ROW("Helmert_OSGB36_WGS84", Helmert, 5),
+    DATUM_ROW("Delta_Intl1924_WGS84", Delta, 0),
+    DATUM_ROW("Delta_Bessel_WGS84", Delta, 1),
+};
+
+}  // namespace
+
+TEST(FastpathEquivalenceSteps, Datum)
+{
+    for (const SweepKernel& k : kRows) RunSweep(k, SweepPoints(1000000));
+}
+
+// What the sweeps do not reach: inputs that are not numbers, models the
+// kernels do not serve, rounding boundaries and the seam of the longitude.
+TEST(FastpathKernelDeclines, Linear)
+{
+    WorkRegisters reg{};
+    reg.intX = 1000;
+    reg.intY = -3;
+    EXPECT_TRUE(FastLinearStep(&kLinear[0], reg));
+    // Halves: the sum lies on a whole number.
+    const LinearModel half = MakeRecord<LinearModel>(SetUpLinearModel, {0.5, 0, 0, 1, 0, 0});
+    reg = WorkRegisters{};
+    reg.intX = -3;
+    EXPECT_FALSE(FastLinearStep(&half, reg));
+    EXPECT_EQ(reg.intX, -3);
+    // Terms beyond 2^26, and coefficients that are not numbers.
+    const LinearModel large = MakeRecord<LinearModel>(SetUpLinearModel, {4, 0, 0, 1, 0.25, 0.25});
+    reg.intX = 20000000;
+    EXPECT_FALSE(FastLinearStep(&large, reg));
+    const LinearModel nan = MakeRecord<LinearModel>(SetUpLinearModel, {NAN, 0, 0, 1, 0.25, 0.25});
+    reg.intX = 1;
+    EXPECT_FALSE(FastLinearStep(&nan, reg));
+}
+
+TEST(FastpathKernelDeclines, Datum)
+{
+    const double inputs[][2] = {{NAN, 0.3}, {0.8, NAN}, {INFINITY, 0.3}, {0.8, -INFINITY}, {81 * kDegree, 0.3}};
+    for (const auto& in : inputs) {
+        WorkRegisters reg{};
+        reg.realX = in[0];
+        reg.realY = in[1];
+        EXPECT_FALSE(FastHelmertStep(&kHelmert[0], reg)) << in[0] << " " << in[1];
+        EXPECT_FALSE(FastDeltaStep(&kDelta[0], reg)) << in[0] << " " << in[1];
+        EXPECT_TRUE(reg.realX == in[0] || (isnan(reg.realX) && isnan(in[0])));
+    }
+    // A shift of 100 km, and a target ellipsoid without a minor axis.
+    const DeltaModel far = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                  {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 1e5, 0});
+    const DeltaModel flat = MakeRecord<DeltaModel>(SetUpDeltaModel, {6378137, 6356752.314245, 6378137, 0, 0, 0, 0});
+    WorkRegisters reg{};
+    reg.realX = 70 * kDegree;
+    reg.realY = 0.3;
+    EXPECT_FALSE(FastDeltaStep(&far, reg));
+    EXPECT_FALSE(FastDeltaStep(&flat, reg));
+    // On the seam the step's longitude may be either +pi or -pi; past it the
+    // kernel's is the step's.
+    const DeltaModel none = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                   {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 0, 0});
+    reg.realY = 3.141592653589793;
+    EXPECT_FALSE(FastDeltaStep(&none, reg));
+    const DeltaModel across = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                     {6378137, 6356752.314245, 6378137, 6356752.314245, 0, -100, 0});
+    reg.realY = 3.14159;
+    WorkRegisters exact = reg;
+    ASSERT_TRUE(FastDeltaStep(&across, reg));
+    RunDeltaStep(&across, exact);
+    EXPECT_NEAR(reg.realY, exact.realY, kFastRealTolerance);
+    EXPECT_LT(reg.realY, 0);
+}
