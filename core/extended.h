@@ -406,13 +406,24 @@ inline Extended ExtFabs(Extended x) { return fabsl(x); }
 // signed 32-bit integer. Returns false, leaving *out untouched, when the value
 // is NaN or lies outside the 32-bit range: a conversion of such a value is
 // undefined in C++, and a step must not report a made-up coordinate as
-// success. Every real-to-integer conversion of the library goes through here.
+// success. Every real-to-integer conversion of the library goes through here
+// or, for a whole double on the fast path, through WholeDoubleToInt32 below.
 // The whole number is read from the low bits of ExtRoundToWhole's sum rather
 // than converted, which would switch the x87 rounding mode.
 inline bool ExtendedToInt32(Extended value, int32_t* out)
 {
     if (!(value >= -2147483648.0L && value <= 2147483647.0L)) return false;  // NaN fails too
     ExtRoundToWhole(value, out);
+    return true;
+}
+
+// The same check for a whole number held in a double, on the fast path
+// (core/fastpath.h): a whole double inside the 32-bit range converts
+// exactly, so a plain SSE conversion gives it without touching the x87 unit.
+inline bool WholeDoubleToInt32(double value, int32_t* out)
+{
+    if (!(value >= -2147483648.0 && value <= 2147483647.0)) return false;  // NaN fails too
+    *out = (int32_t)value;
     return true;
 }
 

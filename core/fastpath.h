@@ -47,7 +47,7 @@ inline bool FastDecideFloor(double sum, int32_t* out)
     const double whole = floor(sum);
     const double fraction = sum - whole;  // exact
     if (!(fraction > kFastMargin && fraction < 1.0 - kFastMargin)) return false;
-    return ExtendedToInt32(whole, out);
+    return WholeDoubleToInt32(whole, out);
 }
 
 #endif  // VOSTREL_CORE_FASTPATH_H
