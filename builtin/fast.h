@@ -5,6 +5,7 @@
 #ifndef VOSTREL_BUILTIN_FAST_H
 #define VOSTREL_BUILTIN_FAST_H
 
+#include "core/fastpath.h"
 #include "core/types.h"
 
 bool FastKrovakFiLambda(WorkRegisters& reg);
@@ -15,6 +16,16 @@ bool FastNatGridFiLambda(WorkRegisters& reg);
 bool FastFiLambdaNatGrid(WorkRegisters& reg);
 bool FastFiLambdaWgs84(WorkRegisters& reg);
 bool FastWgs84FiLambda(WorkRegisters& reg);
+
+// The lane kernels of the same steps (core/fastpath.h).
+void LanesKrovakFiLambda(LaneRegisters& lanes);
+void LanesFiLambdaKrovak(LaneRegisters& lanes);
+void LanesSevrinkaFiLambda(LaneRegisters& lanes);
+void LanesFiLambdaSevrinka(LaneRegisters& lanes);
+void LanesNatGridFiLambda(LaneRegisters& lanes);
+void LanesFiLambdaNatGrid(LaneRegisters& lanes);
+void LanesFiLambdaWgs84(LaneRegisters& lanes);
+void LanesWgs84FiLambda(LaneRegisters& lanes);
 
 // The sums the forward kernels decide (the step's value + 0.5 of each
 // output), for the equivalence sweeps; false outside the kernel's box.

@@ -7,14 +7,14 @@
 #include "core/types.h"
 
 const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1] = {
-    {nullptr, kKindNone, kKindNone, nullptr, nullptr},
-#define SPECIAL_STEP(index, name, in, out, fn, fast) {name, in, out, fn, fast},
+    {nullptr, kKindNone, kKindNone, nullptr, nullptr, nullptr},
+#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) {name, in, out, fn, fast, lanes},
 #include "builtin/steps.def"
 #undef SPECIAL_STEP
 };
 
 // The rows must stand at their own index.
-#define SPECIAL_STEP(index, name, in, out, fn, fast) +1
+#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) +1
 static_assert(0
 #include "builtin/steps.def"
                   == kSpecialStepCount,
@@ -23,7 +23,7 @@ static_assert(0
 constexpr bool StepRowsInOrder()
 {
     int expected = 1;
-#define SPECIAL_STEP(index, name, in, out, fn, fast) \
+#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) \
     if (index != expected++) return false;
 #include "builtin/steps.def"
 #undef SPECIAL_STEP

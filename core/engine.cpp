@@ -281,6 +281,59 @@ static size_t PairValueSize(uint16_t kind)
     }
 }
 
+// True when every step of the chain has a lane kernel: the batch then runs
+// its points kFastLanes at a time through them.
+static bool ChainHasLanes(const Relation* relation)
+{
+    if (relation->stepCount == 0) return false;
+    for (uint32_t i = 0; i < relation->stepCount; ++i) {
+        const uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
+        if (family == kFamilySpecial) {
+            if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].lanes == nullptr) return false;
+        } else if (family >= kMaxFamilies || index >= g_module.models[family].count ||
+                   kModelFamilies[family].lanes == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the lanes through the chain's lane kernels, until no lane is decided.
+static void RunChainLanes(const Relation* relation, LaneRegisters& lanes)
+{
+    for (uint32_t i = 0; i < relation->stepCount && lanes.decided != 0; ++i) {
+        const uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
+        if (family == kFamilySpecial) kSpecialSteps[index].lanes(lanes);
+        else kModelFamilies[family].lanes(ModelRecord(family, index), lanes);
+    }
+}
+
+// One point of a batch on the scalar paths: its chain through the fast
+// kernels (or, with `exact`, the extended path alone); true when it converted
+// with a finite result, written to the outputs.
+static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool exact, const char* x, const char* y,
+                              char* xOut, char* yOut)
+{
+    const bool realIn = relation->inputKind == kKindRealPair, realOut = relation->outputKind == kKindRealPair;
+    if (realIn) {
+        memcpy(&reg.realX, x, sizeof reg.realX);
+        memcpy(&reg.realY, y, sizeof reg.realY);
+    } else {
+        memcpy(&reg.intX, x, sizeof reg.intX);
+        memcpy(&reg.intY, y, sizeof reg.intY);
+    }
+    if ((exact ? RunChain(relation, reg) : RunChainFast(relation, reg)) == 0) return false;
+    if (realOut) {
+        if (!(isfinite(reg.realX) && isfinite(reg.realY))) return false;  // a NaN or infinity fails
+        memcpy(xOut, &reg.realX, sizeof reg.realX);
+        memcpy(yOut, &reg.realY, sizeof reg.realY);
+    } else {
+        memcpy(xOut, &reg.intX, sizeof reg.intX);
+        memcpy(yOut, &reg.intY, sizeof reg.intY);
+    }
+    return true;
+}
+
 // Converts `count` points with one look-up of the relation: point i is read
 // from element i of inX and inY and, when its chain succeeds with a finite
 // result, written to element i of outX and outY with status[i] = 1; a failed
@@ -289,6 +342,11 @@ static size_t PairValueSize(uint16_t kind)
 // points converted. A negative count or a null argument returns 0 with
 // nothing written; a relation that is not found, or whose input or output
 // is not a pair, returns 0 with every status 0.
+//
+// A chain whose steps all have lane kernels runs kFastLanes points at a time
+// through them, which give each lane what the fast kernels give that point;
+// a lane they do not decide, or whose real result is not finite, runs alone
+// as RecountCoord runs it.
 int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
                               const void* inY, void* outX, void* outY, int32_t* status)
 {
@@ -310,26 +368,50 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
     const bool realIn = relation->inputKind == kKindRealPair, realOut = relation->outputKind == kKindRealPair;
     const char *x = (const char*)inX, *y = (const char*)inY;
     char *xOut = (char*)outX, *yOut = (char*)outY;
-    int32_t converted = 0;
-    for (int32_t i = 0; i < count; ++i, x += inSize, y += inSize, xOut += outSize, yOut += outSize) {
-        if (realIn) {
-            memcpy(&reg.realX, x, sizeof reg.realX);
-            memcpy(&reg.realY, y, sizeof reg.realY);
-        } else {
-            memcpy(&reg.intX, x, sizeof reg.intX);
-            memcpy(&reg.intY, y, sizeof reg.intY);
-        }
-        int ok = RunChainFast(relation, reg) != 0;
-        if (ok && realOut) ok = isfinite(reg.realX) && isfinite(reg.realY);  // a NaN or infinity fails
-        if (ok) {
-            if (realOut) {
-                memcpy(xOut, &reg.realX, sizeof reg.realX);
-                memcpy(yOut, &reg.realY, sizeof reg.realY);
-            } else {
-                memcpy(xOut, &reg.intX, sizeof reg.intX);
-                memcpy(yOut, &reg.intY, sizeof reg.intY);
+    const uint32_t mode = g_module.fastPathMode;
+    int32_t converted = 0, i = 0;
+    if (mode != kFastPathExact && g_runReport == nullptr && ChainHasLanes(relation)) {
+        LaneRegisters lanes;
+        for (; count - i >= kFastLanes; i += kFastLanes) {
+            for (int j = 0; j < kFastLanes; ++j) {
+                const size_t at = (size_t)(i + j) * inSize;
+                if (realIn) {
+                    memcpy(&lanes.realX[j], x + at, sizeof(double));
+                    memcpy(&lanes.realY[j], y + at, sizeof(double));
+                } else {
+                    memcpy(&lanes.intX[j], x + at, sizeof(int32_t));
+                    memcpy(&lanes.intY[j], y + at, sizeof(int32_t));
+                }
+            }
+            lanes.decided = (1u << kFastLanes) - 1;
+            lanes.laneSet = g_module.fastLaneSet;
+            RunChainLanes(relation, lanes);
+            if (mode == kFastPathNeverDecide) lanes.decided = 0;
+            for (int j = 0; j < kFastLanes; ++j) {
+                const size_t at = (size_t)(i + j) * outSize;
+                bool ok = (lanes.decided >> j & 1) != 0;
+                if (ok && realOut) ok = isfinite(lanes.realX[j]) && isfinite(lanes.realY[j]);
+                if (ok) {
+                    if (realOut) {
+                        memcpy(xOut + at, &lanes.realX[j], sizeof(double));
+                        memcpy(yOut + at, &lanes.realY[j], sizeof(double));
+                    } else {
+                        memcpy(xOut + at, &lanes.intX[j], sizeof(int32_t));
+                        memcpy(yOut + at, &lanes.intY[j], sizeof(int32_t));
+                    }
+                } else {
+                    const size_t from = (size_t)(i + j) * inSize;
+                    ok = ConvertBatchPoint(relation, reg, mode == kFastPathNeverDecide, x + from, y + from,
+                                           xOut + at, yOut + at);
+                }
+                status[i + j] = ok;
+                converted += ok;
             }
         }
+    }
+    for (; i < count; ++i) {
+        const bool ok = ConvertBatchPoint(relation, reg, false, x + (size_t)i * inSize, y + (size_t)i * inSize,
+                                          xOut + (size_t)i * outSize, yOut + (size_t)i * outSize);
         status[i] = ok;
         converted += ok;
     }

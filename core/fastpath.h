@@ -50,4 +50,26 @@ inline bool FastDecideFloor(double sum, int32_t* out)
     return WholeDoubleToInt32(whole, out);
 }
 
+// The registers of up to kFastLanes points of a batch side by side, for the
+// steps' lane kernels: the same computation as the fast kernel over several
+// points at once, in SSE2 (two lanes at a time, the baseline of both builds)
+// or AVX2 (four, where the processor has it: ModuleState::fastLaneSet), with
+// bit-identical results in either and the scalar kernel's results in each
+// lane. A lane kernel clears the bit in `decided` of every lane it declines
+// and writes its outputs in the others; lanes whose bit is clear on entry
+// hold whatever they hold, may be computed and stay clear.
+const int kFastLanes = 4;
+enum : uint32_t {
+    kFastLaneSetSse2 = 0,
+    kFastLaneSetAvx2 = 1,
+};
+struct LaneRegisters {
+    double realX[kFastLanes];
+    double realY[kFastLanes];
+    int32_t intX[kFastLanes];
+    int32_t intY[kFastLanes];
+    uint32_t decided;  // bit i: lane i is decided so far
+    uint32_t laneSet;  // kFastLaneSetSse2 or kFastLaneSetAvx2
+};
+
 #endif  // VOSTREL_CORE_FASTPATH_H

@@ -29,6 +29,7 @@ struct ModuleState {
     GridSquare* squaresByName;
     GridSquare* squaresByIndex;
     uint32_t fastPathMode;  // kFastPathOn, kFastPathExact or kFastPathNeverDecide (core/fastpath.h)
+    uint32_t fastLaneSet;   // the lane kernels' instruction set: kFastLaneSetSse2 or kFastLaneSetAvx2
 };
 extern ModuleState g_module;
 

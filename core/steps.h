@@ -14,6 +14,8 @@
 
 #include "core/types.h"
 
+struct LaneRegisters;  // core/fastpath.h
+
 // The built-in ("Special") steps, rows 1 to kSpecialStepCount; row 0 is no
 // step (no kinds, no operation). A row without an operation fails.
 const uint32_t kSpecialStepCount = 10;
@@ -25,6 +27,8 @@ struct SpecialStepInfo {
     // The step's fast kernel (core/fastpath.h), or null: true when it
     // decided the point and wrote its outputs.
     bool (*fast)(WorkRegisters& reg);
+    // Its lane kernel over the points of a batch (core/fastpath.h), or null.
+    void (*lanes)(LaneRegisters& lanes);
 };
 extern const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1];
 
@@ -42,8 +46,8 @@ struct ModelItems;
 // messages; `setUp` fills a record whose name is set from the scanned items;
 // `kinds` gives the input (side 0) or output (side 1) kind of a step over a
 // record (null when the table is empty); `run` applies a record to the
-// registers, and `fast` is the family's fast kernel (core/fastpath.h), or
-// null. Rows that name no family have a null word.
+// registers, `fast` is the family's fast kernel and `lanes` its lane kernel
+// (core/fastpath.h), or null. Rows that name no family have a null word.
 struct ModelFamilyInfo {
     const char* word;
     uint32_t recordSize;
@@ -53,6 +57,7 @@ struct ModelFamilyInfo {
     uint16_t (*kinds)(const void* record, int side);
     int (*run)(const void* record, WorkRegisters& reg);
     bool (*fast)(const void* record, WorkRegisters& reg);
+    void (*lanes)(const void* record, LaneRegisters& lanes);
 };
 extern const ModelFamilyInfo kModelFamilies[kMaxFamilies];  // row 0 is "Special"
 // One past the highest model family code.

@@ -33,7 +33,7 @@
 
 // The family codes, kFamily<name>, from families.def.
 enum : uint16_t {
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast) kFamily##id = code,
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes) kFamily##id = code,
 #include "models/families.def"
 #undef MODEL_FAMILY
 };
@@ -161,11 +161,12 @@ bool IsForwardWord(const char* word, size_t length);
 // The kinds of each family's steps, the set-up of its records from the
 // scanned items (the stored fields in store order, then the derived fields,
 // in their order), and the step, defined in the family's own file.
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast) \
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes) \
     void SetUp(void* record, const ModelItems& items);                                   \
     uint16_t Kinds(const void* record, int side);                                        \
     int Run(const void* record, WorkRegisters& reg);                                     \
-    bool Fast(const void* record, WorkRegisters& reg);
+    bool Fast(const void* record, WorkRegisters& reg);                             \
+    void Lanes(const void* record, LaneRegisters& lanes);
 #include "models/families.def"
 #undef MODEL_FAMILY
 

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <thread>
@@ -77,44 +78,80 @@ struct Slice {
     uint64_t firstMismatch;
 };
 
+// The lane sets this processor runs.
+int LaneSetCount(void) { return __builtin_cpu_supports("avx2") ? 2 : 1; }
+
 void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Slice* slice)
 {
     FpGuard guard;  // the extended path's own environment on this thread
     SweepReport& r = slice->report;
-    for (uint64_t i = from; i < to; ++i) {
-        double x, y;
-        bool inBox;
-        WorkRegisters exact, fast;
-        PointAt(k, i, n, &x, &y);
-        SetInput(k, x, y, &exact, &inBox);
-        fast = exact;
-        const WorkRegisters input = exact;
-        const int exactResult = k.exact(exact);
-        const bool decided = k.fast(fast);
-        ++r.points;
-        if (!decided) {
-            if (inBox) ++r.declinedBox;
-            continue;
+    for (uint64_t block = from; block < to; block += kFastLanes) {
+        WorkRegisters inputs[kFastLanes], fastOut[kFastLanes];
+        bool decidedBy[kFastLanes];
+        const int points = (int)std::min<uint64_t>(kFastLanes, to - block);
+        for (int j = 0; j < points; ++j) {
+            const uint64_t i = block + (uint64_t)j;
+            double x, y;
+            bool inBox;
+            WorkRegisters exact, fast;
+            PointAt(k, i, n, &x, &y);
+            SetInput(k, x, y, &exact, &inBox);
+            inputs[j] = exact;
+            fast = exact;
+            const int exactResult = k.exact(exact);
+            const bool decided = k.fast(fast);
+            decidedBy[j] = decided;
+            fastOut[j] = fast;
+            ++r.points;
+            if (!decided) {
+                if (inBox) ++r.declinedBox;
+                continue;
+            }
+            ++r.decided;
+            if (!inBox) ++r.outsideDecided;
+            bool same = exactResult != 0;
+            if (k.outputKind == kKindIntPair) {
+                same = same && exact.intX == fast.intX && exact.intY == fast.intY;
+            } else {
+                const double dx = fabs(exact.realX - fast.realX), dy = fabs(exact.realY - fast.realY);
+                same = same && isfinite(fast.realX) && isfinite(fast.realY) && dx <= kFastRealTolerance &&
+                       dy <= kFastRealTolerance;
+                if (isfinite(dx) && isfinite(dy)) r.largestRealError = std::max(r.largestRealError, std::max(dx, dy));
+            }
+            if (!same && r.mismatches++ == 0) slice->firstMismatch = i;
+            if (inBox && k.exactSums != nullptr && k.fastSums != nullptr) {
+                long double exactSums[2];
+                double fastSums[2];
+                if (k.exactSums(inputs[j], exactSums) && k.fastSums(inputs[j], fastSums))
+                    for (int m = 0; m < 2; ++m)
+                        r.largestSumError =
+                            std::max(r.largestSumError, (double)fabsl((long double)fastSums[m] - exactSums[m]));
+            }
         }
-        ++r.decided;
-        if (!inBox) ++r.outsideDecided;
-        bool same = exactResult != 0;
-        if (k.outputKind == kKindIntPair) {
-            same = same && exact.intX == fast.intX && exact.intY == fast.intY;
-        } else {
-            const double dx = fabs(exact.realX - fast.realX), dy = fabs(exact.realY - fast.realY);
-            same = same && isfinite(fast.realX) && isfinite(fast.realY) && dx <= kFastRealTolerance &&
-                   dy <= kFastRealTolerance;
-            if (isfinite(dx) && isfinite(dy)) r.largestRealError = std::max(r.largestRealError, std::max(dx, dy));
-        }
-        if (!same && r.mismatches++ == 0) slice->firstMismatch = i;
-        if (inBox && k.exactSums != nullptr && k.fastSums != nullptr) {
-            long double exactSums[2];
-            double fastSums[2];
-            if (k.exactSums(input, exactSums) && k.fastSums(input, fastSums))
-                for (int j = 0; j < 2; ++j)
-                    r.largestSumError =
-                        std::max(r.largestSumError, (double)fabsl((long double)fastSums[j] - exactSums[j]));
+        if (k.lanes == nullptr || points != kFastLanes) continue;
+        for (int set = 0; set < LaneSetCount(); ++set) {
+            LaneRegisters lanes{};
+            for (int j = 0; j < kFastLanes; ++j) {
+                lanes.realX[j] = inputs[j].realX;
+                lanes.realY[j] = inputs[j].realY;
+                lanes.intX[j] = inputs[j].intX;
+                lanes.intY[j] = inputs[j].intY;
+            }
+            lanes.decided = (1u << kFastLanes) - 1;
+            lanes.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
+            k.lanes(lanes);
+            for (int j = 0; j < kFastLanes; ++j) {
+                const bool decided = (lanes.decided >> j & 1) != 0;
+                bool same = decided == decidedBy[j];
+                if (same && decided) {
+                    if (k.outputKind == kKindIntPair)
+                        same = lanes.intX[j] == fastOut[j].intX && lanes.intY[j] == fastOut[j].intY;
+                    else
+                        same = memcmp(&lanes.realX[j], &fastOut[j].realX, sizeof(double)) == 0 &&
+                               memcmp(&lanes.realY[j], &fastOut[j].realY, sizeof(double)) == 0;
+                }
+                if (!same) ++r.laneMismatches;
+            }
         }
     }
 }
@@ -141,6 +178,7 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
         total.declinedBox += s.report.declinedBox;
         total.mismatches += s.report.mismatches;
         total.outsideDecided += s.report.outsideDecided;
+        total.laneMismatches += s.report.laneMismatches;
         total.largestSumError = std::max(total.largestSumError, s.report.largestSumError);
         total.largestRealError = std::max(total.largestRealError, s.report.largestRealError);
         if (s.report.mismatches != 0) firstMismatch = std::min(firstMismatch, s.firstMismatch);
@@ -156,6 +194,7 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
 
     EXPECT_EQ(total.mismatches, 0u) << k.name << ": first at point " << firstMismatch;
     EXPECT_EQ(total.outsideDecided, 0u) << k.name << ": decided outside its box";
+    EXPECT_EQ(total.laneMismatches, 0u) << k.name << ": lanes that differ from the kernel";
     EXPECT_LE(total.largestSumError, kFastMargin / 25) << k.name;
     EXPECT_LE(total.largestRealError, kFastRealTolerance) << k.name;
     // A kernel declines inside its box only next to a rounding boundary.

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "core/fastpath.h"
 #include "core/types.h"
 
 struct SweepKernel {
@@ -25,6 +26,10 @@ struct SweepKernel {
     // Either may be null: the results are then compared alone.
     bool (*exactSums)(const WorkRegisters& in, long double sums[2]);
     bool (*fastSums)(const WorkRegisters& in, double sums[2]);
+    // The kernel's lane kernel, or null: over four points at a time it must
+    // decide exactly the lanes the kernel decides, with the kernel's outputs
+    // bit for bit, in SSE2 and (where the processor has it) AVX2.
+    void (*lanes)(LaneRegisters& lanes) = nullptr;
 };
 
 // What one sweep saw.
@@ -34,6 +39,7 @@ struct SweepReport {
     uint64_t declinedBox;  // points inside the box the kernel declined
     uint64_t mismatches;   // decided points whose outputs differ beyond the tolerance
     uint64_t outsideDecided;  // decided points outside the box
+    uint64_t laneMismatches;  // lanes that differ from the kernel, in decision or output
     double largestSumError;   // the largest |fast sum - exact sum| seen, grid units
     double largestRealError;  // the largest real output difference, radians
 };
