@@ -16,4 +16,9 @@ bool FastFiLambdaNatGrid(WorkRegisters& reg);
 bool FastFiLambdaWgs84(WorkRegisters& reg);
 bool FastWgs84FiLambda(WorkRegisters& reg);
 
+// The sums the integer-output kernels decide, for their equivalence sweeps:
+// false outside the kernel's box.
+bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2]);
+bool FastFiLambdaSevrinkaSums(double phi, double lambda, double sums[2]);
+
 #endif  // VOSTREL_BUILTIN_FAST_H
