@@ -111,10 +111,12 @@ std::vector<BareStep> BareChain(const char* context, uint32_t code)
     for (uint32_t i = 0; i < relation->stepCount; ++i) {
         uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
         BareStep step{nullptr, nullptr, nullptr};
-        if (family == kFamilySpecial)
+        if (family == kFamilySpecial) {
             step.special = kSpecialSteps[index].run;
-        else {
+            step.specialFast = kSpecialSteps[index].fast;
+        } else {
             step.model = kModelFamilies[family].run;
+            step.modelFast = kModelFamilies[family].fast;
             step.record = ModelRecord(family, index);
         }
         steps.push_back(step);

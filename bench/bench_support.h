@@ -55,6 +55,8 @@ struct BareStep {
     int (*special)(WorkRegisters&);                    // a built-in step, or null
     int (*model)(const void* record, WorkRegisters&);  // a model step, or null
     const void* record;
+    bool (*specialFast)(WorkRegisters&) = nullptr;  // the step's fast kernel, or null
+    bool (*modelFast)(const void* record, WorkRegisters&) = nullptr;
 };
 std::vector<BareStep> BareChain(const char* context, uint32_t code);
 // Runs the steps in order over the registers; the result of the last step
@@ -64,6 +66,21 @@ inline int RunBareChain(const BareStep* steps, size_t count, WorkRegisters& reg)
     int result = 1;
     for (size_t i = 0; i < count && result != 0; ++i)
         result = steps[i].special != nullptr ? steps[i].special(reg) : steps[i].model(steps[i].record, reg);
+    return result;
+}
+
+// The same through the steps' fast kernels: a step whose kernel declines
+// (or that has none) runs itself, on the kernels' outputs so far; the time
+// of the engine's fast path without its look-up, copies and guard.
+inline int RunBareKernels(const BareStep* steps, size_t count, WorkRegisters& reg)
+{
+    int result = 1;
+    for (size_t i = 0; i < count && result != 0; ++i) {
+        const BareStep& s = steps[i];
+        if (s.specialFast != nullptr ? s.specialFast(reg) : s.modelFast != nullptr && s.modelFast(s.record, reg))
+            continue;
+        result = s.special != nullptr ? s.special(reg) : s.model(s.record, reg);
+    }
     return result;
 }
 

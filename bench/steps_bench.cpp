@@ -45,13 +45,14 @@ void LoadInputs(const StepInputs& in, size_t i, WorkRegisters& reg)
     }
 }
 
+template <int (*Run)(const BareStep*, size_t, WorkRegisters&)>
 void RunSteps(benchmark::State& state, std::shared_ptr<StepInputs> in, std::vector<BareStep> steps)
 {
     size_t i = 0, failed = 0;
     WorkRegisters& reg = ThreadRegisters();
     for (auto _ : state) {
         LoadInputs(*in, i++, reg);
-        if (RunBareChain(steps.data(), steps.size(), reg) == 0) ++failed;
+        if (Run(steps.data(), steps.size(), reg) == 0) ++failed;
         benchmark::DoNotOptimize(reg);
     }
     if (failed != 0) state.SetLabel(std::to_string(failed) + " failed");
@@ -102,16 +103,32 @@ void RegisterSteps(const std::string& name, std::shared_ptr<StepInputs> in, std:
 {
     if (in->geo.empty() && in->grid.empty() && in->texts.empty()) return;  // no points: not configured
     if (steps.empty()) return;
-    RegisterBench(name.c_str(), RunSteps, in, steps);
+    RegisterBench(name.c_str(), RunSteps<RunBareChain>, in, steps);
+    // The same through the fast kernels, where any step has one:
+    // Step/... as Kernel/..., Model/... as ModelKernel/..., Floor/... as FastFloor/...
+    bool kernels = false;
+    for (const BareStep& s : steps) kernels = kernels || s.specialFast != nullptr || s.modelFast != nullptr;
+    if (!kernels) return;
+    const size_t slash = name.find('/');
+    const std::string kind = name.substr(0, slash);
+    const std::string fastKind = kind == "Step" ? "Kernel" : kind == "Model" ? "ModelKernel" : "Fast" + kind;
+    RegisterBench((fastKind + name.substr(slash)).c_str(), RunSteps<RunBareKernels>, in, steps);
 }
 
-BareStep Special(int index) { return BareStep{kSpecialSteps[index].run, nullptr, nullptr}; }
+BareStep Special(int index)
+{
+    BareStep step{kSpecialSteps[index].run, nullptr, nullptr};
+    step.specialFast = kSpecialSteps[index].fast;
+    return step;
+}
 
 void RegisterModel(const std::string& name, uint32_t family, const char* model, std::shared_ptr<StepInputs> in)
 {
     uint32_t index = BenchModelIndex(family, model);
     if (index == kNoCode) return;
-    RegisterSteps(name, in, {BareStep{nullptr, kModelFamilies[family].run, ModelRecord(family, index)}});
+    BareStep step{nullptr, kModelFamilies[family].run, ModelRecord(family, index)};
+    step.modelFast = kModelFamilies[family].fast;
+    RegisterSteps(name, in, {step});
 }
 
 }  // namespace

@@ -178,26 +178,27 @@ static int RunChainFast(const Relation* relation, WorkRegisters& reg)
         const uint32_t step = relation->steps[i];
         const uint32_t family = StepFamily(step), index = StepIndex(step);
         int decided = -1;  // -1: the step has no kernel
-        uint16_t inputKind, outputKind;
+        bool realOutput, realInput;
         if (family == kFamilySpecial) {
             if (index < 1 || index > kSpecialStepCount) return 0;  // as RunStep: no step, the chain fails
             const SpecialStepInfo& info = kSpecialSteps[index];
             if (info.fast != nullptr) decided = info.fast(reg);
-            inputKind = info.inputKind;
-            outputKind = info.outputKind;
+            realInput = info.inputKind == kKindRealPair;
+            realOutput = info.outputKind == kKindRealPair;
         } else {
             if (family >= kMaxFamilies || index >= g_module.models[family].count) return 0;
             const ModelFamilyInfo& info = kModelFamilies[family];
             const void* record = ModelRecord(family, index);
             if (info.fast != nullptr) decided = info.fast(record, reg);
-            inputKind = info.kinds(record, 0);
-            outputKind = info.kinds(record, 1);
+            // The kinds only where they are wanted: each is a call.
+            realInput = decided < 0 && approximate && info.kinds(record, 0) == kKindRealPair;
+            realOutput = decided == 1 && info.kinds(record, 1) == kKindRealPair;
         }
         if (decided == 1 && mode != kFastPathNeverDecide) {
-            if (outputKind == kKindRealPair) approximate = true;
+            approximate = approximate || realOutput;
             continue;
         }
-        if (decided == 0 || decided == 1 || (approximate && inputKind == kKindRealPair)) {
+        if (decided >= 0 || (approximate && realInput)) {
             reg.intX = intX;
             reg.intY = intY;
             reg.realX = realX;

@@ -62,6 +62,12 @@ for part in "${parts[@]}"; do
     configure_and_build native "$root/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON
     step native "the tests" ctest --test-dir "$root/build/native" --output-on-failure --no-tests=error -j "$jobs"
+    # The suite again with the fast kernels off, and with every kernel run
+    # and its decision thrown away (the extended path after each of them).
+    for mode in exact never-decide; do
+      step native "the tests with the fast path $mode" env VOSTREL_FASTPATH=$mode \
+        ctest --test-dir "$root/build/native" --output-on-failure --no-tests=error -j "$jobs" -E '^fastpath_equivalence$'
+    done
     ;;
   sanitize)
     require main native sanitize
@@ -77,6 +83,11 @@ for part in "${parts[@]}"; do
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
     # All Wine processes run inside one X server (the dialog tests need it).
     step win32 "the tests" xvfb-run -a -s '-screen 0 1024x768x24' bash "$root/scripts/wine-tests.sh" "$root/build/win32"
+    for mode in exact never-decide; do
+      step win32 "the tests with the fast path $mode" env VOSTREL_FASTPATH=$mode \
+        xvfb-run -a -s '-screen 0 1024x768x24' bash "$root/scripts/wine-tests.sh" "$root/build/win32" \
+        -E '^fastpath_equivalence$'
+    done
     ;;
   python)
     # Debian's own interpreter: another python3 on PATH may lack Debian's packages.

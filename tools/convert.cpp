@@ -27,6 +27,8 @@
 #include <charconv>
 
 #include "core/engine.h"
+#include "core/exports.h"
+#include "core/fpguard.h"
 #include "core/extended.h"
 #include "core/fpguard.h"
 #include "core/names.h"
@@ -105,8 +107,16 @@ bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason,
     RecountRequest request;
     t_leftStep = -1;
     bool done = BuildRecountRequest(&request, conv->context, MakeRecountTyp(conv->source, conv->target),
-                                    ToolSystemKind(conv->source), in, ToolSystemKind(conv->target), out) &&
-                RecountCoord(&request) != 0;
+                                    ToolSystemKind(conv->source), in, ToolSystemKind(conv->target), out);
+    // Angles are written as text here: they come from the extended path, so
+    // that every digit is the one the steps define (the fast path's reals may
+    // differ in their last bits). Grid values are identical on both paths.
+    if (done && ToolSystemKind(conv->target) == kKindRealPair) {
+        FpGuard guard;
+        done = RecountCoordCore(&request, false) != 0;
+    } else if (done) {
+        done = RecountCoord(&request) != 0;
+    }
     if (done && ToolSystemKind(conv->target) == kKindRealPair && !(isfinite(out->reals[0]) && isfinite(out->reals[1])))
         done = false;
     if (!done) DescribeStepFailure(conv, reason, size);
