@@ -13,57 +13,128 @@ namespace {
 constexpr double Hi(Extended v) { return (double)v; }
 constexpr double Lo(Extended v) { return (double)(v - (Extended)(double)v); }
 
+// sin x and cos x of a constant, |x| < 1, by their Taylor series in Extended
+// at compile time (the terms left off are below 2^-80).
+constexpr Extended ConstSin(Extended x)
+{
+    Extended term = x, sum = x;
+    for (int k = 1; k < 14; ++k) {
+        term *= -x * x / ((2 * k) * (2 * k + 1));
+        sum += term;
+    }
+    return sum;
+}
+constexpr Extended ConstCos(Extended x)
+{
+    Extended term = 1, sum = 1;
+    for (int k = 1; k < 14; ++k) {
+        term *= -x * x / ((2 * k - 1) * (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+
 const double kDegree = 0.017453292519943295;
 
 // The verified boxes: latitude 47° to 52°, longitude 11° to 24° for the
 // forward kernel; the grid X 800000 to 1450000, Y 50000 to 1050000 for the
-// inverse (the forward box's image and more).
+// inverse (the forward box's image and more). The polynomials below are
+// made for these ranges.
 const double kLatLow = 47 * kDegree, kLatHigh = 52 * kDegree;
 const double kLonLow = 11 * kDegree, kLonHigh = 24 * kDegree;
 const int32_t kXLow = 800000, kXHigh = 1450000;
 const int32_t kYLow = 50000, kYHigh = 1050000;
 
+constexpr double kCosAk = krovak::kCosAk;
+constexpr double kSinAk = krovak::kSinAk;
 constexpr double kPhi0Hi = Hi(krovak::kPhi0), kPhi0Lo = Lo(krovak::kPhi0);
-constexpr double kU0Hi = Hi(krovak::kU0), kU0Lo = Lo(krovak::kU0);
 constexpr double kVkHi = Hi(krovak::kVk), kVkLo = Lo(krovak::kVk);
 constexpr double kLambdaFerro = krovak::kLambdaFerro;
 constexpr double kAlpha = krovak::kAlpha;
 constexpr double kAlphaInv = krovak::kAlphaInv;
-constexpr double kCosAk = krovak::kCosAk;
-constexpr double kSinAk = krovak::kSinAk;
 constexpr double kK = krovak::kK;
-constexpr double kN = krovak::kN;
-constexpr double kNInv = krovak::kNInv;
 constexpr double kRho0 = krovak::kRho0;
-// tan of the amount by which the steps' 13-digit π/4 falls short of π/4
-// (4.8e-14: its tangent is itself to 1e-40).
-constexpr double kQuarterPiShort = (double)((kExtHalfPiHi * 0.5L - krovak::kQuarterPi) + kExtHalfPiLo * 0.5L);
+// The cone constant n = 1 - m and the inverse's 1/n = 1 + m' (m and m'
+// exact in Extended): a power x^n is x·e^(-m ln x), an angle n·d is d - m·d.
+constexpr double kM = 1 - krovak::kN;
+constexpr double kMInv = krovak::kNInv - 1;
+// Twice the amount by which the steps' 13-digit π/4 falls short of π/4
+// (9.7e-14): tan(a - τ) = tan a·(1 - 2τ/cos s) for a = s/2 + π/4 to 1e-25.
+constexpr double kTwiceQuarterPiShort = (double)(2 *
+                                                 ((kExtHalfPiHi * 0.5L - krovak::kQuarterPi) + kExtHalfPiLo * 0.5L));
+
+// The forward kernel's sphere latitude enters as U0 + δ: with the sine and
+// cosine of U0, sin u·cos αk + cos u·sin αk = P cos δ + Q sin δ and its
+// complement 1 - P are known to full precision.
+constexpr Extended kSinU0Ext = ConstSin(krovak::kU0), kCosU0Ext = ConstCos(krovak::kU0);
+constexpr double kSinU0 = kSinU0Ext, kCosU0 = kCosU0Ext;
+constexpr double kP = kCosU0Ext * krovak::kSinAk + kSinU0Ext * krovak::kCosAk;
+constexpr double kOneMinusP = 1 - (kCosU0Ext * krovak::kSinAk + kSinU0Ext * krovak::kCosAk);
+constexpr double kQ = kCosU0Ext * krovak::kCosAk - kSinU0Ext * krovak::kSinAk;
+
+// sin x - x and 1 - cos x by their Taylor polynomials in z = x², the first
+// term left off below 2^-60 of x over |x| <= 0.05 (Short) and 0.25 (Long).
+inline double SinRestShort(double x, double z)
+{
+    return x * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))));
+}
+inline double OneMinusCosShort(double z)
+{
+    return z * (0.5 + z * (-1.0 / 24 + z * (1.0 / 720 + z * (-1.0 / 40320 + z * (1.0 / 3628800)))));
+}
+inline double SinRestLong(double x, double z)
+{
+    return x * z *
+           (-1.0 / 6 +
+            z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800))))));
+}
+inline double OneMinusCosLong(double z)
+{
+    return z * (0.5 +
+                z * (-1.0 / 24 + z * (1.0 / 720 + z * (-1.0 / 40320 + z * (1.0 / 3628800 + z * (-1.0 / 479001600))))));
+}
+// e^y over |y| <= 0.011, the first term left off below 2^-66.
+inline double ExpSmall(double y)
+{
+    return 1 +
+           y * (1 + y * (0.5 + y * (1.0 / 6 + y * (1.0 / 24 + y * (1.0 / 120 + y * (1.0 / 720 + y * (1.0 / 5040)))))));
+}
 
 }  // namespace
 
+// The step's formulas rearranged so that nothing ill-conditioned is formed:
+// 1 - sin s (s is about 78°, where the arcsine and the tangent of the step
+// magnify an error of sin s 25 times) is a sum of small exact-ish terms, and
+// so are the angles near 0 (δ = u - U0, w = Vk - v, m·d).
 bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2])
 {
     if (!(phi >= kLatLow && phi <= kLatHigh && lambda >= kLonLow && lambda <= kLonHigh)) return false;
 
     const double t = (phi - kPhi0Hi) - kPhi0Lo;
-    const double t2 = t * t;
-    const double u = kU0Hi + (0.998585979496 * t +
-                              (kU0Lo + t2 * (8.650351075e-05 - t * (1.510901e-07 + t * (1.173673e-08 + t * 1.8e-12)))));
+    const double delta =  // u - U0, |δ| < 0.044
+        0.998585979496 * t + t * t * (8.650351075e-05 - t * (1.510901e-07 + t * (1.173673e-08 + t * 1.8e-12)));
     const double v = (lambda + kLambdaFerro) * kAlpha;
-    const double w = (kVkHi - v) - kVkLo;
-    const double su = sin(u), cu = cos(u);
-    const double sw = sin(w), cw = cos(w);
-    const double sinS = cw * (cu * kSinAk) + su * kCosAk;
-    const double cosS = sqrt((1 - sinS) * (1 + sinS));
-    const double d = asin(cu * sw / cosS);
-    // tan(s/2 + π/4) = (1 + sin s)/cos s, then the tangent of the angle the
-    // step's π/4 is short by taken off by the subtraction formula.
-    const double tanA = (1 + sinS) / cosS;
-    const double tanB = (tanA - kQuarterPiShort) / (1 + tanA * kQuarterPiShort);
-    const double rho = pow(kK / tanB, kN) * kRho0;
-    const double epsilon = kN * d;
-    sums[0] = cos(epsilon) * rho + 0.5;
-    sums[1] = sin(epsilon) * rho + 0.5;
+    const double w = (kVkHi - v) - kVkLo;  // Vk - v, 0.014 to 0.242
+    const double dz = delta * delta, wz = w * w;
+    const double sinDelta = delta + SinRestShort(delta, dz), h = OneMinusCosShort(dz);
+    const double sinW = w + SinRestLong(w, wz), g = OneMinusCosLong(wz);
+    const double cosU = kCosU0 - (kCosU0 * h + kSinU0 * sinDelta);
+    // sin s = P cos δ + Q sin δ - (1 - cos w) cos u sin αk
+    const double oneMinusSinS = kOneMinusP + ((kP * h - kQ * sinDelta) + g * (cosU * kSinAk));
+    const double cosS = sqrt(oneMinusSinS * (2 - oneMinusSinS));
+    const double invCosS = 1 / cosS;
+    const double sinD = cosU * sinW * invCosS;
+    const double cosD = sqrt((1 - sinD) * (1 + sinD));
+    const double md = kM * asin(sinD);
+    // K / tan(s/2 + π/4 - τ) = K (cos s + 2τ)/(1 + sin s), 1 + sin s = cos² s/(1 - sin s)
+    const double z = kK * (cosS + kTwiceQuarterPiShort) * oneMinusSinS * (invCosS * invCosS);
+    const double rho = kRho0 * z * ExpSmall(-kM * log(z));
+    const double mz = md * md;
+    const double sinMd = md + md * mz * (-1.0 / 6 + mz * (1.0 / 120 + mz * (-1.0 / 5040)));
+    const double cosMd = 1 - mz * (0.5 + mz * (-1.0 / 24 + mz * (1.0 / 720)));
+    // ε = d - m·d
+    sums[0] = rho * (cosD * cosMd + sinD * sinMd) + 0.5;
+    sums[1] = rho * (sinD * cosMd - cosD * sinMd) + 0.5;
     return true;
 }
 
@@ -78,29 +149,43 @@ bool FastFiLambdaKrovak(WorkRegisters& reg)
     return true;
 }
 
+// The step's formulas with its powers and angles near 0 taken as in the
+// forward kernel, and sin s, cos s from T = tan(s/2 + π/4 - τ) directly.
 bool FastKrovakFiLambda(WorkRegisters& reg)
 {
     if (!(reg.intX >= kXLow && reg.intX <= kXHigh && reg.intY >= kYLow && reg.intY <= kYHigh)) return false;
     const double x = reg.intX, y = reg.intY;
 
     const double rho = sqrt(x * x + y * y);  // the squares and their sum are exact
-    const double epsilon = atan2(y, x);
-    // s = 2 (atan T - π/4') with T = tan(s/2 + π/4'), π/4' the step's π/4,
-    // short of π/4 by δ: s = s0 + 2δ, s0 = 2 atan T - π/2, whose sine and
-    // cosine are (T² - 1)/(T² + 1) and 2T/(T² + 1).
-    const double tanA = pow(kRho0 / rho, kNInv) * kK;
+    const double invRho = 1 / rho;
+    const double cosEps = x * invRho, sinEps = y * invRho;
+    // d = ε + m'·ε, |m'·ε| < 0.02
+    const double me = kMInv * atan(y / x);
+    const double mz = me * me;
+    const double sinMe = me + me * mz * (-1.0 / 6 + mz * (1.0 / 120 + mz * (-1.0 / 5040)));
+    const double cosMe = 1 - mz * (0.5 + mz * (-1.0 / 24 + mz * (1.0 / 720)));
+    const double sinD = sinEps * cosMe + cosEps * sinMe;
+    const double cosD = cosEps * cosMe - sinEps * sinMe;
+    // s = s0 + 2τ, s0 = 2 atan T - π/2: sin s0 = (T² - 1)/(T² + 1), cos s0 = 2T/(T² + 1)
+    const double r = kRho0 * invRho;
+    const double tanA = kK * r * ExpSmall(kMInv * log(r));
     const double q = 1 / (tanA * tanA + 1);
     const double sinS0 = 1 - 2 * q, cosS0 = 2 * tanA * q;
-    const double sinS = sinS0 + cosS0 * (2 * kQuarterPiShort);
-    const double cosS = cosS0 - sinS0 * (2 * kQuarterPiShort);
-    const double d = epsilon * kNInv;
-    const double sinU = sinS * kCosAk - cosS * kSinAk * cos(d);
-    const double u = asin(sinU);
+    const double sinS = sinS0 + cosS0 * kTwiceQuarterPiShort;
+    const double cosS = cosS0 - sinS0 * kTwiceQuarterPiShort;
+    const double sinU = sinS * kCosAk - cosS * kSinAk * cosD;
     const double cosU = sqrt((1 - sinU) * (1 + sinU));
-    const double v = kVkHi - asin(cosS * sin(d) / cosU) + kVkLo;
-    const double t = (u - kU0Hi) - kU0Lo;
-    const double phi = (kPhi0Hi + (1.001416022789 * t +
-                                   (kPhi0Lo + t * t * (-8.687150417e-05 + t * (1.670197e-07 + t * 1.175089e-08)))));
+    const double v = (kVkHi - asin(cosS * sinD / cosU)) + kVkLo;
+    // t = u - U0 = asin(sin(u - U0)), |t| < 0.06: the Taylor polynomial of
+    // the arcsine, the first term left off below 2^-66.
+    const double sinT = sinU * kCosU0 - cosU * kSinU0;
+    const double tz = sinT * sinT;
+    const double t = sinT + sinT * tz *
+                                (1.0 / 6 +
+                                 tz * (3.0 / 40 + tz * (5.0 / 112 + tz * (35.0 / 1152 +
+                                                                          tz * (63.0 / 2816 + tz * (231.0 / 13312))))));
+    const double phi = kPhi0Hi + (1.001416022789 * t +
+                                  (kPhi0Lo + t * t * (-8.687150417e-05 + t * (1.670197e-07 + t * 1.175089e-08))));
     const double lambda = v * kAlphaInv - kLambdaFerro;
     if (!(isfinite(phi) && isfinite(lambda))) return false;
     reg.realX = phi;
