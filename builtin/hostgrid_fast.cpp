@@ -4,10 +4,13 @@
 #include <stdint.h>
 
 #include "builtin/fast.h"
+#include "builtin/fast_math.h"
 #include "builtin/hostgrid_constants.h"
 #include "core/fastpath.h"
 
 namespace {
+
+using namespace fastmath;
 
 const double kDegree = 0.017453292519943295;
 
@@ -26,8 +29,23 @@ constexpr double kForwardX0 = hostgrid::kForwardX0;
 constexpr double kForwardY0 = hostgrid::kForwardY0;
 constexpr double kInverseX0Tenths = hostgrid::kInverseX0Tenths;
 constexpr double kInverseY0Tenths = hostgrid::kInverseY0Tenths;
-constexpr double kQuarterPi = hostgrid::kQuarterPi;
-constexpr double kHalfPi = hostgrid::kHalfPi;
+// Twice the amounts by which the steps' 16-digit π/4 and π/2 fall short of
+// π/4 and π/2 (1.9e-17 and 1.9e-17): tan(a - τ) = tan a·(1 - 2τ/cos w)
+// for a = w/2 + π/4, to 1e-33.
+constexpr double kTwiceQuarterPiShort = (double)(2 *
+                                                 ((kExtHalfPiHi * 0.5L - hostgrid::kQuarterPi) + kExtHalfPiLo * 0.5L));
+constexpr double kHalfPiShort = (double)((kExtHalfPiHi - hostgrid::kHalfPi) + kExtHalfPiLo);
+
+// The forward kernel's w = φ' lies within 0.817 to 0.905 over its box: w is
+// c + e, |e| < 0.045, and tan(w/2 + π/4) = (1 + sin w)/cos w within 2.52 to
+// 2.90, near 2.7.
+constexpr Extended kCentre = 0.861L;
+constexpr double kCentreD = (double)kCentre;
+constexpr double kSinCentre = ConstSin(kCentre), kCosCentre = ConstCos(kCentre);
+constexpr double kLogCentre = 2.7, kLogOfLogCentre = ConstLog(kLogCentre);
+// The inverse kernel's w lies within 0.91 to 1.08 over its box: e^w is
+// e·e^(w - 1), |w - 1| < 0.09.
+constexpr double kE = ConstExp(1);
 
 }  // namespace
 
@@ -36,7 +54,14 @@ bool FastFiLambdaSevrinkaSums(double phi, double lambda, double sums[2])
     if (!(phi >= kLatLow && phi <= kLatHigh && lambda >= kLonLow && lambda <= kLonHigh)) return false;
     const double w = 0.0015439284 + phi * (0.9867793015 + phi * (0.0098127866 - phi * 0.0012047958));
     sums[0] = (lambda - kLambda0) * kUnitsPerRadian - kForwardX0;
-    sums[1] = kForwardY0 - log(tan(0.5 * w + kQuarterPi)) * kUnitsPerRadian;
+    const double e = w - kCentreD, ez = e * e;  // exact
+    const double sinE = e + SinRestShort(e, ez), h = OneMinusCosShort(ez);
+    const double sinW = kSinCentre - (kSinCentre * h - kCosCentre * sinE);
+    const double cosW = kCosCentre - (kCosCentre * h + kSinCentre * sinE);
+    const double invCosW = 1 / cosW;
+    const double isometric = LogNear((1 + sinW) * invCosW, kLogCentre, kLogOfLogCentre) -
+                             kTwiceQuarterPiShort * invCosW;
+    sums[1] = kForwardY0 - isometric * kUnitsPerRadian;
     return true;
 }
 
@@ -57,7 +82,19 @@ bool FastSevrinkaFiLambda(WorkRegisters& reg)
     const double x = reg.intX, y = reg.intY;
     const double s = (kInverseY0Tenths - 10 * y) * kTenthsPerRadianInv;  // isometric latitude
     const double w = -0.0007734622 + s * (1.0099349085 + s * (-0.0049460768 + s * 0.0009256651));
-    reg.realX = 2 * atan(exp(w)) - kHalfPi;
+    // φ = 2 atan E - π/2, E = e^w: cos φ = 2E/(E² + 1), sin φ = (E² - 1)/(E² + 1)
+    const double x1 = w - 1;
+    const double expW =
+        kE *
+        (1 + x1 * (1 + x1 * (0.5 + x1 * (1.0 / 6 +
+                                         x1 * (1.0 / 24 +
+                                               x1 * (1.0 / 120 +
+                                                     x1 * (1.0 / 720 + x1 * (1.0 / 5040 +
+                                                                             x1 * (1.0 / 40320 +
+                                                                                   x1 * (1.0 / 362880 +
+                                                                                         x1 * (1.0 / 3628800)))))))))));
+    const double invSum = 1 / (expW * expW + 1);
+    reg.realX = AngleOfUnit(2 * expW * invSum, (expW * expW - 1) * invSum) + kHalfPiShort;
     reg.realY = (10 * x + kInverseX0Tenths) * kTenthsPerRadianInv + kLambda0;
     return true;
 }

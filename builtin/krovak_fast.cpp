@@ -4,35 +4,17 @@
 #include <stdint.h>
 
 #include "builtin/fast.h"
+#include "builtin/fast_math.h"
 #include "builtin/krovak_constants.h"
 #include "core/fastpath.h"
 
 namespace {
 
+using namespace fastmath;
+
 // A constant as the double nearest it and the rest.
 constexpr double Hi(Extended v) { return (double)v; }
 constexpr double Lo(Extended v) { return (double)(v - (Extended)(double)v); }
-
-// sin x and cos x of a constant, |x| < 1, by their Taylor series in Extended
-// at compile time (the terms left off are below 2^-80).
-constexpr Extended ConstSin(Extended x)
-{
-    Extended term = x, sum = x;
-    for (int k = 1; k < 14; ++k) {
-        term *= -x * x / ((2 * k) * (2 * k + 1));
-        sum += term;
-    }
-    return sum;
-}
-constexpr Extended ConstCos(Extended x)
-{
-    Extended term = 1, sum = 1;
-    for (int k = 1; k < 14; ++k) {
-        term *= -x * x / ((2 * k - 1) * (2 * k));
-        sum += term;
-    }
-    return sum;
-}
 
 const double kDegree = 0.017453292519943295;
 
@@ -63,6 +45,12 @@ constexpr double kMInv = krovak::kNInv - 1;
 constexpr double kTwiceQuarterPiShort = (double)(2 *
                                                  ((kExtHalfPiHi * 0.5L - krovak::kQuarterPi) + kExtHalfPiLo * 0.5L));
 
+// The logarithms of the powers: K / tan(s/2 + π/4) within 0.674 to 1.319
+// over the forward box, ρ0/ρ within 0.72 to 1.63 over the inverse's.
+constexpr double kForwardLogCentre = 0.943, kInverseLogCentre = 1.083;
+constexpr double kForwardLogOfCentre = ConstLog(kForwardLogCentre);
+constexpr double kInverseLogOfCentre = ConstLog(kInverseLogCentre);
+
 // The forward kernel's sphere latitude enters as U0 + δ: with the sine and
 // cosine of U0, sin u·cos αk + cos u·sin αk = P cos δ + Q sin δ and its
 // complement 1 - P are known to full precision.
@@ -72,16 +60,8 @@ constexpr double kP = kCosU0Ext * krovak::kSinAk + kSinU0Ext * krovak::kCosAk;
 constexpr double kOneMinusP = 1 - (kCosU0Ext * krovak::kSinAk + kSinU0Ext * krovak::kCosAk);
 constexpr double kQ = kCosU0Ext * krovak::kCosAk - kSinU0Ext * krovak::kSinAk;
 
-// sin x - x and 1 - cos x by their Taylor polynomials in z = x², the first
-// term left off below 2^-60 of x over |x| <= 0.05 (Short) and 0.25 (Long).
-inline double SinRestShort(double x, double z)
-{
-    return x * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))));
-}
-inline double OneMinusCosShort(double z)
-{
-    return z * (0.5 + z * (-1.0 / 24 + z * (1.0 / 720 + z * (-1.0 / 40320 + z * (1.0 / 3628800)))));
-}
+// sin x - x and 1 - cos x by their Taylor polynomials in z = x², |x| <= 0.25:
+// the first terms left off, x^15/15! and x^14/14!, are below 2^-60 of x.
 inline double SinRestLong(double x, double z)
 {
     return x * z *
@@ -93,13 +73,6 @@ inline double OneMinusCosLong(double z)
     return z * (0.5 +
                 z * (-1.0 / 24 + z * (1.0 / 720 + z * (-1.0 / 40320 + z * (1.0 / 3628800 + z * (-1.0 / 479001600))))));
 }
-// e^y over |y| <= 0.011, the first term left off below 2^-66.
-inline double ExpSmall(double y)
-{
-    return 1 +
-           y * (1 + y * (0.5 + y * (1.0 / 6 + y * (1.0 / 24 + y * (1.0 / 120 + y * (1.0 / 720 + y * (1.0 / 5040)))))));
-}
-
 }  // namespace
 
 // The step's formulas rearranged so that nothing ill-conditioned is formed:
@@ -125,10 +98,10 @@ bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2])
     const double invCosS = 1 / cosS;
     const double sinD = cosU * sinW * invCosS;
     const double cosD = sqrt((1 - sinD) * (1 + sinD));
-    const double md = kM * asin(sinD);
+    const double md = kM * AngleOfUnit(cosD, sinD);
     // K / tan(s/2 + π/4 - τ) = K (cos s + 2τ)/(1 + sin s), 1 + sin s = cos² s/(1 - sin s)
     const double z = kK * (cosS + kTwiceQuarterPiShort) * oneMinusSinS * (invCosS * invCosS);
-    const double rho = kRho0 * z * ExpSmall(-kM * log(z));
+    const double rho = kRho0 * z * ExpSmall(-kM * LogNear(z, kForwardLogCentre, kForwardLogOfCentre));
     const double mz = md * md;
     const double sinMd = md + md * mz * (-1.0 / 6 + mz * (1.0 / 120 + mz * (-1.0 / 5040)));
     const double cosMd = 1 - mz * (0.5 + mz * (-1.0 / 24 + mz * (1.0 / 720)));
@@ -160,7 +133,7 @@ bool FastKrovakFiLambda(WorkRegisters& reg)
     const double invRho = 1 / rho;
     const double cosEps = x * invRho, sinEps = y * invRho;
     // d = ε + m'·ε, |m'·ε| < 0.02
-    const double me = kMInv * atan(y / x);
+    const double me = kMInv * AngleOfUnit(cosEps, sinEps);
     const double mz = me * me;
     const double sinMe = me + me * mz * (-1.0 / 6 + mz * (1.0 / 120 + mz * (-1.0 / 5040)));
     const double cosMe = 1 - mz * (0.5 + mz * (-1.0 / 24 + mz * (1.0 / 720)));
@@ -168,16 +141,17 @@ bool FastKrovakFiLambda(WorkRegisters& reg)
     const double cosD = cosEps * cosMe - sinEps * sinMe;
     // s = s0 + 2τ, s0 = 2 atan T - π/2: sin s0 = (T² - 1)/(T² + 1), cos s0 = 2T/(T² + 1)
     const double r = kRho0 * invRho;
-    const double tanA = kK * r * ExpSmall(kMInv * log(r));
+    const double tanA = kK * r * ExpSmall(kMInv * LogNear(r, kInverseLogCentre, kInverseLogOfCentre));
     const double q = 1 / (tanA * tanA + 1);
     const double sinS0 = 1 - 2 * q, cosS0 = 2 * tanA * q;
     const double sinS = sinS0 + cosS0 * kTwiceQuarterPiShort;
     const double cosS = cosS0 - sinS0 * kTwiceQuarterPiShort;
     const double sinU = sinS * kCosAk - cosS * kSinAk * cosD;
     const double cosU = sqrt((1 - sinU) * (1 + sinU));
-    const double v = (kVkHi - asin(cosS * sinD / cosU)) + kVkLo;
-    // t = u - U0 = asin(sin(u - U0)), |t| < 0.06: the Taylor polynomial of
-    // the arcsine, the first term left off below 2^-66.
+    const double sinW = cosS * sinD / cosU;  // w = Vk - v, 0.011 to 0.27
+    const double v = (kVkHi - AngleOfUnit(sqrt((1 - sinW) * (1 + sinW)), sinW)) + kVkLo;
+    // t = u - U0 = asin(sin(u - U0)), |t| < 0.061: the Taylor polynomial of
+    // the arcsine, the first term left off below 1e-20.
     const double sinT = sinU * kCosU0 - cosU * kSinU0;
     const double tz = sinT * sinT;
     const double t = sinT + sinT * tz *
