@@ -59,8 +59,7 @@ bool FastFiLambdaSevrinkaSums(double phi, double lambda, double sums[2])
     const double sinW = kSinCentre - (kSinCentre * h - kCosCentre * sinE);
     const double cosW = kCosCentre - (kCosCentre * h + kSinCentre * sinE);
     const double invCosW = 1 / cosW;
-    const double isometric = LogNear((1 + sinW) * invCosW, kLogCentre, kLogOfLogCentre) -
-                             kTwiceQuarterPiShort * invCosW;
+    const double isometric = LogOfRatio(1 + sinW, cosW, kLogCentre, kLogOfLogCentre) - kTwiceQuarterPiShort * invCosW;
     sums[1] = kForwardY0 - isometric * kUnitsPerRadian;
     return true;
 }
@@ -84,15 +83,10 @@ bool FastSevrinkaFiLambda(WorkRegisters& reg)
     const double w = -0.0007734622 + s * (1.0099349085 + s * (-0.0049460768 + s * 0.0009256651));
     // φ = 2 atan E - π/2, E = e^w: cos φ = 2E/(E² + 1), sin φ = (E² - 1)/(E² + 1)
     const double x1 = w - 1;
-    const double expW =
-        kE *
-        (1 + x1 * (1 + x1 * (0.5 + x1 * (1.0 / 6 +
-                                         x1 * (1.0 / 24 +
-                                               x1 * (1.0 / 120 +
-                                                     x1 * (1.0 / 720 + x1 * (1.0 / 5040 +
-                                                                             x1 * (1.0 / 40320 +
-                                                                                   x1 * (1.0 / 362880 +
-                                                                                         x1 * (1.0 / 3628800)))))))))));
+    const double x2 = x1 * x1, x4 = x2 * x2;
+    const double expW = kE * (((1 + x1) + x2 * (0.5 + x1 * (1.0 / 6))) +
+                              x4 * (((1.0 / 24 + x1 * (1.0 / 120)) + x2 * (1.0 / 720 + x1 * (1.0 / 5040))) +
+                                    x4 * ((1.0 / 40320 + x1 * (1.0 / 362880)) + x2 * (1.0 / 3628800))));
     const double invSum = 1 / (expW * expW + 1);
     reg.realX = AngleOfUnit(2 * expW * invSum, (expW * expW - 1) * invSum) + kHalfPiShort;
     reg.realY = (10 * x + kInverseX0Tenths) * kTenthsPerRadianInv + kLambda0;

@@ -64,14 +64,15 @@ constexpr double kQ = kCosU0Ext * krovak::kCosAk - kSinU0Ext * krovak::kSinAk;
 // the first terms left off, x^15/15! and x^14/14!, are below 2^-60 of x.
 inline double SinRestLong(double x, double z)
 {
-    return x * z *
-           (-1.0 / 6 +
-            z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800 + z * (1.0 / 6227020800))))));
+    const double z2 = z * z, z4 = z2 * z2;
+    return (x * z) * (((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
+                      z4 * (-1.0 / 39916800 + z * (1.0 / 6227020800)));
 }
 inline double OneMinusCosLong(double z)
 {
-    return z * (0.5 +
-                z * (-1.0 / 24 + z * (1.0 / 720 + z * (-1.0 / 40320 + z * (1.0 / 3628800 + z * (-1.0 / 479001600))))));
+    const double z2 = z * z, z4 = z2 * z2;
+    return z * (((0.5 + z * (-1.0 / 24)) + z2 * (1.0 / 720 + z * (-1.0 / 40320))) +
+                z4 * (1.0 / 3628800 + z * (-1.0 / 479001600)));
 }
 }  // namespace
 
@@ -100,8 +101,9 @@ bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2])
     const double cosD = sqrt((1 - sinD) * (1 + sinD));
     const double md = kM * AngleOfUnit(cosD, sinD);
     // K / tan(s/2 + π/4 - τ) = K (cos s + 2τ)/(1 + sin s), 1 + sin s = cos² s/(1 - sin s)
-    const double z = kK * (cosS + kTwiceQuarterPiShort) * oneMinusSinS * (invCosS * invCosS);
-    const double rho = kRho0 * z * ExpSmall(-kM * LogNear(z, kForwardLogCentre, kForwardLogOfCentre));
+    const double zNum = kK * (cosS + kTwiceQuarterPiShort), zDen = 2 - oneMinusSinS;
+    const double z = zNum * oneMinusSinS * (invCosS * invCosS);
+    const double rho = kRho0 * z * ExpSmall(-kM * LogOfRatio(zNum, zDen, kForwardLogCentre, kForwardLogOfCentre));
     const double mz = md * md;
     const double sinMd = md + md * mz * (-1.0 / 6 + mz * (1.0 / 120 + mz * (-1.0 / 5040)));
     const double cosMd = 1 - mz * (0.5 + mz * (-1.0 / 24 + mz * (1.0 / 720)));
@@ -141,7 +143,7 @@ bool FastKrovakFiLambda(WorkRegisters& reg)
     const double cosD = cosEps * cosMe - sinEps * sinMe;
     // s = s0 + 2τ, s0 = 2 atan T - π/2: sin s0 = (T² - 1)/(T² + 1), cos s0 = 2T/(T² + 1)
     const double r = kRho0 * invRho;
-    const double tanA = kK * r * ExpSmall(kMInv * LogNear(r, kInverseLogCentre, kInverseLogOfCentre));
+    const double tanA = kK * r * ExpSmall(kMInv * LogOfRatio(kRho0, rho, kInverseLogCentre, kInverseLogOfCentre));
     const double q = 1 / (tanA * tanA + 1);
     const double sinS0 = 1 - 2 * q, cosS0 = 2 * tanA * q;
     const double sinS = sinS0 + cosS0 * kTwiceQuarterPiShort;
@@ -154,10 +156,9 @@ bool FastKrovakFiLambda(WorkRegisters& reg)
     // the arcsine, the first term left off below 1e-20.
     const double sinT = sinU * kCosU0 - cosU * kSinU0;
     const double tz = sinT * sinT;
-    const double t = sinT + sinT * tz *
-                                (1.0 / 6 +
-                                 tz * (3.0 / 40 + tz * (5.0 / 112 + tz * (35.0 / 1152 +
-                                                                          tz * (63.0 / 2816 + tz * (231.0 / 13312))))));
+    const double tz2 = tz * tz;
+    const double t = sinT + (sinT * tz) * (((1.0 / 6 + tz * (3.0 / 40)) + tz2 * (5.0 / 112 + tz * (35.0 / 1152))) +
+                                           (tz2 * tz2) * (63.0 / 2816 + tz * (231.0 / 13312)));
     const double phi = kPhi0Hi + (1.001416022789 * t +
                                   (kPhi0Lo + t * t * (-8.687150417e-05 + t * (1.670197e-07 + t * 1.175089e-08))));
     const double lambda = v * kAlphaInv - kLambdaFerro;
