@@ -107,14 +107,15 @@ const ProjPair kProjPairs[] = {
 void PrintTables(FILE* out)
 {
     fprintf(out, "\n### Chains against PROJ (ns per point)\n\n");
-    fprintf(out, "| job | vostrel | PROJ | PROJ / vostrel |\n|---|---:|---:|---:|\n");
+    fprintf(out, "| job | vostrel | extended path | PROJ | PROJ / vostrel |\n|---|---:|---:|---:|---:|\n");
     for (const ProjPair& p : kProjPairs) {
         const Result *ours = Find(p.chain), *theirs = Find(p.proj);
+        const Result* exact = Find(std::string("Exact/") + (p.chain + strlen("Chain/")));
         char ratio[32] = "-";
         if (ours != nullptr && theirs != nullptr)
             snprintf(ratio, sizeof ratio, "%.2f", theirs->nanoseconds / ours->nanoseconds);
-        fprintf(out, "| %s%s%s%s | %s | %s | %s |\n", p.job, *p.note ? " (" : "", p.note, *p.note ? ")" : "",
-                Nanoseconds(ours).c_str(), Nanoseconds(theirs).c_str(), ratio);
+        fprintf(out, "| %s%s%s%s | %s | %s | %s | %s |\n", p.job, *p.note ? " (" : "", p.note, *p.note ? ")" : "",
+                Nanoseconds(ours).c_str(), Nanoseconds(exact).c_str(), Nanoseconds(theirs).c_str(), ratio);
     }
     fprintf(out, "\n(a) PROJ has no host grid: its column is the Helmert and Krovak pipeline alone.\n"
                  "(b) PROJ makes no grid-reference text: its column is the Helmert and tmerc pipeline.\n");
@@ -141,21 +142,26 @@ void PrintTables(FILE* out)
     }
 
     fprintf(out, "\n### The engine's overhead (ns per point)\n\n");
-    fprintf(out, "| relation | bare steps | RecountCoord | overhead | RecountCoordTxt |\n"
-                 "|---|---:|---:|---:|---:|\n");
+    fprintf(out, "| relation | bare steps | bare kernels | RecountCoord | overhead | extended path | its overhead | "
+                 "RecountCoordTxt |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (size_t c = 0; c < kBenchChainCount; ++c) {
         std::string name = std::string(kBenchChains[c].context) + "/" + kBenchChains[c].relation;
         const Result *bare = Find("Floor/" + name), *chain = Find("Chain/" + name), *text = Find("Text/" + name);
+        const Result *kernels = Find("FastFloor/" + name), *exact = Find("Exact/" + name);
         if (bare == nullptr && chain == nullptr) continue;
-        char overhead[32] = "-";
-        if (bare != nullptr && chain != nullptr)
-            snprintf(overhead, sizeof overhead, "%+.0f %%", (chain->nanoseconds / bare->nanoseconds - 1) * 100);
-        fprintf(out, "| %s | %s | %s | %s | %s |\n", name.c_str(), Nanoseconds(bare).c_str(),
-                Nanoseconds(chain).c_str(), overhead, Nanoseconds(text).c_str());
+        if (kernels == nullptr) kernels = bare;  // no step of the chain has a kernel
+        char overhead[32] = "-", exactOverhead[32] = "-";
+        if (kernels != nullptr && chain != nullptr)
+            snprintf(overhead, sizeof overhead, "%+.1f", chain->nanoseconds - kernels->nanoseconds);
+        if (bare != nullptr && exact != nullptr)
+            snprintf(exactOverhead, sizeof exactOverhead, "%+.1f", exact->nanoseconds - bare->nanoseconds);
+        fprintf(out, "| %s | %s | %s | %s | %s | %s | %s | %s |\n", name.c_str(), Nanoseconds(bare).c_str(),
+                Nanoseconds(kernels).c_str(), Nanoseconds(chain).c_str(), overhead, Nanoseconds(exact).c_str(),
+                exactOverhead, Nanoseconds(text).c_str());
     }
     for (const auto& r : g_results)
         if (r.first.rfind("Text/DisplaySevrinka/", 0) == 0 || r.first.rfind("Text/CoordToSevrinka/", 0) == 0)
-            fprintf(out, "| %s | | | | %s |\n", r.first.c_str() + 5, Nanoseconds(&r.second).c_str());
+            fprintf(out, "| %s | | | | | | | %s |\n", r.first.c_str() + 5, Nanoseconds(&r.second).c_str());
 
     fprintf(out, "\n### The floating-point guard (ns per call)\n\n"
                  "| host's flags | work in the call | guard and work | work alone | guard |\n"
@@ -169,10 +175,13 @@ void PrintTables(FILE* out)
                     Nanoseconds(alone).c_str(), guarded->nanoseconds - alone->nanoseconds);
         }
 
-    fprintf(out, "\n### Steps alone (ns per point)\n\n| step | ns |\n|---|---:|\n");
-    for (const auto& r : g_results)
-        if (r.first.rfind("Step/", 0) == 0 || r.first.rfind("Model/", 0) == 0)
-            fprintf(out, "| %s | %s |\n", r.first.c_str(), Nanoseconds(&r.second).c_str());
+    fprintf(out, "\n### Steps alone (ns per point)\n\n| step | extended | fast kernel |\n|---|---:|---:|\n");
+    for (const auto& r : g_results) {
+        const bool step = r.first.rfind("Step/", 0) == 0, model = r.first.rfind("Model/", 0) == 0;
+        if (!step && !model) continue;
+        const Result* kernel = Find((step ? "Kernel/" : "ModelKernel/") + r.first.substr(r.first.find('/') + 1));
+        fprintf(out, "| %s | %s | %s |\n", r.first.c_str(), Nanoseconds(&r.second).c_str(), Nanoseconds(kernel).c_str());
+    }
 
     fprintf(out, "\n### Loading\n\n| store | relations | attach (ms) | ns per relation | ns per n log2 n | "
                  "table bytes per relation |\n|---|---:|---:|---:|---:|---:|\n");

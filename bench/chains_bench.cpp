@@ -14,6 +14,8 @@
 #include "bench_support.h"
 #include "builtin/builtin.h"
 #include "core/engine.h"
+#include "core/fastpath.h"
+#include "core/state.h"
 #include "core/state.h"
 #include "core/types.h"
 #include "vostrel.h"
@@ -70,8 +72,15 @@ std::shared_ptr<ChainInputs> MakeInputs(const BenchChain& chain, const Relation*
     return in;
 }
 
-void RunChainNumbers(benchmark::State& state, const BenchChain* chain, std::shared_ptr<ChainInputs> in)
+void RunChainNumbers(benchmark::State& state, const BenchChain* chain, std::shared_ptr<ChainInputs> in,
+                     uint32_t mode)
 {
+    // The fast path's mode for this run only (the library reads it at attach).
+    struct ModeForRun {
+        uint32_t saved = g_module.fastPathMode;
+        explicit ModeForRun(uint32_t m) { g_module.fastPathMode = m; }
+        ~ModeForRun() { g_module.fastPathMode = saved; }
+    } modeForRun(mode);
     RecountRequest request;
     memset(&request, 0, sizeof request);
     strcpy(request.contextName, chain->context);
@@ -194,7 +203,8 @@ void RegisterChainBenchmarks(void)
         auto in = MakeInputs(*chain, relation);
         if (in->xTexts.empty()) continue;
         std::string name = std::string(chain->context) + "/" + chain->relation;
-        RegisterBench(("Chain/" + name).c_str(), RunChainNumbers, chain, in);
+        RegisterBench(("Chain/" + name).c_str(), RunChainNumbers, chain, in, kFastPathOn);
+        RegisterBench(("Exact/" + name).c_str(), RunChainNumbers, chain, in, kFastPathExact);
         RegisterBench(("Text/" + name).c_str(), RunChainText, chain, in);
         if (!chain->text && RecountTarget(chain->code) != VOSTREL_ORDSURV &&
             (relation->inputKind == kKindRealPair || !in->grid.empty()))
