@@ -1,6 +1,7 @@
 // Range-specific double functions of the Krovak and host grid kernels, in
-// place of the C library's (whose speed and last bits differ between the
-// builds: the Win32 build's take 50 to 150 ns a call). Each states the range
+// place of the C library's, whose speed and last bits differ between the
+// builds (the Win32 build's asin, log, exp and sin take 30 to 80 ns a call,
+// glibc's 4 to 9), so that both builds compute the same. Each states the range
 // it is made for and its truncation error there; the kernels' equivalence
 // sweeps measure the whole kernels' errors. The constants are computed at
 // compile time in Extended.

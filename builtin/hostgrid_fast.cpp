@@ -1,6 +1,5 @@
 // The fast kernels of the host grid steps (builtin/fast.h): the formulas of
 // builtin/hostgrid.cpp in double, over the territory with a wide border.
-#include <math.h>
 #include <stdint.h>
 
 #include "builtin/fast.h"
@@ -29,9 +28,9 @@ constexpr double kForwardX0 = hostgrid::kForwardX0;
 constexpr double kForwardY0 = hostgrid::kForwardY0;
 constexpr double kInverseX0Tenths = hostgrid::kInverseX0Tenths;
 constexpr double kInverseY0Tenths = hostgrid::kInverseY0Tenths;
-// Twice the amounts by which the steps' 16-digit π/4 and π/2 fall short of
-// π/4 and π/2 (1.9e-17 and 1.9e-17): tan(a - τ) = tan a·(1 - 2τ/cos w)
-// for a = w/2 + π/4, to 1e-33.
+// Twice the amount τ by which the steps' 16-digit π/4 falls short of π/4
+// (1.9e-17; tan(a - τ) = tan a·(1 - 2τ/cos w) for a = w/2 + π/4, to 1e-33),
+// and the amount by which their π/2 falls short of π/2 (1.9e-17).
 constexpr double kTwiceQuarterPiShort = (double)(2 *
                                                  ((kExtHalfPiHi * 0.5L - hostgrid::kQuarterPi) + kExtHalfPiLo * 0.5L));
 constexpr double kHalfPiShort = (double)((kExtHalfPiHi - hostgrid::kHalfPi) + kExtHalfPiLo);
