@@ -85,8 +85,9 @@ bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2])
     if (!(phi >= kLatLow && phi <= kLatHigh && lambda >= kLonLow && lambda <= kLonHigh)) return false;
 
     const double t = (phi - kPhi0Hi) - kPhi0Lo;
+    const double t2 = t * t;
     const double delta =  // u - U0, |δ| < 0.044
-        0.998585979496 * t + t * t * (8.650351075e-05 - t * (1.510901e-07 + t * (1.173673e-08 + t * 1.8e-12)));
+        0.998585979496 * t + t2 * ((8.650351075e-05 - t * 1.510901e-07) - t2 * (1.173673e-08 + t * 1.8e-12));
     const double v = (lambda + kLambdaFerro) * kAlpha;
     const double w = (kVkHi - v) - kVkLo;  // Vk - v, 0.014 to 0.242
     const double dz = delta * delta, wz = w * w;
@@ -95,10 +96,13 @@ bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2])
     const double cosU = kCosU0 - (kCosU0 * h + kSinU0 * sinDelta);
     // sin s = P cos δ + Q sin δ - (1 - cos w) cos u sin αk
     const double oneMinusSinS = kOneMinusP + ((kP * h - kQ * sinDelta) + g * (cosU * kSinAk));
-    const double cosS = sqrt(oneMinusSinS * (2 - oneMinusSinS));
+    // cos s, and sin d, cos d over cos s: their roots side by side
+    const double cosS2 = oneMinusSinS * (2 - oneMinusSinS);
+    const double cosS = sqrt(cosS2);
     const double invCosS = 1 / cosS;
-    const double sinD = cosU * sinW * invCosS;
-    const double cosD = sqrt((1 - sinD) * (1 + sinD));
+    const double cosSSinD = cosU * sinW;
+    const double sinD = cosSSinD * invCosS;
+    const double cosD = sqrt(cosS2 - cosSSinD * cosSSinD) * invCosS;
     const double md = kM * AngleOfUnit(cosD, sinD);
     // K / tan(s/2 + π/4 - τ) = K (cos s + 2τ)/(1 + sin s), 1 + sin s = cos² s/(1 - sin s)
     const double zNum = kK * (cosS + kTwiceQuarterPiShort), zDen = 2 - oneMinusSinS;
@@ -125,7 +129,8 @@ bool FastFiLambdaKrovak(WorkRegisters& reg)
 }
 
 // The step's formulas with its powers and angles near 0 taken as in the
-// forward kernel, and sin s, cos s from T = tan(s/2 + π/4 - τ) directly.
+// forward kernel, and sin s, cos s from T = tan(s/2 + π/4 - τ) directly, as
+// fractions over T² + 1 that cancel in sin w.
 bool FastKrovakFiLambda(WorkRegisters& reg)
 {
     if (!(reg.intX >= kXLow && reg.intX <= kXHigh && reg.intY >= kYLow && reg.intY <= kYHigh)) return false;
@@ -141,20 +146,24 @@ bool FastKrovakFiLambda(WorkRegisters& reg)
     const double cosMe = 1 - mz * (0.5 + mz * (-1.0 / 24 + mz * (1.0 / 720)));
     const double sinD = sinEps * cosMe + cosEps * sinMe;
     const double cosD = cosEps * cosMe - sinEps * sinMe;
-    // s = s0 + 2τ, s0 = 2 atan T - π/2: sin s0 = (T² - 1)/(T² + 1), cos s0 = 2T/(T² + 1)
+    // s = s0 + 2τ, s0 = 2 atan T - π/2: sin s0 = (T² - 1)/D, cos s0 = 2T/D, D = T² + 1
     const double r = kRho0 * invRho;
     const double tanA = kK * r * ExpSmall(kMInv * LogOfRatio(kRho0, rho, kInverseLogCentre, kInverseLogOfCentre));
-    const double q = 1 / (tanA * tanA + 1);
-    const double sinS0 = 1 - 2 * q, cosS0 = 2 * tanA * q;
-    const double sinS = sinS0 + cosS0 * kTwiceQuarterPiShort;
-    const double cosS = cosS0 - sinS0 * kTwiceQuarterPiShort;
-    const double sinU = sinS * kCosAk - cosS * kSinAk * cosD;
-    const double cosU = sqrt((1 - sinU) * (1 + sinU));
-    const double sinW = cosS * sinD / cosU;  // w = Vk - v, 0.011 to 0.27
-    const double v = (kVkHi - AngleOfUnit(sqrt((1 - sinW) * (1 + sinW)), sinW)) + kVkLo;
+    const double tan2 = tanA * tanA, den = tan2 + 1;
+    const double sinSD = (tan2 - 1) + (2 * tanA) * kTwiceQuarterPiShort;  // sin s·D
+    const double cosSD = 2 * tanA - (tan2 - 1) * kTwiceQuarterPiShort;    // cos s·D
+    const double sinUD = sinSD * kCosAk - cosSD * kSinAk * cosD;          // sin u·D
+    const double cosUD2 = (den - sinUD) * (den + sinUD);                  // (cos u·D)²
+    const double cosUD = sqrt(cosUD2);
+    const double invCosUD = 1 / cosUD, invDen = 1 / den;
+    // sin w = cos s sin d / cos u, cos w beside it; w = Vk - v, 0.011 to 0.27
+    const double cosUSinWD = cosSD * sinD;
+    const double sinW = cosUSinWD * invCosUD;
+    const double cosW = sqrt(cosUD2 - cosUSinWD * cosUSinWD) * invCosUD;
+    const double v = (kVkHi - AngleOfUnit(cosW, sinW)) + kVkLo;
     // t = u - U0 = asin(sin(u - U0)), |t| < 0.061: the Taylor polynomial of
     // the arcsine, the first term left off below 1e-20.
-    const double sinT = sinU * kCosU0 - cosU * kSinU0;
+    const double sinT = (sinUD * kCosU0 - cosUD * kSinU0) * invDen;
     const double tz = sinT * sinT;
     const double tz2 = tz * tz;
     const double t = sinT + (sinT * tz) * (((1.0 / 6 + tz * (3.0 / 40)) + tz2 * (5.0 / 112 + tz * (35.0 / 1152))) +
