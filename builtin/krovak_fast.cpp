@@ -1,5 +1,8 @@
 // The fast kernels of the Krovak steps (builtin/fast.h): the formulas of
 // builtin/krovak.cpp in double, over the territory with a wide border.
+// Measured over their boxes (tests/fastpath/krovak_sweep_test.cpp, 10^8
+// points, the same on both builds): the forward kernel's sums lie within
+// 2.7e-9 m of the step's, the inverse's reals within 5.6e-16 rad.
 #include <math.h>
 #include <stdint.h>
 
@@ -108,7 +111,7 @@ bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2])
     const double zNum = kK * (cosS + kTwiceQuarterPiShort), zDen = 2 - oneMinusSinS;
     const double z = zNum * oneMinusSinS * (invCosS * invCosS);
     const double rho = kRho0 * z * ExpSmall(-kM * LogOfRatio(zNum, zDen, kForwardLogCentre, kForwardLogOfCentre));
-    const double mz = md * md;
+    const double mz = md * md;  // |m·d| < 0.019: the terms left off are below 1e-18
     const double sinMd = md + md * mz * (-1.0 / 6 + mz * (1.0 / 120 + mz * (-1.0 / 5040)));
     const double cosMd = 1 - mz * (0.5 + mz * (-1.0 / 24 + mz * (1.0 / 720)));
     // ε = d - m·d
@@ -139,7 +142,7 @@ bool FastKrovakFiLambda(WorkRegisters& reg)
     const double rho = sqrt(x * x + y * y);  // the squares and their sum are exact
     const double invRho = 1 / rho;
     const double cosEps = x * invRho, sinEps = y * invRho;
-    // d = ε + m'·ε, |m'·ε| < 0.02
+    // d = ε + m'·ε, |m'·ε| < 0.019: the terms left off are below 1e-18
     const double me = kMInv * AngleOfUnit(cosEps, sinEps);
     const double mz = me * me;
     const double sinMe = me + me * mz * (-1.0 / 6 + mz * (1.0 / 120 + mz * (-1.0 / 5040)));
