@@ -16,9 +16,11 @@ bool FastFiLambdaNatGrid(WorkRegisters& reg);
 bool FastFiLambdaWgs84(WorkRegisters& reg);
 bool FastWgs84FiLambda(WorkRegisters& reg);
 
-// The sums the integer-output kernels decide, for their equivalence sweeps:
-// false outside the kernel's box.
-bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2]);
-bool FastFiLambdaSevrinkaSums(double phi, double lambda, double sums[2]);
+// The sums the forward kernels decide (the step's value + 0.5 of each
+// output), for the equivalence sweeps; false outside the kernel's box.
+bool FastFiLambdaNatGridSums(const WorkRegisters& reg, double sums[2]);
+bool FastFiLambdaWgs84Sums(const WorkRegisters& reg, double sums[2]);
+bool FastFiLambdaKrovakSums(const WorkRegisters& reg, double sums[2]);
+bool FastFiLambdaSevrinkaSums(const WorkRegisters& reg, double sums[2]);
 
 #endif  // VOSTREL_BUILTIN_FAST_H

@@ -38,10 +38,10 @@ using namespace hostgrid;  // the constants, builtin/hostgrid_constants.h
 // The two values whose floors "Cr_FiLambda_Sevrinka" takes (the half unit of
 // its rounding is in the false-origin constants), as it forms them from
 // (φ, λ); NaN or infinite where its result is.
-void FiLambdaSevrinkaSums(double phiIn, double lambdaIn, Extended sums[2])
+void FiLambdaSevrinkaSums(const WorkRegisters& reg, Extended sums[2])
 {
-    const Extended phi = phiIn;
-    const Extended lambda = lambdaIn;
+    const Extended phi = reg.realX;
+    const Extended lambda = reg.realY;
 
     // The terms are added in the written order, the constant after the linear term.
     const double w = 0.9867793015L * phi + 0.0015439284L + 0.0098127866L * (phi * phi) -
@@ -61,7 +61,7 @@ void FiLambdaSevrinkaSums(double phiIn, double lambdaIn, Extended sums[2])
 int RunFiLambdaSevrinka(WorkRegisters& reg)
 {
     Extended sums[2];
-    FiLambdaSevrinkaSums(reg.realX, reg.realY, sums);
+    FiLambdaSevrinkaSums(reg, sums);
     int32_t x, y;
     if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
     if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;

@@ -51,8 +51,9 @@ constexpr double kE = ConstExp(1);
 
 }  // namespace
 
-bool FastFiLambdaSevrinkaSums(double phi, double lambda, double sums[2])
+bool FastFiLambdaSevrinkaSums(const WorkRegisters& reg, double sums[2])
 {
+    const double phi = reg.realX, lambda = reg.realY;
     if (!(phi >= kLatLow && phi <= kLatHigh && lambda >= kLonLow && lambda <= kLonHigh)) return false;
     const double w = 0.0015439284 + phi * (0.9867793015 + phi * (0.0098127866 - phi * 0.0012047958));
     sums[0] = (lambda - kLambda0) * kUnitsPerRadian - kForwardX0;
@@ -70,7 +71,7 @@ bool FastFiLambdaSevrinka(WorkRegisters& reg)
 {
     double sums[2];
     int32_t x, y;
-    if (!FastFiLambdaSevrinkaSums(reg.realX, reg.realY, sums)) return false;
+    if (!FastFiLambdaSevrinkaSums(reg, sums)) return false;
     if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
     reg.intX = x;
     reg.intY = y;

@@ -35,10 +35,10 @@ using namespace krovak;  // the constants, builtin/krovak_constants.h
 
 // The two values whose floors "FiLambda_Krovak" takes, X + 1/2 and Y + 1/2,
 // as it forms them from (φ, λ); NaN or infinite where its result is.
-void FiLambdaKrovakSums(double phiIn, double lambdaIn, Extended sums[2])
+void FiLambdaKrovakSums(const WorkRegisters& reg, Extended sums[2])
 {
-    const Extended phi = phiIn;
-    const Extended lambda = lambdaIn;
+    const Extended phi = reg.realX;
+    const Extended lambda = reg.realY;
 
     const double t = phi - kPhi0;
     const Extended t2 = (Extended)t * t;
@@ -67,7 +67,7 @@ void FiLambdaKrovakSums(double phiIn, double lambdaIn, Extended sums[2])
 int RunFiLambdaKrovak(WorkRegisters& reg)
 {
     Extended sums[2];
-    FiLambdaKrovakSums(reg.realX, reg.realY, sums);
+    FiLambdaKrovakSums(reg, sums);
     int32_t x, y;
     if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
     if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;

@@ -83,8 +83,9 @@ inline double OneMinusCosLong(double z)
 // 1 - sin s (s is about 78°, where the arcsine and the tangent of the step
 // magnify an error of sin s 25 times) is a sum of small exact-ish terms, and
 // so are the angles near 0 (δ = u - U0, w = Vk - v, m·d).
-bool FastFiLambdaKrovakSums(double phi, double lambda, double sums[2])
+bool FastFiLambdaKrovakSums(const WorkRegisters& reg, double sums[2])
 {
+    const double phi = reg.realX, lambda = reg.realY;
     if (!(phi >= kLatLow && phi <= kLatHigh && lambda >= kLonLow && lambda <= kLonHigh)) return false;
 
     const double t = (phi - kPhi0Hi) - kPhi0Lo;
@@ -124,7 +125,7 @@ bool FastFiLambdaKrovak(WorkRegisters& reg)
 {
     double sums[2];
     int32_t x, y;
-    if (!FastFiLambdaKrovakSums(reg.realX, reg.realY, sums)) return false;
+    if (!FastFiLambdaKrovakSums(reg, sums)) return false;
     if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
     reg.intX = x;
     reg.intY = y;

@@ -105,16 +105,10 @@ double FindFootpointLatitude(int32_t northing, int* passes)
     return phi;
 }
 
-// "FiLambda_NatGrid": projects (realX, realY) = (φ, λ) to the grid pair
-// (intX, intY) = (E, N), each rounded to the nearest metre, halves upwards
-// (the 0.5 is part of the sums, the floor is taken in Extended).
-//
-// Returns 1. A result that is NaN (a latitude at a pole, where tan φ is
-// infinite, or a value that is not finite) or lies outside the 32-bit range
-// cannot be stored as a grid pair: the step then returns 0 and leaves intX
-// and intY untouched. Nothing traps; the one conversion to an integer is
-// checked.
-int RunFiLambdaNatGrid(WorkRegisters& reg)
+// The sums whose floors "FiLambda_NatGrid" takes for (realX, realY) =
+// (φ, λ): sums[0] = E + 0.5 and sums[1] = N + 0.5, in metres, so that each
+// floor rounds to the nearest metre, halves upwards.
+void FiLambdaNatGridSums(const WorkRegisters& reg, Extended sums[2])
 {
     const Extended phi = reg.realX;
     const Extended lambda = reg.realY;
@@ -141,10 +135,25 @@ int RunFiLambdaNatGrid(WorkRegisters& reg)
     const Extended north = (Extended)M + 0.5L + kFalseNorthing + nuSinDLambda * pE * 0.5L +
                            (5.0L - T + 9.0L * eta2) * nuSinDLambda * p3 * kOne24th +
                            (61.0L - 58.0L * T + (Extended)T * T) * nuSinDLambda * p5 * kOne720th;
+    sums[0] = east;
+    sums[1] = north;
+}
 
+// "FiLambda_NatGrid": projects (realX, realY) = (φ, λ) to the grid pair
+// (intX, intY) = (E, N), the floors of FiLambdaNatGridSums.
+//
+// Returns 1. A result that is NaN (a latitude at a pole, where tan φ is
+// infinite, or a value that is not finite) or lies outside the 32-bit range
+// cannot be stored as a grid pair: the step then returns 0 and leaves intX
+// and intY untouched. Nothing traps; the one conversion to an integer is
+// checked.
+int RunFiLambdaNatGrid(WorkRegisters& reg)
+{
+    Extended sums[2];
+    FiLambdaNatGridSums(reg, sums);
     int32_t e, n;
-    if (!ExtendedToInt32(ExtFloor(east), &e)) return 0;
-    if (!ExtendedToInt32(ExtFloor(north), &n)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[0]), &e)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[1]), &n)) return 0;
     reg.intX = e;
     reg.intY = n;
     return 1;

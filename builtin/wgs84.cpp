@@ -154,9 +154,22 @@ void UtmInverse(double north, double east, double* phi, double* lambda)
     *lambda = (double)((deltaLambda * (180 / kPiTilde) + kCentralMeridian) * (kPiTilde / 180));
 }
 
+// The sums whose floors "FiLambda_WGS84" takes for (realX, realY) = (φ, λ):
+// sums[0] = easting + 0.5 and sums[1] = northing + 0.5, each rounded to
+// double.
+void FiLambdaWgs84Sums(const WorkRegisters& reg, double sums[2])
+{
+    const double latDeg = reg.realX * kDegreesPerRadian;
+    const double lonDeg = reg.realY * kDegreesPerRadian;
+    double east, north;
+    UtmForward(latDeg, lonDeg, &east, &north);
+    sums[0] = east + 0.5;
+    sums[1] = north + 0.5;
+}
+
 // "FiLambda_WGS84": projects (realX, realY) = (φ, λ) to (intX, intY) =
 // (easting, −northing). intX = floor(easting + 0.5) and intY =
-// −floor(northing + 0.5), each sum rounded to double before the floor. The
+// −floor(northing + 0.5), the floors of FiLambdaWgs84Sums. The
 // negation applies to the whole number, so a northing ending in exactly one
 // half goes to the next lower negative number (0.5 gives −1), not to a
 // rounding of −northing. Returns 1; a result that is NaN or does not fit the
@@ -165,18 +178,13 @@ void UtmInverse(double north, double east, double* phi, double* lambda)
 // intX and intY untouched.
 int RunFiLambdaWgs84(WorkRegisters& reg)
 {
-    const double latDeg = reg.realX * kDegreesPerRadian;
-    const double lonDeg = reg.realY * kDegreesPerRadian;
-    double east, north;
-    UtmForward(latDeg, lonDeg, &east, &north);
-
-    const double eastSum = east + 0.5;
-    const double northSum = north + 0.5;
+    double sums[2];
+    FiLambdaWgs84Sums(reg, sums);
     int32_t x, y;
-    if (!ExtendedToInt32(ExtFloor(eastSum), &x)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
     // Negated in Extended, then converted: a floor of −2147483648 has no
     // 32-bit negation and fails here instead of overflowing.
-    if (!ExtendedToInt32(-ExtFloor(northSum), &y)) return 0;
+    if (!ExtendedToInt32(-ExtFloor(sums[1]), &y)) return 0;
     reg.intX = x;
     reg.intY = y;
     return 1;

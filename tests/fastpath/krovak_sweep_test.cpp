@@ -12,24 +12,14 @@ const double kDegree = 0.017453292519943295;
 
 bool ExactKrovakSums(const WorkRegisters& in, long double sums[2])
 {
-    FiLambdaKrovakSums(in.realX, in.realY, sums);
+    FiLambdaKrovakSums(in, sums);
     return true;
-}
-
-bool FastKrovakSums(const WorkRegisters& in, double sums[2])
-{
-    return FastFiLambdaKrovakSums(in.realX, in.realY, sums);
 }
 
 bool ExactSevrinkaSums(const WorkRegisters& in, long double sums[2])
 {
-    FiLambdaSevrinkaSums(in.realX, in.realY, sums);
+    FiLambdaSevrinkaSums(in, sums);
     return true;
-}
-
-bool FastSevrinkaSums(const WorkRegisters& in, double sums[2])
-{
-    return FastFiLambdaSevrinkaSums(in.realX, in.realY, sums);
 }
 
 // The boxes are the kernels' own (the files above).
@@ -41,7 +31,7 @@ const SweepKernel kKrovakRows[] = {
      RunFiLambdaKrovak,
      FastFiLambdaKrovak,
      ExactKrovakSums,
-     FastKrovakSums},
+     FastFiLambdaKrovakSums},
     {"Krovak_FiLambda",
      kKindIntPair,
      kKindRealPair,
@@ -60,7 +50,7 @@ const SweepKernel kHostGridRows[] = {
      RunFiLambdaSevrinka,
      FastFiLambdaSevrinka,
      ExactSevrinkaSums,
-     FastSevrinkaSums},
+     FastFiLambdaSevrinkaSums},
     {"Cr_Sevrinka_FiLambda",
      kKindIntPair,
      kKindRealPair,
