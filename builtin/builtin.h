@@ -17,6 +17,11 @@
 #include "builtin/steps.def"
 #undef SPECIAL_STEP
 
+// The values whose floors the forward Krovak and host grid steps take, as
+// they form them (their fast kernels' equivalence sweeps compare with them).
+void FiLambdaKrovakSums(const WorkRegisters& reg, Extended sums[2]);
+void FiLambdaSevrinkaSums(const WorkRegisters& reg, Extended sums[2]);
+
 // Shared by the National Grid steps (and their tests): the meridian arc from
 // the true origin's latitude to a latitude, in metres on the grid scale; and
 // the footpoint latitude of a northing, with the number of passes it took.

@@ -31,5 +31,7 @@ void LanesWgs84FiLambda(LaneRegisters& lanes);
 // output), for the equivalence sweeps; false outside the kernel's box.
 bool FastFiLambdaNatGridSums(const WorkRegisters& reg, double sums[2]);
 bool FastFiLambdaWgs84Sums(const WorkRegisters& reg, double sums[2]);
+bool FastFiLambdaKrovakSums(const WorkRegisters& reg, double sums[2]);
+bool FastFiLambdaSevrinkaSums(const WorkRegisters& reg, double sums[2]);
 
 #endif  // VOSTREL_BUILTIN_FAST_H

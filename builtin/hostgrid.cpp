@@ -28,28 +28,28 @@
 // The inverse scales by tenths of a unit: its division by 4063932.345 is a
 // multiplication by the Extended reciprocal kTenthsPerRadianInv.
 #include "builtin/builtin.h"
+#include "builtin/hostgrid_constants.h"
 #include "core/extended.h"
 #include "core/state.h"
 #include "core/types.h"
 
-namespace {
+using namespace hostgrid;  // the constants, builtin/hostgrid_constants.h
 
-const Extended kLambda0 = 0.20943951023931953L;  // λ0 = 12°, the reference meridian
-const Extended kUnitsPerRadian = 406393.2345L;   // R, grid units per radian on the Mercator sphere
-// 1/(10·R): the inverse works in tenths of a unit and multiplies by this
-// reciprocal held in Extended instead of dividing.
-const Extended kTenthsPerRadianInv = 1.0L / 4063932.345L;
-// x0 = 24600 units from λ0 to x = 0 and y0 = 406900 = R times the isometric
-// latitude of y = 0. The forward step writes them with the half unit of its
-// rounding folded in (−24599.5 and 406900.5); the inverse in tenths.
-const Extended kForwardX0 = 24599.5L;
-const Extended kForwardY0 = 406900.5L;
-const Extended kInverseX0Tenths = 246000.0L;
-const Extended kInverseY0Tenths = 4069000.0L;
-const Extended kQuarterPi = 0.7853981633974483L;  // π/4, 16 digits
-const Extended kHalfPi = 1.5707963267948966L;     // π/2, 16 digits
+// The two values whose floors "Cr_FiLambda_Sevrinka" takes (the half unit of
+// its rounding is in the false-origin constants), as it forms them from
+// (φ, λ); NaN or infinite where its result is.
+void FiLambdaSevrinkaSums(const WorkRegisters& reg, Extended sums[2])
+{
+    const Extended phi = reg.realX;
+    const Extended lambda = reg.realY;
 
-}  // namespace
+    // The terms are added in the written order, the constant after the linear term.
+    const double w = 0.9867793015L * phi + 0.0015439284L + 0.0098127866L * (phi * phi) -
+                     0.0012047958L * (phi * phi * phi);
+
+    sums[0] = (lambda - kLambda0) * kUnitsPerRadian - kForwardX0;
+    sums[1] = kForwardY0 - ExtLog(ExtTan(0.5L * w + kQuarterPi)) * kUnitsPerRadian;
+}
 
 // "Cr_FiLambda_Sevrinka": projects (realX, realY) = (φ, λ) to the host pair
 // (intX, intY), each rounded to the nearest unit with halves going upwards
@@ -60,16 +60,11 @@ const Extended kHalfPi = 1.5707963267948966L;     // π/2, 16 digits
 // traps; the one conversion to an integer is checked.
 int RunFiLambdaSevrinka(WorkRegisters& reg)
 {
-    const Extended phi = reg.realX;
-    const Extended lambda = reg.realY;
-
-    // The terms are added in the written order, the constant after the linear term.
-    const double w = 0.9867793015L * phi + 0.0015439284L + 0.0098127866L * (phi * phi) -
-                     0.0012047958L * (phi * phi * phi);
-
+    Extended sums[2];
+    FiLambdaSevrinkaSums(reg, sums);
     int32_t x, y;
-    if (!ExtendedToInt32(ExtFloor((lambda - kLambda0) * kUnitsPerRadian - kForwardX0), &x)) return 0;
-    if (!ExtendedToInt32(ExtFloor(kForwardY0 - ExtLog(ExtTan(0.5L * w + kQuarterPi)) * kUnitsPerRadian), &y)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;
     reg.intX = x;
     reg.intY = y;
     return 1;

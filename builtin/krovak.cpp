@@ -26,40 +26,16 @@
 // below); in the inverse step everything stays Extended and only φ and λ are
 // rounded, when they are stored.
 #include "builtin/builtin.h"
+#include "builtin/krovak_constants.h"
 #include "core/extended.h"
 #include "core/state.h"
 #include "core/types.h"
 
-namespace {
+using namespace krovak;  // the constants, builtin/krovak_constants.h
 
-const Extended kPhi0 = 0.8639379797372L;         // φ0 = 49°30′, where both series are expanded
-const Extended kU0 = 0.863239102664L;            // U0, the sphere latitude of φ0
-const Extended kLambdaFerro = 0.3083415011845L;  // λF = 17°40′, Greenwich east of Ferro
-const Extended kAlpha = 1.000597498367L;         // α, sphere longitude per ellipsoid longitude
-// 1/α as an 18-digit Extended constant, used by the inverse in place of a
-// division by α.
-const Extended kAlphaInv = 0.999402858424116387L;
-const Extended kCosAk = 0.8634999695344L;  // cos αk, αk = 30°17′17.3031″ (oblique pole from the north pole)
-const Extended kSinAk = 0.5043488897718L;  // sin αk
-const Extended kVk = 0.7422081354325L;     // Vk = 42°31′31.41725″, sphere longitude from Ferro of the oblique pole
-const Extended kK = 9.931008767326L;       // tan(S0/2 + 45°), S0 = 78°30′ the standard parallel
-const Extended kN = 0.9799247046208L;      // the cone constant n = sin S0
-// 1/n as the inverse uses it: this 12-digit value, deliberately not 1/kN
-// computed. Keep it as written.
-const Extended kNInv = 1.02048656931L;
-const Extended kRho0 = 1298039.00461L;         // ρ0, radius of the standard parallel, grid scale 0.9999 included
-const Extended kQuarterPi = 0.7853981633974L;  // π/4 written to 13 digits, deliberately not full π/4
-
-}  // namespace
-
-// "FiLambda_Krovak": projects (realX, realY) = (φ, λ) to the integer grid pair
-// (intX, intY) = (X, Y), each rounded half upwards (floor of v + 0.5).
-// Returns 1. A result that is NaN (the square roots and arcsines of points
-// far outside the projection's area, a latitude that is not finite) or lies
-// outside the 32-bit range cannot be stored: the step then returns 0 and
-// leaves intX and intY untouched. Nothing traps: the arithmetic only produces
-// NaN or infinities there, and the one conversion to an integer is checked.
-int RunFiLambdaKrovak(WorkRegisters& reg)
+// The two values whose floors "FiLambda_Krovak" takes, X + 1/2 and Y + 1/2,
+// as it forms them from (φ, λ); NaN or infinite where its result is.
+void FiLambdaKrovakSums(const WorkRegisters& reg, Extended sums[2])
 {
     const Extended phi = reg.realX;
     const Extended lambda = reg.realY;
@@ -77,10 +53,24 @@ int RunFiLambdaKrovak(WorkRegisters& reg)
     const double d = ExtAsin(ExtCos(u) * ExtSin(kVk - v) / ExtCos(s));
     const double rho = ExtPow(kK / ExtTan(s * 0.5L + kQuarterPi), kN) * kRho0;
     const double epsilon = kN * d;
+    sums[0] = ExtCos(epsilon) * rho + 0.5L;
+    sums[1] = ExtSin(epsilon) * rho + 0.5L;
+}
 
+// "FiLambda_Krovak": projects (realX, realY) = (φ, λ) to the integer grid pair
+// (intX, intY) = (X, Y), each rounded half upwards (floor of v + 0.5).
+// Returns 1. A result that is NaN (the square roots and arcsines of points
+// far outside the projection's area, a latitude that is not finite) or lies
+// outside the 32-bit range cannot be stored: the step then returns 0 and
+// leaves intX and intY untouched. Nothing traps: the arithmetic only produces
+// NaN or infinities there, and the one conversion to an integer is checked.
+int RunFiLambdaKrovak(WorkRegisters& reg)
+{
+    Extended sums[2];
+    FiLambdaKrovakSums(reg, sums);
     int32_t x, y;
-    if (!RoundToInt32(ExtCos(epsilon) * rho, &x)) return 0;
-    if (!RoundToInt32(ExtSin(epsilon) * rho, &y)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;
     reg.intX = x;
     reg.intY = y;
     return 1;

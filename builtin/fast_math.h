@@ -1,0 +1,127 @@
+// Range-specific double functions of the Krovak and host grid kernels, in
+// place of the C library's, whose speed and last bits differ between the
+// builds (the Win32 build's asin, log, exp and sin take 30 to 80 ns a call,
+// glibc's 4 to 9), so that both builds compute the same. Each states the range
+// it is made for and its truncation error there; the kernels' equivalence
+// sweeps measure the whole kernels' errors. The constants are computed at
+// compile time in Extended.
+#ifndef VOSTREL_BUILTIN_FAST_MATH_H
+#define VOSTREL_BUILTIN_FAST_MATH_H
+
+#include "core/extended.h"
+
+namespace fastmath {
+
+// sin x, cos x, e^x and ln x of a constant by their series in Extended
+// (|x| <= 1 for the first three, 0.3 <= x <= 4 for the logarithm; the terms
+// left off are below 2^-80).
+constexpr Extended ConstSin(Extended x)
+{
+    Extended term = x, sum = x;
+    for (int k = 1; k < 16; ++k) {
+        term *= -x * x / ((2 * k) * (2 * k + 1));
+        sum += term;
+    }
+    return sum;
+}
+constexpr Extended ConstCos(Extended x)
+{
+    Extended term = 1, sum = 1;
+    for (int k = 1; k < 16; ++k) {
+        term *= -x * x / ((2 * k - 1) * (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+constexpr Extended ConstExp(Extended x)
+{
+    Extended term = 1, sum = 1;
+    for (int k = 1; k < 30; ++k) {
+        term *= x / k;
+        sum += term;
+    }
+    return sum;
+}
+constexpr Extended ConstLog(Extended x)  // 2 atanh((x - 1)/(x + 1))
+{
+    const Extended f = (x - 1) / (x + 1);
+    Extended power = f, sum = 0;
+    for (int k = 0; k < 60; ++k) {
+        sum += power / (2 * k + 1);
+        power *= f * f;
+    }
+    return 2 * sum;
+}
+
+// sin x - x and 1 - cos x by their Taylor polynomials in z = x², |x| <= 0.05:
+// the first terms left off, x^11/11! and x^12/12!, are below 2^-68 of x.
+// The polynomials here are evaluated in pairs of terms (Estrin's scheme),
+// for a short chain of dependent operations.
+inline double SinRestShort(double x, double z)
+{
+    const double z2 = z * z;
+    return (x * z) * ((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880)));
+}
+inline double OneMinusCosShort(double z)
+{
+    const double z2 = z * z;
+    return z * ((0.5 + z * (-1.0 / 24)) + z2 * ((1.0 / 720 + z * (-1.0 / 40320)) + z2 * (1.0 / 3628800)));
+}
+
+// The angle θ, 0 <= θ <= 1.06, whose cosine and sine are (c, s) (a unit
+// vector to within rounding): θ = j/8 + asin(s cos(j/8) - c sin(j/8)), j the
+// nearest eighth (chosen by comparing s with the sines of the midpoints), so
+// that the arcsine's argument stays within sin(1/16) and its Taylor
+// polynomial to x^11 leaves off less than 4e-18. The result carries the
+// rounding of the difference, about 1.5e-16 absolute.
+struct AngleTable {
+    double sin[9], cos[9], midSin[9];  // sin(j/8), cos(j/8), sin((j - 1/2)/8)
+};
+constexpr AngleTable MakeAngleTable()
+{
+    AngleTable t{};
+    for (int j = 0; j <= 8; ++j) {
+        t.sin[j] = (double)ConstSin(j / 8.0L);
+        t.cos[j] = (double)ConstCos(j / 8.0L);
+        t.midSin[j] = (double)ConstSin((j - 0.5L) / 8);
+    }
+    return t;
+}
+inline constexpr AngleTable kAngleTable = MakeAngleTable();
+
+inline double AngleOfUnit(double c, double s)
+{
+    const double* mid = kAngleTable.midSin;
+    const int j = ((s > mid[1]) + (s > mid[2])) + ((s > mid[3]) + (s > mid[4])) + ((s > mid[5]) + (s > mid[6])) +
+                  ((s > mid[7]) + (s > mid[8]));
+    const double x = s * kAngleTable.cos[j] - c * kAngleTable.sin[j];
+    const double z = x * x, z2 = z * z;
+    const double rest = (x * z) *
+                        ((1.0 / 6 + z * (3.0 / 40)) + z2 * ((5.0 / 112 + z * (35.0 / 1152)) + z2 * (63.0 / 2816)));
+    return j * 0.125 + (x + rest);
+}
+
+// ln v of v = num/den near a constant c, |v - c| <= 0.5 c, with ln c:
+// ln c + 2 atanh f, f = (v - c)/(v + c) = (num - c·den)/(num + c·den),
+// |f| <= 1/5, by the atanh series to f^17 (the first term left off is below
+// 6e-15 at |f| = 1/5, and below 1e-22 at |f| = 1/20).
+inline double LogOfRatio(double num, double den, double c, double logC)
+{
+    const double cDen = c * den;
+    const double f = (num - cDen) / (num + cDen);
+    const double z = f * f, z2 = z * z, z4 = z2 * z2;
+    const double series = z * (((1.0 / 3 + z * (1.0 / 5)) + z2 * (1.0 / 7 + z * (1.0 / 9))) +
+                               z4 * ((1.0 / 11 + z * (1.0 / 13)) + z2 * (1.0 / 15 + z * (1.0 / 17))));
+    return logC + 2 * (f + f * series);
+}
+
+// e^y for |y| <= 0.011, the first term left off, y^7/7!, below 2^-57.
+inline double ExpSmall(double y)
+{
+    const double y2 = y * y;
+    return (1 + y) + y2 * ((0.5 + y * (1.0 / 6)) + y2 * ((1.0 / 24 + y * (1.0 / 120)) + y2 * (1.0 / 720)));
+}
+
+}  // namespace fastmath
+
+#endif  // VOSTREL_BUILTIN_FAST_MATH_H
