@@ -18,23 +18,26 @@
 // The methods are the classic ones of the freely distributable fdlibm, made
 // branch-free: sin and cos by reduction by π/2 in three parts (Cody-Waite,
 // the remainder kept as a sum of two doubles) and minimax polynomials on
-// [-π/4, π/4]; atan by reduction to |t| <= 7/16 at the points 1/2, 1, 3/2 and
-// ∞, selected by masks; exp by reduction by ln 2 and a rational form; log by
-// reduction to [√2/2, √2] and a polynomial in s = f/(2 + f).
+// [-π/4, π/4]; atan by reduction to |t| <= 7/16 at the points 1/2, 1, 3/2
+// and ∞, selected by masks (atan2 with a single division); exp by reduction
+// by ln 2 and a rational form; log by reduction to [√2/2, √2] and a
+// polynomial in s = f/(2 + f).
 //
 // Ranges and accuracy: the largest error measured against the C library's
-// long double functions over dense sweeps of the range (tests/fastpath/
-// fastmath_test.cpp), in ulps of the double result:
-//   FastSinCos(x)    |x| <= 1e4                          sin 0.80, cos 0.80
-//   FastAtan(x)      any x but NaN                       0.67
-//   FastAtan2(y, x)  finite x, y                         1.52
-//   FastExp(x)       |x| <= 708                          0.74
-//   FastLog(x)       positive normal x                   0.78
-//   FastSqrt(x)      x >= 0                              correctly rounded
-//   FastPow(x, y)    exp(y·log x), positive normal x,    1.5 + 3.8·|y·log x|
-//                    |y·log x| <= 708
-// FastPow loses the relative error of the logarithm times |y·log x|: it is
-// within 2 ulps only for |y·log x| <= 0.1, within 5 for |y·log x| <= 1.
+// long double functions over 2·10^7 points of each range, the same on both
+// builds (tests/fastpath/fastmath_test.cpp), in ulps of the double result:
+//   FastSinCos(x)    |x| <= 1e4                      sin 0.79, cos 0.79
+//   FastAtan(x)      any x but NaN                   0.84
+//   FastAtan2(y, x)  |x|, |y| <= 1e300               1.50
+//   FastExp(x)       |x| <= 708                      0.90
+//   FastLog(x)       positive normal x               0.83
+//   FastSqrt(x)      x >= 0                          correctly rounded
+//   FastPow(x, y)    positive normal x, |y·ln x| <= 708: e^(y·ln x), which
+//                    carries the logarithm's relative error times |y·ln x|:
+//                    0.69 for |y·ln x| <= 0.1, 1.86 for |y·ln x| <= 1, 14.9
+//                    for |y·ln x| <= 10, within 1 + 2.5·|y·ln x| everywhere.
+//                    Within 2 ulps only where |y·ln x| <= 1: a kernel with
+//                    larger powers needs a more precise logarithm.
 // Outside its range a function returns some finite value or NaN (it never
 // traps or loops): the caller checks the range.
 #ifndef VOSTREL_CORE_FASTMATH_H
@@ -171,35 +174,41 @@ VOSTREL_FAST_INLINE void FastSinCos(V x, V* sinOut, V* cosOut)
 
 // --- atan and atan2. --------------------------------------------------------
 
-// atan x for x >= 0 (any x, infinity included; NaN gives NaN).
+// The reduction of atan r, r >= 0: atan r = atan(q/p) + atan t with
+// t = (p·r - q)/(p + q·r), for the points q/p = 0 (r < 7/16), 1/2 (r < 11/16),
+// 1 (r < 19/16), 3/2 (r < 39/16) and ∞, so that |t| <= 7/16; atan(q/p) as
+// hi + lo. `below[i]` is the mask of r below the i-th bound.
 template <class V>
-VOSTREL_FAST_INLINE V FastAtanNonNegative(V ax)
+struct FastAtanPoint {
+    V p, q, hi, lo;
+};
+template <class V>
+VOSTREL_FAST_INLINE FastAtanPoint<V> FastAtanChoose(const FastBits<V> below[4])
 {
-    const V one = FastConst<V>(1.0);
-    // Beyond 2^60, atan x rounds to π/2; the clamp keeps -1/x finite.
-    ax = FastSelect<V>(FastMaskLess(FastConst<V>(0x1p60), ax), FastConst<V>(0x1p60), ax);
-    const FastBits<V> below0 = FastMaskLess(ax, FastConst<V>(0.4375));
-    const FastBits<V> below1 = FastMaskLess(ax, FastConst<V>(0.6875));
-    const FastBits<V> below2 = FastMaskLess(ax, FastConst<V>(1.1875));
-    const FastBits<V> below3 = FastMaskLess(ax, FastConst<V>(2.4375));
-    // t = (p·x - q)/(p + q·x), atan x = atan(q/p) + atan t, for the points
-    // q/p = 0 (|x| < 7/16), 1/2, 1, 3/2 and ∞ (|x| >= 39/16).
-    V p = FastConst<V>(0.0), q = one, hi = FastConst<V>(0x1.921fb54442d18p+0), lo = FastConst<V>(0x1.1a62633145c07p-54);
-    p = FastSelect<V>(below3, one, p);
-    q = FastSelect<V>(below3, FastConst<V>(1.5), q);
-    hi = FastSelect<V>(below3, FastConst<V>(0x1.f730bd281f69bp-1), hi);
-    lo = FastSelect<V>(below3, FastConst<V>(0x1.007887af0cbbdp-56), lo);
-    q = FastSelect<V>(below2, one, q);
-    hi = FastSelect<V>(below2, FastConst<V>(0x1.921fb54442d18p-1), hi);
-    lo = FastSelect<V>(below2, FastConst<V>(0x1.1a62633145c07p-55), lo);
-    p = FastSelect<V>(below1, FastConst<V>(2.0), p);
-    hi = FastSelect<V>(below1, FastConst<V>(0x1.dac670561bb4fp-2), hi);
-    lo = FastSelect<V>(below1, FastConst<V>(0x1.a2b7f222f65e2p-56), lo);
-    p = FastSelect<V>(below0, one, p);
-    q = FastSelect<V>(below0, FastConst<V>(0.0), q);
-    hi = FastSelect<V>(below0, FastConst<V>(0.0), hi);
-    lo = FastSelect<V>(below0, FastConst<V>(0.0), lo);
-    const V t = (p * ax - q) / (p + q * ax);
+    const V one = FastConst<V>(1.0), zero = FastConst<V>(0.0);
+    FastAtanPoint<V> a = {zero, one, FastConst<V>(0x1.921fb54442d18p+0), FastConst<V>(0x1.1a62633145c07p-54)};
+    a.p = FastSelect<V>(below[3], one, a.p);
+    a.q = FastSelect<V>(below[3], FastConst<V>(1.5), a.q);
+    a.hi = FastSelect<V>(below[3], FastConst<V>(0x1.f730bd281f69bp-1), a.hi);
+    a.lo = FastSelect<V>(below[3], FastConst<V>(0x1.007887af0cbbdp-56), a.lo);
+    a.q = FastSelect<V>(below[2], one, a.q);
+    a.hi = FastSelect<V>(below[2], FastConst<V>(0x1.921fb54442d18p-1), a.hi);
+    a.lo = FastSelect<V>(below[2], FastConst<V>(0x1.1a62633145c07p-55), a.lo);
+    a.p = FastSelect<V>(below[1], FastConst<V>(2.0), a.p);
+    a.hi = FastSelect<V>(below[1], FastConst<V>(0x1.dac670561bb4fp-2), a.hi);
+    a.lo = FastSelect<V>(below[1], FastConst<V>(0x1.a2b7f222f65e2p-56), a.lo);
+    a.p = FastSelect<V>(below[0], one, a.p);
+    a.q = FastSelect<V>(below[0], zero, a.q);
+    a.hi = FastSelect<V>(below[0], zero, a.hi);
+    a.lo = FastSelect<V>(below[0], zero, a.lo);
+    return a;
+}
+const double kFastAtanBounds[4] = {0.4375, 0.6875, 1.1875, 2.4375};
+
+// hi + lo + atan t for |t| <= 7/16 (a little beyond is fine).
+template <class V>
+VOSTREL_FAST_INLINE V FastAtanReduced(V t, V hi, V lo)
+{
     const V z = t * t;
     const V w = z * z;
     const V s1 = z * (0x1.555555555550dp-2 +
@@ -212,31 +221,41 @@ VOSTREL_FAST_INLINE V FastAtanNonNegative(V ax)
     return hi - ((t * (s1 + s2) - lo) - t);
 }
 
-// atan x, any x.
+// atan x, any x (NaN gives NaN).
 template <class V>
 VOSTREL_FAST_INLINE V FastAtan(V x)
 {
     const FastBits<V> bits = FastToBits(x);
-    const V z = FastAtanNonNegative(FastFromBits<V>(bits & ~kFastSignBit));
+    V ax = FastFromBits<V>(bits & ~kFastSignBit);
+    // Beyond 2^60, atan x rounds to π/2; the clamp keeps p + q·x finite.
+    ax = FastSelect<V>(FastMaskLess(FastConst<V>(0x1p60), ax), FastConst<V>(0x1p60), ax);
+    FastBits<V> below[4];
+    for (int i = 0; i < 4; ++i) below[i] = FastMaskLess(ax, FastConst<V>(kFastAtanBounds[i]));
+    const FastAtanPoint<V> a = FastAtanChoose<V>(below);
+    const V z = FastAtanReduced((a.p * ax - a.q) / (a.p + a.q * ax), a.hi, a.lo);
     return FastFromBits<V>(FastToBits(z) | (bits & kFastSignBit));
 }
 
-// atan2(y, x) for finite x and y, with the C library's signs of zero:
-// atan2(±0, +0) = ±0, atan2(±0, -0) = ±π.
+// atan2(y, x) for finite x and y of magnitudes up to 1e300, with the C
+// library's signs of zero: atan2(±0, +0) = ±0, atan2(±0, -0) = ±π. The
+// reduction of atan(|y|/|x|) is taken with both multiplied by |x|, one
+// division: t = (p·|y| - q·|x|)/(p·|x| + q·|y|).
 template <class V>
 VOSTREL_FAST_INLINE V FastAtan2(V y, V x)
 {
     const FastBits<V> yBits = FastToBits(y), xBits = FastToBits(x);
     const V ay = FastFromBits<V>(yBits & ~kFastSignBit);
     const V ax = FastFromBits<V>(xBits & ~kFastSignBit);
+    FastBits<V> below[4];
+    for (int i = 0; i < 4; ++i) below[i] = FastMaskLess(ay, kFastAtanBounds[i] * ax);
+    const FastAtanPoint<V> a = FastAtanChoose<V>(below);
+    V z = FastAtanReduced((a.p * ay - a.q * ax) / (a.p * ax + a.q * ay), a.hi, a.lo);
     const V zero = FastConst<V>(0.0);
-    // |y/x|, 0 for y = 0 (and x = 0); infinity for x = 0 gives π/2.
-    const V ratio = FastSelect<V>(FastMaskEqual(ay, zero), zero, ay / ax);
-    const V z = FastAtanNonNegative(ratio);
+    z = FastSelect<V>(FastMaskEqual(ay, zero), zero, z);  // 0/0 at the origin
     const FastBits<V> xNegative = 0 - (xBits >> 63);
     const V reflected = 0x1.921fb54442d18p+1 - (z - 0x1.1a62633145c07p-53);  // π - z
-    const V r = FastSelect<V>(xNegative, reflected, z);
-    return FastFromBits<V>(FastToBits(r) | (yBits & kFastSignBit));
+    z = FastSelect<V>(xNegative, reflected, z);
+    return FastFromBits<V>(FastToBits(z) | (yBits & kFastSignBit));
 }
 
 // --- exp, log and pow. ------------------------------------------------------
@@ -305,7 +324,7 @@ template <class V>
 VOSTREL_FAST_INLINE V FastSqrt(V x)
 {
     if constexpr (sizeof(V) == sizeof(double)) {
-        __asm__("sqrtsd %1, %0" : "=x"(x) : "x"(x));
+        __asm__("sqrtsd %0, %0" : "+x"(x));
         return x;
     } else if constexpr (sizeof(V) == sizeof(FastVec2)) {
         return __builtin_ia32_sqrtpd(x);

@@ -2,7 +2,7 @@
 // dense sweeps of its range against the C library's long double functions,
 // in ulps of the double result, and its scalar, SSE2 and AVX2 forms
 // bit-identical on the same inputs (the AVX2 form where the processor has it).
-// FASTMATH_POINTS sets the points of each sweep (2·10^6 unless set).
+// VOSTREL_FASTMATH_POINTS sets the points of each sweep (2·10^6 unless set).
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -18,7 +18,7 @@ namespace {
 
 size_t SweepSize()
 {
-    const char* text = getenv("FASTMATH_POINTS");
+    const char* text = getenv("VOSTREL_FASTMATH_POINTS");
     if (text != nullptr && atoll(text) > 0) return (size_t)atoll(text);
     return 2000000;
 }
@@ -214,17 +214,19 @@ TEST(FastMath, Atan2WithinTwoUlpsWithTheSignsOfZero)
     std::vector<std::vector<double>> in(2);
     Uniform u{3};
     for (size_t i = 0; i < n; ++i) {
-        // Every direction, radii from 1e-10 to 1e10; every fourth point
-        // near an axis.
+        // Every direction, radii from 1e-10 to 1e10 (every eighth from
+        // 1e-299 to 1e299); every fourth point near an axis.
         const double angle = (2.0 * u() - 1.0) * 3.1415926535897931;
-        const double radius = exp2(-33.0 + 66.0 * u());
+        const double radius = i % 8 == 1 ? exp2(-993.0 + 1986.0 * u()) : exp2(-33.0 + 66.0 * u());
         double y = radius * sin(angle), x = radius * cos(angle);
         if (i % 4 == 0) (u() < 0.5 ? x : y) *= 1e-12;
         in[0].push_back(y);
         in[1].push_back(x);
     }
-    const double axes[][2] = {{0.0, 1.0},  {-0.0, 1.0}, {0.0, -1.0}, {-0.0, -1.0}, {1.0, 0.0},   {-1.0, 0.0},
-                              {1.0, -0.0}, {0.0, 0.0},  {-0.0, 0.0}, {0.0, -0.0},  {-0.0, -0.0}, {1e300, 1e-300}};
+    const double axes[][2] = {{0.0, 1.0},    {-0.0, 1.0},     {0.0, -1.0},    {-0.0, -1.0},      {1.0, 0.0},
+                              {-1.0, 0.0},   {1.0, -0.0},     {0.0, 0.0},     {-0.0, 0.0},       {0.0, -0.0},
+                              {-0.0, -0.0},  {1e300, 1e-300}, {1e300, 1e300}, {-1e-300, 1e-300}, {1e-300, -1e300},
+                              {1e-320, 1.0}, {-1.0, 1e-320}};
     for (const auto& a : axes) in[0].push_back(a[0]), in[1].push_back(a[1]);
     const auto out = RunAllForms<FastAtan2Op>(in);
     Worst w;
