@@ -229,8 +229,10 @@ VOSTREL_FAST_INLINE V FastAtan(V x)
     V ax = FastFromBits<V>(bits & ~kFastSignBit);
     // Beyond 2^60, atan x rounds to π/2; the clamp keeps p + q·x finite.
     ax = FastSelect<V>(FastMaskLess(FastConst<V>(0x1p60), ax), FastConst<V>(0x1p60), ax);
-    FastBits<V> below[4];
-    for (int i = 0; i < 4; ++i) below[i] = FastMaskLess(ax, FastConst<V>(kFastAtanBounds[i]));
+    const FastBits<V> below[4] = {FastMaskLess(ax, FastConst<V>(kFastAtanBounds[0])),
+                                  FastMaskLess(ax, FastConst<V>(kFastAtanBounds[1])),
+                                  FastMaskLess(ax, FastConst<V>(kFastAtanBounds[2])),
+                                  FastMaskLess(ax, FastConst<V>(kFastAtanBounds[3]))};
     const FastAtanPoint<V> a = FastAtanChoose<V>(below);
     const V z = FastAtanReduced((a.p * ax - a.q) / (a.p + a.q * ax), a.hi, a.lo);
     return FastFromBits<V>(FastToBits(z) | (bits & kFastSignBit));
@@ -246,8 +248,8 @@ VOSTREL_FAST_INLINE V FastAtan2(V y, V x)
     const FastBits<V> yBits = FastToBits(y), xBits = FastToBits(x);
     const V ay = FastFromBits<V>(yBits & ~kFastSignBit);
     const V ax = FastFromBits<V>(xBits & ~kFastSignBit);
-    FastBits<V> below[4];
-    for (int i = 0; i < 4; ++i) below[i] = FastMaskLess(ay, kFastAtanBounds[i] * ax);
+    const FastBits<V> below[4] = {FastMaskLess(ay, kFastAtanBounds[0] * ax), FastMaskLess(ay, kFastAtanBounds[1] * ax),
+                                  FastMaskLess(ay, kFastAtanBounds[2] * ax), FastMaskLess(ay, kFastAtanBounds[3] * ax)};
     const FastAtanPoint<V> a = FastAtanChoose<V>(below);
     V z = FastAtanReduced((a.p * ay - a.q * ax) / (a.p * ax + a.q * ay), a.hi, a.lo);
     const V zero = FastConst<V>(0.0);
