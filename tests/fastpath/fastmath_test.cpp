@@ -26,14 +26,25 @@ size_t SweepSize()
 // A deterministic generator of uniform doubles in [0, 1).
 struct Uniform {
     uint64_t state;
-    double operator()()
+    uint64_t Bits()
     {
         state += 0x9e3779b97f4a7c15ull;
         uint64_t z = state;
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        z ^= z >> 31;
-        return (double)(z >> 11) * 0x1p-53;
+        return z ^ (z >> 31);
+    }
+    double operator()() { return (double)(Bits() >> 11) * 0x1p-53; }
+    // A positive double of a uniform significand and a uniform binade from
+    // 2^low to 2^high (built from bits: the same on every C library).
+    double Binades(int low, int high)
+    {
+        const uint64_t bits = Bits();
+        const uint64_t biased = (uint64_t)(low + 1023) + (bits >> 52) % (uint64_t)(high - low);
+        const uint64_t value = biased << 52 | (bits & 0x000fffffffffffffull);
+        double v;
+        memcpy(&v, &value, sizeof v);
+        return v;
     }
 };
 
@@ -341,6 +352,44 @@ TEST(FastMath, OutsideTheRangesNothingTraps)
     RunAllForms<FastLogOp>(in);
     RunAllForms<FastPowOp>(in);
     RunAllForms<FastAtan2Op>(in);
+}
+
+// The same bits on both builds: a digest of every function's results over
+// 10^5 points of its range (inputs made by arithmetic alone), recorded from
+// the native build.
+TEST(FastMath, SameBitsOnEveryBuild)
+{
+    const size_t n = 100000;
+    std::vector<std::vector<double>> angle(1), ratio(1), plane(2), exponent(1), positive(1), power(2);
+    Uniform u{8};
+    for (size_t i = 0; i < n; ++i) {
+        angle[0].push_back((2.0 * u() - 1.0) * 1e4);
+        ratio[0].push_back((u() < 0.5 ? -1.0 : 1.0) * u.Binades(-20, 20));
+        plane[0].push_back(2.0 * u() - 1.0);
+        plane[1].push_back(2.0 * u() - 1.0);
+        exponent[0].push_back((2.0 * u() - 1.0) * 708.0);
+        positive[0].push_back(u.Binades(-1000, 1000));
+        power[0].push_back(0.25 + 4.0 * u());
+        power[1].push_back((2.0 * u() - 1.0) * 20.0);
+    }
+    auto digest = [](const std::vector<std::vector<double>>& results) {
+        uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the bytes
+        for (const auto& r : results) {
+            for (double v : r) {
+                uint64_t bits;
+                memcpy(&bits, &v, sizeof bits);
+                for (int b = 0; b < 64; b += 8) h = (h ^ ((bits >> b) & 0xff)) * 0x100000001b3ull;
+            }
+        }
+        return h;
+    };
+    EXPECT_EQ(digest(RunAllForms<FastSinCosOp>(angle)), 17252894735531802679ull);
+    EXPECT_EQ(digest(RunAllForms<FastAtanOp>(ratio)), 18039125578055304231ull);
+    EXPECT_EQ(digest(RunAllForms<FastAtan2Op>(plane)), 15510134065009650820ull);
+    EXPECT_EQ(digest(RunAllForms<FastExpOp>(exponent)), 15486249090034739970ull);
+    EXPECT_EQ(digest(RunAllForms<FastLogOp>(positive)), 5889298080182028477ull);
+    EXPECT_EQ(digest(RunAllForms<FastSqrtOp>(positive)), 115955366339652099ull);
+    EXPECT_EQ(digest(RunAllForms<FastPowOp>(power)), 9342707853530897244ull);
 }
 
 TEST(FastMath, CpuCheckIsStable)
