@@ -99,13 +99,21 @@ VOSTREL_FAST_INLINE FastBits<V> FastMaskLess(V a, V b)
 {
     return (FastBits<V>)(a < b);
 }
-VOSTREL_FAST_INLINE uint64_t FastMaskLess(double a, double b) { return 0 - (uint64_t)(a < b); }
+// (A scalar comparison through the vector one: the compiler may turn
+// `0 - (a == b)` into a branch on the parity flag.)
+VOSTREL_FAST_INLINE uint64_t FastMaskLess(double a, double b)
+{
+    return ((FastBits<FastVec2>)(FastVec2{a, a} < FastVec2{b, b}))[0];
+}
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> FastMaskEqual(V a, V b)
 {
     return (FastBits<V>)(a == b);
 }
-VOSTREL_FAST_INLINE uint64_t FastMaskEqual(double a, double b) { return 0 - (uint64_t)(a == b); }
+VOSTREL_FAST_INLINE uint64_t FastMaskEqual(double a, double b)
+{
+    return ((FastBits<FastVec2>)(FastVec2{a, a} == FastVec2{b, b}))[0];
+}
 // `a` where the mask is set, else `b`.
 template <class V>
 VOSTREL_FAST_INLINE V FastSelect(FastBits<V> mask, V a, V b)
