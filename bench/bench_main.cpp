@@ -6,6 +6,7 @@
 //     ratio PROJ / vostrel, point by point and over arrays of 1024 points;
 //   - the engine's overhead: each chain through RecountCoord against its
 //     bare steps, and the same chain through RecountCoordTxt;
+//   - the fast kernels' double math against glibc's functions;
 //   - every step alone;
 //   - loading, with the time per n log2 n and the table memory per relation;
 //   - loading configuration files of 10 and 100 MB: time, peak and resident
@@ -175,6 +176,27 @@ void PrintTables(FILE* out)
                     Nanoseconds(alone).c_str(), guarded->nanoseconds - alone->nanoseconds);
         }
 
+    fprintf(out, "\n### The fast kernels' double math (ns per value, over 1024)\n\n"
+                 "| function | glibc | scalar | SSE2 | AVX2 | glibc / AVX2 |\n|---|---:|---:|---:|---:|---:|\n");
+    for (const char* function : {"SinCos", "Atan", "Atan2", "Exp", "Log", "Sqrt", "Pow"}) {
+        const std::string prefix = std::string("FastMath/") + function + "/";
+        const Result* forms[4] = {Find(prefix + "Libm"), Find(prefix + "Scalar"), Find(prefix + "Sse2"),
+                                  Find(prefix + "Avx2")};
+        if (forms[0] == nullptr) continue;
+        fprintf(out, "| %s%s |", function, strcmp(function, "SinCos") == 0 ? " (glibc: sin and cos)" : "");
+        for (const Result* r : forms) {
+            if (r != nullptr)
+                fprintf(out, " %.2f |", r->nanoseconds / 1024);
+            else
+                fprintf(out, " - |");
+        }
+        if (forms[3] != nullptr)
+            fprintf(out, " %.1f |\n", forms[0]->nanoseconds / forms[3]->nanoseconds);
+        else
+            fprintf(out, " - |\n");
+    }
+
+
     fprintf(out, "\n### Steps alone (ns per point)\n\n| step | extended | fast kernel |\n|---|---:|---:|\n");
     for (const auto& r : g_results) {
         const bool step = r.first.rfind("Step/", 0) == 0, model = r.first.rfind("Model/", 0) == 0;
@@ -239,6 +261,7 @@ int main(int argc, char** argv)
     RegisterLoadBenchmarks();
     RegisterRegisterBenchmarks();
     RegisterGuardBenchmarks();
+    RegisterFastMathBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

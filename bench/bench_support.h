@@ -116,11 +116,13 @@ uint32_t BenchModelIndex(uint32_t family, const char* name);
 //   Proj/<pipeline>, ProjArray/<pipeline>    PROJ's equivalent, per point and over 1024
 //   Load/<relations>                         attaching a generated store
 //   Guard/<host>/<work>, Unguarded/<work>    the floating-point guard
+//   FastMath/<function>/<form>               the fast kernels' double math
 void RegisterStepBenchmarks(void);
 void RegisterChainBenchmarks(void);
 void RegisterProjBenchmarks(void);
 void RegisterLoadBenchmarks(void);
 void RegisterRegisterBenchmarks(void);
 void RegisterGuardBenchmarks(void);
+void RegisterFastMathBenchmarks(void);
 
 #endif  // VOSTREL_BENCH_BENCH_SUPPORT_H
