@@ -26,4 +26,32 @@ inline double ExpMinusOneSmall(double z)
     return z * (low + z4 * high);
 }
 
+// sin and cos of |x| <= 0.13 by their Taylor polynomials through x^11 and
+// x^10: the first omitted terms are below 1e-21 and 5e-20.
+inline void SinCosSmall(double x, double* sine, double* cosine)
+{
+    const double x2 = x * x;
+    *sine = x * (1 - x2 * (1.0 / 6 - x2 * (1.0 / 120 - x2 * (1.0 / 5040 - x2 * (1.0 / 362880 - x2 * (1.0 / 39916800))))));
+    *cosine = 1 - x2 * (0.5 - x2 * (1.0 / 24 - x2 * (1.0 / 720 - x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
+}
+
+// atan(t) for |t| <= 0.06 by its Taylor polynomial through t^13: the first
+// omitted term is below 1e-19.
+inline double AtanSmall(double t)
+{
+    const double t2 = t * t;
+    return t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13)))))));
+}
+
+// asin(x) for |x| <= 0.27 by its Taylor polynomial through x^25, in
+// Estrin's order: the first omitted term is below 1e-18.
+inline double AsinSmall(double x)
+{
+    const double y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
+    const double a = (1 + y * (1.0 / 6)) + y2 * (3.0 / 40 + y * (5.0 / 112));
+    const double b = (35.0 / 1152 + y * (63.0 / 2816)) + y2 * (231.0 / 13312 + y * (143.0 / 10240));
+    const double c = (6435.0 / 557056 + y * (12155.0 / 1245184)) + y2 * (46189.0 / 5505024 + y * (88179.0 / 12058624));
+    return x * ((a + y4 * b) + y8 * (c + y4 * (676039.0 / 104857600)));
+}
+
 #endif  // VOSTREL_MODELS_FAST_TERMS_H

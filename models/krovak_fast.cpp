@@ -20,12 +20,13 @@
 // forward, the reals by at most 8e-16 rad inverse.
 #include <math.h>
 
+#include "core/extended.h"
 #include "core/fastpath.h"
 #include "models/fast_terms.h"
 #include "models/models.h"
 
 static const double kDegree = 0.017453292519943295;
-static const double kHalfPi = 1.5707963267948966;
+static const double kQuarterPi = 0.78539816339744831;
 
 // The national projection parameters of S-JTSK, the model the box was
 // measured for, and how far a model's may lie from them.
@@ -66,6 +67,13 @@ void SetUpFastKrovak(KrovakModel* m)
     f.c8 = 4279 * e8 / 161280;
     f.cosHalfA = cos(halfA);
     const bool national = IsNationalModel(*m);
+    f.latMiddle = national ? 49.5 * kDegree : NAN;
+    f.sinMiddle = sin(f.latMiddle);
+    f.cosMiddle = cos(f.latMiddle);
+    // chiMiddle = 2 atan(Sm) - pi/2 to the precision of Extended, for the Sm
+    // of 49.3 degrees, near the conformal latitude of 49.5.
+    f.sphereMiddle = national ? tan(kQuarterPi + 49.3 * kDegree / 2) : NAN;
+    f.chiMiddle = (double)(2 * ExtAtan(f.sphereMiddle) - 1.57079632679489661923132169163975144L);
     f.latLow = national ? 47 * kDegree : NAN;
     f.latHigh = national ? 52 * kDegree : NAN;
     f.lonLow = national ? 11 * kDegree : NAN;
@@ -82,7 +90,9 @@ bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2
     const KrovakModel* m = (const KrovakModel*)record;
     const KrovakFastConstants& f = m->fast;
     if (!(phi >= f.latLow && phi <= f.latHigh && lambda >= f.lonLow && lambda <= f.lonHigh)) return false;
-    const double s = sin(phi);
+    double sinH, cosH;  // of the latitude's distance from the middle of the box
+    SinCosSmall(phi - f.latMiddle, &sinH, &cosH);
+    const double s = f.sinMiddle * cosH + f.cosMiddle * sinH;
     // p^(B/2) = sqrt(p) p^((B - 1)/2) for p = tan^2(pi/4 + phi/2), the second
     // factor near 1 and merged with the ellipsoid's.
     const double p = (1 + s) / (1 - s);
@@ -91,7 +101,8 @@ bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2
     const double e2 = bigE * bigE, inverse = 1 / (e2 + 1);
     const double cosU = 2 * bigE * inverse;
     const double halfV = 0.5 * f.bigB * (f.lambdaO - lambda);
-    const double sinHalfV = sin(halfV), cosHalfV = cos(halfV);
+    double sinHalfV, cosHalfV;
+    SinCosSmall(halfV, &sinHalfV, &cosHalfV);
     const double g = bigE * f.sinHalfA - f.cosHalfA;
     const double below = 2 * inverse * (g * g + 2 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
     const double above = 2 - below;                                                        // 1 + sin T
@@ -101,9 +112,8 @@ bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2
     // angle (1 - n) D, below 0.01 rad.
     const double sinD = cosU * 2 * sinHalfV * cosHalfV / cosT;
     const double cosD = sqrt((1 - sinD) * (1 + sinD));
-    const double turn = f.oneMinusN * asin(sinD), t2 = turn * turn;
-    const double cosTurn = 1 - t2 * (0.5 - t2 * (1.0 / 24 - t2 * (1.0 / 720)));
-    const double sinTurn = turn * (1 - t2 * (1.0 / 6 - t2 * (1.0 / 120)));
+    double sinTurn, cosTurn;
+    SinCosSmall(f.oneMinusN * asin(sinD), &sinTurn, &cosTurn);
     const double cosTheta = cosD * cosTurn + sinD * sinTurn, sinTheta = sinD * cosTurn - cosD * sinTurn;
     sums[0] = r * cosTheta + m->fn + 0.5;
     sums[1] = r * sinTheta + m->fe + 0.5;
@@ -132,21 +142,21 @@ bool FastKrovakStep(const void* record, WorkRegisters& reg)
     // by the small angle (1/n - 1) theta, below 0.02 rad.
     const double inverseR = 1 / sqrt(rr);
     const double cosTheta = xp * inverseR, sinTheta = yp * inverseR;
-    const double turn = f.invNMinusOne * atan2(yp, xp), t2Turn = turn * turn;
-    const double cosTurn = 1 - t2Turn * (0.5 - t2Turn * (1.0 / 24 - t2Turn * (1.0 / 720)));
-    const double sinTurn = turn * (1 - t2Turn * (1.0 / 6 - t2Turn * (1.0 / 120 - t2Turn * (1.0 / 5040))));
+    double sinTurn, cosTurn;
+    SinCosSmall(f.invNMinusOne * atan2(yp, xp), &sinTurn, &cosTurn);
     const double cosD = cosTheta * cosTurn - sinTheta * sinTurn, sinD = sinTheta * cosTurn + cosTheta * sinTurn;
     const double t2 = tanT * tanT, inverse = 1 / (t2 + 1);
     const double sinT = (t2 - 1) * inverse, cosT = 2 * tanT * inverse;
     const double sinU = f.cosA * sinT - f.sinA * cosT * cosD;
     const double cosU = sqrt((1 - sinU) * (1 + sinU));
-    const double longitude = f.lambdaO - asin(cosT * sinD / cosU) * f.invB;
+    const double sinV = cosT * sinD / cosU;
+    if (!(fabs(sinV) <= 0.27)) return false;
+    const double longitude = f.lambdaO - AsinSmall(sinV) * f.invB;
     // S = p^(1/B) = p p^(1/B - 1) for p = tan(pi/4 + U/2)/t0, the second factor near 1.
     const double ratio = (1 + sinU) / (cosU * f.t0);
     const double sphere = ratio * (1 + ExpMinusOneSmall(f.invBMinusOne * log(ratio)));
-    // The conformal latitude chi, tan(pi/4 + chi/2) = S, and the start
-    // phi0 = chi + delta of the series in chi, to about 1e-11 rad.
-    const double chi = 2 * atan(sphere) - kHalfPi;
+    // The start phi0 = chi + delta of the series in the conformal latitude
+    // chi, tan(pi/4 + chi/2) = S, to about 1e-11 rad.
     const double w = 1 / (sphere * sphere + 1);
     const double sinChi = (sphere * sphere - 1) * w, cosChi = 2 * sphere * w;
     const double s2 = 2 * sinChi * cosChi, k2 = 1 - 2 * sinChi * sinChi;  // sin and cos of 2 chi
@@ -164,9 +174,12 @@ bool FastKrovakStep(const void* record, WorkRegisters& reg)
     const double es = f.e * s0;
     const double slope = f.e2 * (1 - s0 * s0) / (1 - es * es);
     const double rise = rise0 - (rise0 - riseNext) / (1 - slope);
-    const double t = rise / (1 + (sphere + rise) * sphere);  // tan((phi - chi)/2)
-    const double t2h = t * t;
-    const double latitude = chi + 2 * t * (1 - t2h * (1.0 / 3 - t2h * (1.0 / 5)));
+    // phi from its distance to the fixed latitude chiMiddle near the box's
+    // middle: tan((phi - chiMiddle)/2) = (q - Sm)/(1 + q Sm).
+    const double q = sphere + rise;
+    const double t = ((sphere - f.sphereMiddle) + rise) / (1 + q * f.sphereMiddle);
+    if (!(fabs(t) <= 0.06)) return false;
+    const double latitude = f.chiMiddle + 2 * AtanSmall(t);
     if (!isfinite(latitude) || !isfinite(longitude)) return false;
     reg.realX = latitude;
     reg.realY = longitude;

@@ -115,6 +115,10 @@ struct KrovakFastConstants {
     double r0TanPN, tanP;       // r0 tanP^n, tanP
     double cosA, sinA;          // cos and sin of alphaC
     double sinHalfA, cosHalfA;  // sin and cos of alphaC/2
+    double latMiddle;             // the middle of the forward box's latitudes
+    double sinMiddle, cosMiddle;  // its sin and cos
+    double sphereMiddle;          // Sm = tan(pi/4 + 49.3 deg/2), near the inverse box's middle
+    double chiMiddle;             // 2 atan(Sm) - pi/2
     double latLow, latHigh;     // the forward box, radians
     double lonLow, lonHigh;
     double xLow, xHigh;  // the inverse box: southing X, metres
