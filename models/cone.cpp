@@ -49,14 +49,21 @@ static const double kHalfPi = 1.5707963267948966;      // the double nearest to 
 static const double kConeTolerance = 1e-9;
 static const int kConeMaxPasses = 100;
 
-// Stores the grid pair of a forward step: X = floor(sin(theta) rho + 0.5),
-// Y = floor((0.5 + rho0) - cos(theta) rho), both in Extended. Fails without
-// storing either when one is not a 32-bit integer.
-static int StoreGridPair(double theta, double rho, double rho0, WorkRegisters& reg)
+// The two sums of a forward step's grid pair, in Extended: X = sin(theta) rho
+// + 0.5 and Y = (0.5 + rho0) - cos(theta) rho.
+static void GridSums(double theta, double rho, double rho0, Extended sums[2])
+{
+    sums[0] = (Extended)sin(theta) * rho + 0.5L;
+    sums[1] = (0.5L + rho0) - (Extended)cos(theta) * rho;
+}
+
+// Stores the grid pair of a forward step, the floors of its sums. Fails
+// without storing either when one is not a 32-bit integer.
+static int StoreGridPair(const Extended sums[2], WorkRegisters& reg)
 {
     int32_t x, y;
-    if (!RoundToInt32((Extended)sin(theta) * rho, &x)) return 0;
-    if (!ExtendedToInt32(ExtFloor((0.5L + rho0) - (Extended)cos(theta) * rho), &y)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
+    if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;
     reg.intX = x;
     reg.intY = y;
     return 1;
@@ -79,8 +86,8 @@ uint16_t ConeAlbKinds(const void* record, int side)
 }
 
 // Items: a, b, lat0 and lon0 in degrees, the direction word. Derived, in this
-// order: e, n, halfNE, rho0, u0. A model whose constants have no real value
-// (b > a, say) is kept; its results are NaN.
+// order: e, n, halfNE, rho0, u0, tan0. A model whose constants have no real
+// value (b > a, say) is kept; its results are NaN.
 void SetUpConeModel(void* record, const ModelItems& items)
 {
     ConeModel* m = (ConeModel*)record;
@@ -101,6 +108,17 @@ void SetUpConeModel(void* record, const ModelItems& items)
     m->rho0 = m->b / (tan(asin(m->n)) * (1 - e2 * s0 * s0));
     const double tangent = tan(0.5 * m->lat0 + kQuarterPi);
     m->u0 = pow((1 - es0) / (1 + es0), 0.5 * m->e) * tangent;
+    m->tan0 = tangent;
+}
+
+void ConeSums(const void* record, double phi, double lambda, long double sums[2])
+{
+    const ConeModel* m = (const ConeModel*)record;
+    const double es = sin(phi) * m->e;
+    const double r1 = pow(m->u0 / tan(0.5 * phi + kQuarterPi), m->n) * m->rho0;
+    const double rho = pow((1 + es) / (1 - es), m->halfNE) * r1;
+    const double theta = (lambda - m->lon0) * m->n;
+    GridSums(theta, rho, m->rho0, sums);
 }
 
 // Forward: geographic to grid. Inverse: grid to geographic, the latitude by
@@ -114,12 +132,9 @@ int RunConeStep(const void* record, WorkRegisters& reg)
 {
     const ConeModel* m = (const ConeModel*)record;
     if (m->forward != 0) {
-        const double phi = reg.realX, lambda = reg.realY;
-        const double es = sin(phi) * m->e;
-        const double r1 = pow(m->u0 / tan(0.5 * phi + kQuarterPi), m->n) * m->rho0;
-        const double rho = pow((1 + es) / (1 - es), m->halfNE) * r1;
-        const double theta = (lambda - m->lon0) * m->n;
-        return StoreGridPair(theta, rho, m->rho0, reg);
+        Extended sums[2];
+        ConeSums(record, reg.realX, reg.realY, sums);
+        return StoreGridPair(sums, reg);
     }
     const double X = reg.intX, Y = reg.intY;
     const double rhoPrime = sqrt((m->rho0 - Y) * (m->rho0 - Y) + X * X);
@@ -159,6 +174,14 @@ void SetUpConeAlbModel(void* record, const ModelItems& items)
     m->cOverNSq = ((c1 * c1) / m->n + 2 * s1) / m->n;
 }
 
+void ConeAlbSums(const void* record, double phi, double lambda, long double sums[2])
+{
+    const ConeAlbModel* m = (const ConeAlbModel*)record;
+    const double rho = sqrt(m->cOverNSq - (sin(phi) * 2) / m->n) * m->radius;
+    const double theta = (lambda - m->lon0) * m->n;
+    GridSums(theta, rho, m->rho0, sums);
+}
+
 // Both directions closed-form. Outside the projection's domain the results
 // are NaN: a forward step where cOverNSq - 2 sin(phi)/n is negative then
 // fails; an inverse step whose asin argument lies outside -1 to 1 stores a
@@ -167,10 +190,9 @@ int RunConeAlbStep(const void* record, WorkRegisters& reg)
 {
     const ConeAlbModel* m = (const ConeAlbModel*)record;
     if (m->forward != 0) {
-        const double phi = reg.realX, lambda = reg.realY;
-        const double rho = sqrt(m->cOverNSq - (sin(phi) * 2) / m->n) * m->radius;
-        const double theta = (lambda - m->lon0) * m->n;
-        return StoreGridPair(theta, rho, m->rho0, reg);
+        Extended sums[2];
+        ConeAlbSums(record, reg.realX, reg.realY, sums);
+        return StoreGridPair(sums, reg);
     }
     const double X = reg.intX, Y = reg.intY;
     const double q = (m->rho0 - Y) * (m->rho0 - Y) + X * X;  // the square of the point's radius

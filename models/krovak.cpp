@@ -58,8 +58,9 @@ uint16_t KrovakKinds(const void* record, int side)
 
 // Items: a, b, latC, lonO, alphaC, latP in degrees, kP, fe, fn, the direction
 // word. Derived, in this order: e, B, t0, n, r0, tan(π/4 + latP/2) and its
-// n-th power, cos and sin of alphaC. A model whose constants have no real
-// value (b > a, say) is kept; its steps then fail.
+// n-th power, cos and sin of alphaC, then the fast kernel's constants. A
+// model whose constants have no real value (b > a, say) is kept; its steps
+// then fail.
 void SetUpKrovakModel(void* record, const ModelItems& items)
 {
     KrovakModel* m = (KrovakModel*)record;
@@ -92,6 +93,7 @@ void SetUpKrovakModel(void* record, const ModelItems& items)
     m->tanPN = ExtPow(m->tanP, m->n);
     m->cosAlphaC = ExtCos(alphaC);
     m->sinAlphaC = ExtSin(alphaC);
+    SetUpFastKrovak(m);
 }
 
 // Latitude and longitude (radians) to the southing X and westing Y in metres,

@@ -18,7 +18,7 @@
 // east positive; an integer pair is grid X and Y in the length unit of the
 // model's axes or radius. Every record begins with its 32-byte name; every
 // other field is a double except `forward`, an int32, and the derived
-// constants of Krovak, held in long double. The records are held
+// constants of Krovak's closed form, held in long double. The records are held
 // after loading: angles in radians, the Helmert scale as a factor, and the
 // derived constants (marked "derived") computed once at load.
 #ifndef VOSTREL_MODELS_MODELS_H
@@ -80,6 +80,7 @@ struct ConeModel {
     double n;         // derived: cone constant
     double halfNE;    // derived: n * e / 2
     double u0;        // derived: tan(pi/4 + lat0/2) * ((1 - e sin lat0)/(1 + e sin lat0))^(e/2)
+    double tan0;      // derived: tan(pi/4 + lat0/2), for the fast kernel (models/cone_fast.cpp)
 };
 
 struct ConeAlbModel {
@@ -92,6 +93,36 @@ struct ConeAlbModel {
     double n;         // derived: cone constant
     double rho0;      // derived: radius of the origin's parallel, latitude (lat1 + lat2)/2
     double cOverNSq;  // derived: (cos^2 lat1 / n + 2 sin lat1) / n
+};
+
+// The constants of the Krovak fast kernel (models/krovak_fast.cpp) in
+// double, and the box of inputs over which its error was measured: for a
+// model with the national projection parameters of S-JTSK, latitude 47° to
+// 52° and longitude 11° to 24° forward, the grid rectangle around their image
+// inverse (moved by the false origin); NaN for any other model, so that the
+// kernel declines every point.
+struct KrovakFastConstants {
+    double e, e2;               // first eccentricity and its square
+    double c2, c4, c6, c8;      // the series of the latitude in the conformal latitude
+    double bigB, invB;          // B, 1/B
+    double halfBMinusHalf;      // (B - 1)/2
+    double invBMinusOne;        // 1/B - 1
+    double t0, lambdaO;         // t0 and the longitude of origin, radians
+    double n, invNMinusOne;     // n, 1/n - 1
+    double halfN, halfInvN;     // n/2, 1/(2n)
+    double oneMinusN;           // 1 - n
+    double r0Squared;           // r0^2
+    double r0TanPN, tanP;       // r0 tanP^n, tanP
+    double cosA, sinA;          // cos and sin of alphaC
+    double sinHalfA, cosHalfA;  // sin and cos of alphaC/2
+    double latMiddle;             // the middle of the forward box's latitudes
+    double sinMiddle, cosMiddle;  // its sin and cos
+    double sphereMiddle;          // Sm = tan(pi/4 + 49.3 deg/2), near the inverse box's middle
+    double chiMiddle;             // 2 atan(Sm) - pi/2
+    double latLow, latHigh;     // the forward box, radians
+    double lonLow, lonHigh;
+    double xLow, xHigh;  // the inverse box: southing X, metres
+    double yLow, yHigh;  // westing Y, metres
 };
 
 // Angles stored in degrees as given; the derived constants are those of the
@@ -115,6 +146,7 @@ struct KrovakModel {
     long double tanP;                  // derived: tan(pi/4 + latP/2)
     long double tanPN;                 // derived: tanP^n
     long double cosAlphaC, sinAlphaC;  // derived
+    KrovakFastConstants fast;          // derived: the fast kernel's constants and box
 };
 
 // The Krovak projection on plain values (models/krovak.cpp): latitude and
@@ -128,6 +160,17 @@ bool UnprojectKrovak(const KrovakModel& m, long double x, long double y, long do
 // outside the kernel's box or where its error bound is not met.
 void LinearSums(const LinearModel& m, int32_t x, int32_t y, long double sums[2]);
 bool FastLinearSums(const LinearModel& m, int32_t x, int32_t y, double sums[2]);
+// Fills a Krovak record's fast constants from its other fields (models/krovak_fast.cpp).
+void SetUpFastKrovak(KrovakModel* m);
+// The two sums a forward Cone or ConeAlb step floors (models/cone.cpp): its
+// grid X and Y with the 0.5 of the rounding added, in Extended. The fast
+// kernels' own (models/cone_fast.cpp, models/krovak_fast.cpp), in double,
+// are false where the kernel declines the point. For the kernels' sweeps.
+void ConeSums(const void* record, double phi, double lambda, long double sums[2]);
+void ConeAlbSums(const void* record, double phi, double lambda, long double sums[2]);
+bool FastConeSums(const void* record, double phi, double lambda, double sums[2]);
+bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[2]);
+bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2]);
 
 // The items scanned from one value's text: the numbers in store order and,
 // for Cone, ConeAlb and Krovak, the direction word (its start and length in the text).
