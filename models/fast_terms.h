@@ -43,8 +43,8 @@ inline double AtanSmall(double t)
     return t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13)))))));
 }
 
-// asin(x) for |x| <= 0.27 by its Taylor polynomial through x^25, in
-// Estrin's order: the first omitted term is below 1e-18.
+// asin(x) for |x| <= 0.3 by its Taylor polynomial through x^25, in
+// Estrin's order: the first omitted term is below 5e-17.
 inline double AsinSmall(double x)
 {
     const double y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;

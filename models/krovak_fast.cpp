@@ -150,7 +150,7 @@ bool FastKrovakStep(const void* record, WorkRegisters& reg)
     const double sinU = f.cosA * sinT - f.sinA * cosT * cosD;
     const double cosU = sqrt((1 - sinU) * (1 + sinU));
     const double sinV = cosT * sinD / cosU;
-    if (!(fabs(sinV) <= 0.27)) return false;
+    if (!(fabs(sinV) <= 0.3)) return false;
     const double longitude = f.lambdaO - AsinSmall(sinV) * f.invB;
     // S = p^(1/B) = p p^(1/B - 1) for p = tan(pi/4 + U/2)/t0, the second factor near 1.
     const double ratio = (1 + sinU) / (cosU * f.t0);
