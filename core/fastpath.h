@@ -20,6 +20,7 @@
 #include <stdint.h>
 
 #include "core/extended.h"
+#include "core/fastmath.h"
 
 // How the engine uses the kernels, chosen at attach (core/lifecycle.cpp):
 // the DWORD value "Exact" = 1 under SOFTWARE\Trelvik\Vostrel turns them off;
@@ -71,5 +72,59 @@ struct LaneRegisters {
     uint32_t decided;  // bit i: lane i is decided so far
     uint32_t laneSet;  // kFastLaneSetSse2 or kFastLaneSetAvx2
 };
+
+// FastDecideFloor over lanes: all ones in each lane whose sum it decides,
+// with that lane's floor in `whole`; the same decisions as FastDecideFloor.
+// The floor is the nearest whole number (by kFastShifter) less one where that
+// lies above the sum: exact for any sum inside the 32-bit range, and lanes
+// outside it are not decided.
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> FastDecideFloorLanes(V sum, V* whole)
+{
+    const V shifter = FastConst<V>(kFastShifter);
+    const V nearest = (sum + shifter) - shifter;
+    const V floorOf = nearest - FastSelect(FastMaskLess(sum, nearest), FastConst<V>(1.0), FastConst<V>(0.0));
+    const V fraction = sum - floorOf;  // exact
+    *whole = floorOf;
+    return FastMaskLess(FastConst<V>(-2147483647.0), sum) & FastMaskLess(sum, FastConst<V>(2147483647.0)) &
+           FastMaskLess(FastConst<V>(kFastMargin), fraction) & FastMaskLess(fraction, FastConst<V>(1.0 - kFastMargin));
+}
+
+// Lanes `first` to `first + lanes of V - 1` of an array of kFastLanes doubles.
+template <class V>
+VOSTREL_FAST_INLINE V FastLoadLanes(const double* lanes, int first)
+{
+    V v;
+    memcpy(&v, lanes + first, sizeof(V));
+    return v;
+}
+template <class V>
+VOSTREL_FAST_INLINE void FastStoreLanes(double* lanes, int first, V v)
+{
+    memcpy(lanes + first, &v, sizeof(V));
+}
+
+// Writes the integer pair of the lanes `first` on whose both sums are
+// decided (their floors in wholeX and wholeY) and clears the others' bits.
+template <class V>
+VOSTREL_FAST_INLINE void FastStoreDecidedInts(LaneRegisters& lanes, int first, FastBits<V> decided, V wholeX,
+                                              V wholeY)
+{
+    const int count = (int)(sizeof(V) / sizeof(double));
+    uint64_t mask[count];
+    double x[count], y[count];
+    memcpy(mask, &decided, sizeof(mask));
+    memcpy(x, &wholeX, sizeof(x));
+    memcpy(y, &wholeY, sizeof(y));
+    for (int j = 0; j < count; ++j) {
+        int32_t ix, iy;
+        if (mask[j] != 0 && WholeDoubleToInt32(x[j], &ix) && WholeDoubleToInt32(y[j], &iy)) {
+            lanes.intX[first + j] = ix;
+            lanes.intY[first + j] = iy;
+        } else {
+            lanes.decided &= ~(1u << (first + j));
+        }
+    }
+}
 
 #endif  // VOSTREL_CORE_FASTPATH_H

@@ -72,6 +72,7 @@ void InitializeLibrary(void)
     for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) LoadModelFamily(family);
     LoadRelations();
     g_module.fastPathMode = ReadFastPathMode();
+    g_module.fastLaneSet = FastCpuHasAvx2() ? kFastLaneSetAvx2 : kFastLaneSetSse2;
     if (g_module.relationCount > 1)
         qsort(g_module.relations, g_module.relationCount, sizeof(Relation), CompareRelationEntries);
     ForgetFoundRelations();

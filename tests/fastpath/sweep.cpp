@@ -79,7 +79,7 @@ struct Slice {
 };
 
 // The lane sets this processor runs.
-int LaneSetCount(void) { return __builtin_cpu_supports("avx2") ? 2 : 1; }
+int LaneSetCount(void) { return FastCpuHasAvx2() ? 2 : 1; }
 
 void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Slice* slice)
 {
