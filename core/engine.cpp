@@ -13,6 +13,7 @@
 #include "core/engine.h"
 #include "core/exports.h"
 #include "core/fastpath.h"
+#include "core/fpguard.h"
 #include "core/names.h"
 #include "core/state.h"
 #include "core/steps.h"
@@ -162,10 +163,16 @@ int RunChain(const Relation* relation, WorkRegisters& reg)
 // without one would read a real pair a kernel wrote, the registers are put
 // back as the chain found them and the whole chain runs on the extended path.
 // The run report, which shows each step's own result, sees only RunChain.
-static int RunChainFast(const Relation* relation, WorkRegisters& reg)
+//
+// A guard entered in SSE alone (FpGuard::kSseFirst) has its x87 half entered
+// before the first work that may reach the x87 unit: a step's own code.
+static int RunChainFast(const Relation* relation, WorkRegisters& reg, FpGuard* guard)
 {
     const uint32_t mode = g_module.fastPathMode;
-    if (mode == kFastPathExact || g_runReport != nullptr) return RunChain(relation, reg);
+    if (mode == kFastPathExact || g_runReport != nullptr) {
+        if (guard != nullptr) guard->EnterX87();
+        return RunChain(relation, reg);
+    }
     const int32_t intX = reg.intX, intY = reg.intY;
     const double realX = reg.realX, realY = reg.realY;
     // A text input is kept too: a text step later in the chain may overwrite it.
@@ -204,8 +211,10 @@ static int RunChainFast(const Relation* relation, WorkRegisters& reg)
             reg.realX = realX;
             reg.realY = realY;
             if (textInput) memcpy(reg.text, text, sizeof text);
+            if (guard != nullptr) guard->EnterX87();
             return RunChain(relation, reg);
         }
+        if (guard != nullptr) guard->EnterX87();
         if (!RunStep(step, reg)) return 0;  // the same inputs as on the extended path: the same failure
     }
     return 1;
@@ -215,7 +224,7 @@ static int RunChainFast(const Relation* relation, WorkRegisters& reg)
 // caller's outputs when no relation fits, or when a text input is longer
 // than the 63 characters the text register holds; returns 0 with the outputs
 // unwritten when a step fails or a real result is not finite.
-int32_t RecountCoordCore(RecountRequest* request, bool fastPath)
+int32_t RecountCoordCore(RecountRequest* request, bool fastPath, FpGuard* guard)
 {
     if (request == nullptr || g_module.relationCount == 0) return 0;
     char contextName[kContextNameSize];
@@ -248,7 +257,8 @@ int32_t RecountCoordCore(RecountRequest* request, bool fastPath)
     }
     }
     if (outX == nullptr || (relation->outputKind != kKindText && outY == nullptr)) return 0;
-    if (!(fastPath ? RunChainFast(relation, reg) : RunChain(relation, reg))) return 0;
+    if (!fastPath && guard != nullptr) guard->EnterX87();
+    if (!(fastPath ? RunChainFast(relation, reg, guard) : RunChain(relation, reg))) return 0;
     // A real result that is not finite (a point outside a model's domain, a
     // degenerate model) is no coordinate: the conversion fails, outputs unwritten.
     if (relation->outputKind == kKindRealPair && !(isfinite(reg.realX) && isfinite(reg.realY))) return 0;
@@ -311,8 +321,8 @@ static void RunChainLanes(const Relation* relation, LaneRegisters& lanes)
 // One point of a batch on the scalar paths: its chain through the fast
 // kernels (or, with `exact`, the extended path alone); true when it converted
 // with a finite result, written to the outputs.
-static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool exact, const char* x, const char* y,
-                              char* xOut, char* yOut)
+static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool exact, FpGuard* guard,
+                              const char* x, const char* y, char* xOut, char* yOut)
 {
     const bool realIn = relation->inputKind == kKindRealPair, realOut = relation->outputKind == kKindRealPair;
     if (realIn) {
@@ -322,7 +332,8 @@ static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool
         memcpy(&reg.intX, x, sizeof reg.intX);
         memcpy(&reg.intY, y, sizeof reg.intY);
     }
-    if ((exact ? RunChain(relation, reg) : RunChainFast(relation, reg)) == 0) return false;
+    if (exact && guard != nullptr) guard->EnterX87();
+    if ((exact ? RunChain(relation, reg) : RunChainFast(relation, reg, guard)) == 0) return false;
     if (realOut) {
         if (!(isfinite(reg.realX) && isfinite(reg.realY))) return false;  // a NaN or infinity fails
         memcpy(xOut, &reg.realX, sizeof reg.realX);
@@ -348,7 +359,7 @@ static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool
 // a lane they do not decide, or whose real result is not finite, runs alone
 // as RecountCoord runs it.
 int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
-                              const void* inY, void* outX, void* outY, int32_t* status)
+                              const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard)
 {
     if (contextName == nullptr || count < 0 || inX == nullptr || inY == nullptr || outX == nullptr || outY == nullptr ||
         status == nullptr)
@@ -401,7 +412,7 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
                     }
                 } else {
                     const size_t from = (size_t)(i + j) * inSize;
-                    ok = ConvertBatchPoint(relation, reg, mode == kFastPathNeverDecide, x + from, y + from,
+                    ok = ConvertBatchPoint(relation, reg, mode == kFastPathNeverDecide, guard, x + from, y + from,
                                            xOut + at, yOut + at);
                 }
                 status[i + j] = ok;
@@ -410,7 +421,7 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
         }
     }
     for (; i < count; ++i) {
-        const bool ok = ConvertBatchPoint(relation, reg, false, x + (size_t)i * inSize, y + (size_t)i * inSize,
+        const bool ok = ConvertBatchPoint(relation, reg, false, guard, x + (size_t)i * inSize, y + (size_t)i * inSize,
                                           xOut + (size_t)i * outSize, yOut + (size_t)i * outSize);
         status[i] = ok;
         converted += ok;

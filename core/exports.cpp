@@ -14,8 +14,8 @@ extern "C" {
 
 VOSTREL_API int32_t VOSTREL_CALL RecountCoord(RecountRequest* request)
 {
-    FpGuard guard;
-    return RecountCoordCore(request, true);
+    FpGuard guard(FpGuard::kSseFirst);
+    return RecountCoordCore(request, true, &guard);
 }
 
 VOSTREL_API int32_t VOSTREL_CALL RecountCoordTxt(const char* contextName, uint32_t recountTyp, char* xText, char* yText,
@@ -100,8 +100,8 @@ VOSTREL_API int32_t VOSTREL_CALL RecountCoordArray(const char* contextName, uint
                                                    const void* inX, const void* inY, void* outX, void* outY,
                                                    int32_t* status)
 {
-    FpGuard guard;
-    return RecountCoordArrayCore(contextName, recountTyp, count, inX, inY, outX, outY, status);
+    FpGuard guard(FpGuard::kSseFirst);
+    return RecountCoordArrayCore(contextName, recountTyp, count, inX, inY, outX, outY, status, &guard);
 }
 
 }  // extern "C"

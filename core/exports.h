@@ -11,10 +11,14 @@
 
 // With fastPath, the chain runs through the steps' fast kernels where they
 // decide (RecountCoord itself); internal callers that make texts of the
-// result leave it off and get the extended path's values.
-int32_t RecountCoordCore(RecountRequest* request, bool fastPath = false);
+// result leave it off and get the extended path's values. A caller whose
+// guard was entered in SSE alone (FpGuard::kSseFirst) passes it, and its x87
+// half is entered before any work that may reach the x87 unit; without one
+// the caller's guard holds both units.
+struct FpGuard;
+int32_t RecountCoordCore(RecountRequest* request, bool fastPath = false, FpGuard* guard = nullptr);
 int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
-                              const void* inY, void* outX, void* outY, int32_t* status);
+                              const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard = nullptr);
 int32_t RecountCoordTxtCore(const char* contextName, uint32_t recountTyp, char* xText, char* yText, char* xOut,
                             char* yOut);
 int32_t ScanFiLambdaCore(const char* text, double* radians);

@@ -17,7 +17,9 @@
 // that computes has "inexact" raised already, and a conversion seldom raises
 // another flag, so the whole x87 environment is stored and loaded again only
 // when a call raised a flag that the host lacked while it had others, or
-// when the host had an unmasked exception pending.
+// when the host had an unmasked exception pending. The conversions through
+// the fast kernels, which compute in SSE alone, read and set the x87 words
+// only once their work reaches the x87 unit (FpGuard::kSseFirst).
 #ifndef VOSTREL_CORE_FPGUARD_H
 #define VOSTREL_CORE_FPGUARD_H
 
@@ -32,22 +34,52 @@ struct FpGuard {
     uint16_t hostControl;
     uint16_t hostStatus;
     uint32_t hostMxcsr;
+    bool x87;  // the x87 half is entered: its words are read and set
 
-    FpGuard()
+    // The whole guard, both units.
+    FpGuard() : FpGuard(kBothUnits) {}
+
+    // With kSseFirst, only MXCSR is read and set here; the x87 half waits
+    // until EnterX87, which the engine calls before any work that reaches the
+    // x87 unit (the extended path, or a step without a fast kernel). A call
+    // that stays in the fast kernels then reads neither x87 word, which costs
+    // a few nanoseconds each. On i686 the C library's double functions
+    // compute in x87 and return their results in its registers, so there the
+    // x87 half is always entered at once.
+    enum Units { kBothUnits, kSseFirst };
+    explicit FpGuard(Units units) : hostControl(kControl), hostStatus(0), x87(false)
     {
+        asm volatile("stmxcsr %0" : "=m"(hostMxcsr));
+        // The host's SSE flags stay raised through the call: only our control bits.
+        const uint32_t mxcsr = kMxcsr | (hostMxcsr & kMxcsrFlags);
+        if (hostMxcsr != mxcsr) asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+#if defined(__i386__)
+        units = kBothUnits;
+#endif
+        if (units == kBothUnits) EnterX87();
+    }
+
+    void EnterX87()
+    {
+        if (x87) return;
+        x87 = true;
         asm volatile("fnstcw %0" : "=m"(hostControl));
         asm volatile("fnstsw %0" : "=m"(hostStatus));
-        asm volatile("stmxcsr %0" : "=m"(hostMxcsr));
         // A flag the host left pending under an unmasked exception would trap
         // at our first waiting instruction: clear it (it is restored below).
         if (hostStatus & kSummary) asm volatile("fnclex");
         if (hostControl != kControl) asm volatile("fldcw %0" : : "m"(kControl));
-        // The host's SSE flags stay raised through the call: only our control bits.
-        const uint32_t mxcsr = kMxcsr | (hostMxcsr & kMxcsrFlags);
-        if (hostMxcsr != mxcsr) asm volatile("ldmxcsr %0" : : "m"(mxcsr));
     }
 
     ~FpGuard()
+    {
+        if (x87) LeaveX87();
+        // MXCSR: the host's control bits and flags, which drops ours. (Loading
+        // it costs less than storing it to see whether it changed.)
+        asm volatile("ldmxcsr %0" : : "m"(hostMxcsr) : "memory");
+    }
+
+    void LeaveX87()
     {
         uint16_t status;
         asm volatile("fnstsw %0" : "=m"(status) : : "memory");
@@ -67,9 +99,6 @@ struct FpGuard {
             env.status = (uint16_t)((env.status & ~0x80FFu) | (hostStatus & 0x80FFu));
             asm volatile("fldenv %0" : : "m"(env) : "memory");
         }
-        // MXCSR: the host's control bits and flags, which drops ours. (Loading
-        // it costs less than storing it to see whether it changed.)
-        asm volatile("ldmxcsr %0" : : "m"(hostMxcsr) : "memory");
     }
 
     FpGuard(const FpGuard&) = delete;
