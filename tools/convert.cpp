@@ -28,8 +28,8 @@
 
 #include "core/engine.h"
 #include "core/exports.h"
-#include "core/fpguard.h"
 #include "core/extended.h"
+#include "core/fastpath.h"
 #include "core/fpguard.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -64,7 +64,7 @@ using Values = PointValues;
 // The step of the current point whose domain the point left: the first that
 // failed or gave a latitude or longitude that is not a number, by its
 // position from 0, or -1. Kept by the engine's run report while the tool
-// converts (the tool converts on one thread).
+// converts a failed point again (the tool converts on one thread).
 thread_local int t_leftStep = -1;
 
 void NoteLeftStep(const Relation* relation, uint32_t position, int result, const WorkRegisters& reg)
@@ -93,6 +93,8 @@ void DescribeStepFailure(Conversion* conv, char* reason, size_t size)
         snprintf(reason, size, "the point lies outside the domain of step %d (%s)", step + 1, conv->message.c_str());
 }
 
+bool AngleTextsSettled(const Conversion* conv, const Values* out);
+
 // Converts one point. False with the reason when it fails.
 bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason, size_t size)
 {
@@ -106,20 +108,39 @@ bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason,
     }
     RecountRequest request;
     t_leftStep = -1;
-    bool done = BuildRecountRequest(&request, conv->context, MakeRecountTyp(conv->source, conv->target),
+    const bool built = BuildRecountRequest(&request, conv->context, MakeRecountTyp(conv->source, conv->target),
                                     ToolSystemKind(conv->source), in, ToolSystemKind(conv->target), out);
-    // Angles are written as text here: they come from the extended path, so
-    // that every digit is the one the steps define (the fast path's reals may
-    // differ in their last bits). Grid values are identical on both paths.
+    bool done = built;
+    // Grid values are identical on both paths. Angles are written as text
+    // here, every digit the one the steps define: the fast path's reals lie
+    // within kFastRealTolerance of the extended path's, so where the tool's
+    // own formats give one text over that whole interval it is the extended
+    // path's text too; elsewhere (and for the library's formats) the point is
+    // converted again on the extended path.
     if (done && ToolSystemKind(conv->target) == kKindRealPair) {
-        FpGuard guard;
-        done = RecountCoordCore(&request, false) != 0;
+        const bool ownFormat = conv->decimalOut || conv->dmsOut;
+        if (ownFormat) done = RecountCoord(&request) != 0;
+        if (done && !(ownFormat && AngleTextsSettled(conv, out))) {
+            FpGuard guard;
+            done = RecountCoordCore(&request, false) != 0;
+        }
     } else if (done) {
         done = RecountCoord(&request) != 0;
     }
     if (done && ToolSystemKind(conv->target) == kKindRealPair && !(isfinite(out->reals[0]) && isfinite(out->reals[1])))
         done = false;
-    if (!done) DescribeStepFailure(conv, reason, size);
+    if (!done) {
+        // Which step the point leaves: the engine's run report, which sees
+        // the extended path alone, over the failed point once more (a run
+        // report on every point would keep the fast path from running).
+        if (built) {
+            g_runReport = NoteLeftStep;
+            FpGuard guard;
+            RecountCoordCore(&request, false);
+            g_runReport = nullptr;
+        }
+        DescribeStepFailure(conv, reason, size);
+    }
     return done;
 }
 
@@ -171,6 +192,30 @@ bool WriteDegrees(double v, bool latitude, bool labelled, int precision, char* o
         number[0] = '\0';
     snprintf(out, size, "%s%d%s%02d'%02d%s\"%s", negative && !labelled ? "-" : "", (int)d, kDegreeSign, (int)m,
              (int)sec, number, labelled ? kLabels[(latitude ? 0 : 2) + (negative ? 1 : 0)] : "");
+    return true;
+}
+
+// True when each angle of the pair gives the same text in the tool's own
+// format (decimal degrees or degrees, minutes and seconds) at both ends of
+// the fast path's tolerance about it, widened by the rounding of the ends
+// themselves. Both formats are monotone step functions of the angle, so the
+// extended path's angle, which lies between the ends, gives that text too.
+bool AngleTextsSettled(const Conversion* conv, const Values* out)
+{
+    const double reach = 1.5 * kFastRealTolerance;
+    for (int i = 0; i < 2; ++i) {
+        const double v = out->reals[i];
+        if (!isfinite(v)) return false;
+        char low[kTextSize * 2], high[kTextSize * 2];
+        if (conv->decimalOut) {
+            WriteDecimalDegrees(v - reach, conv->precision, low, sizeof low);
+            WriteDecimalDegrees(v + reach, conv->precision, high, sizeof high);
+        } else if (!WriteDegrees(v - reach, i == 0, conv->labelled, conv->precision, low, sizeof low) ||
+                   !WriteDegrees(v + reach, i == 0, conv->labelled, conv->precision, high, sizeof high)) {
+            return false;
+        }
+        if (strcmp(low, high) != 0) return false;
+    }
     return true;
 }
 
@@ -469,7 +514,6 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
         DetachLibrary(store);
         return kExitUsage;
     }
-    g_runReport = NoteLeftStep;  // which step a failing point leaves, from the engine itself
 
     bool flush = options.flush || isatty(STDOUT_FILENO);
     std::vector<std::string> files = options.files;
@@ -552,7 +596,6 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
         fprintf(stderr, "vostrel convert: %lu of %lu points failed\n", failures, points);
         if (status == kExitOk) status = kExitFailed;
     }
-    g_runReport = nullptr;
     DetachLibrary(store);
     return status;
 }

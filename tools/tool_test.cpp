@@ -1379,6 +1379,50 @@ TEST_F(ToolTest, ShippedConfigurationConvertsWellKnownPoints)
     EXPECT_NEAR(y, -2734, 1);
 }
 
+// Angles written in the tool's own formats come through the fast path, and a
+// point whose text could differ within the fast path's tolerance is
+// converted again on the extended path: every line must be the one the
+// extended path alone writes. Dense grids of each territory, in the
+// formats that round most finely.
+TEST_F(ToolTest, AnglesThroughTheFastPathAreTheExtendedPathsTexts)
+{
+    const std::string registry = "--registry=" + kDefault;
+    struct Grid {
+        const char* context;
+        const char* from;
+        long x0, y0, xStep, yStep;  // the grid's first point and spacing, in the source's metres
+    } grids[] = {
+        {"CZ", "Krovak", 935000, 430000, 2503, 4801},   // Krovak X Y (southing, westing) over Czechia
+        {"SK", "Krovak", 1130000, 160000, 1903, 4507},  // and over Slovakia
+        {"GB", "NatGrid", 100000, 20000, 4507, 11903},  // Great Britain, easting northing
+        {"CZ", "UTM33", 280000, 5300000, 4211, 4003},   // UTM zone 33 easting northing, Czechia
+    };
+    const std::vector<std::vector<std::string>> formats = {
+        {"FiLambdaDecimal"},
+        {"FiLambdaDecimal", "--precision", "9"},
+        {"FiLambda", "--precision", "4"},
+        {"FiLambda", "--precision", "2", "--labelled"},
+    };
+    for (const Grid& g : grids) {
+        std::string input;
+        for (int i = 0; i < 120; ++i)
+            for (int j = 0; j < 100; ++j)
+                input += std::to_string(g.x0 + i * g.xStep) + " " + std::to_string(g.y0 + j * g.yStep) + "\n";
+        for (const std::vector<std::string>& format : formats) {
+            std::vector<std::string> args = {registry, "convert", "--context", g.context, g.from};
+            args.insert(args.end(), format.begin(), format.end());
+            ToolRun fast = Run(args, input);
+            ToolRun exact = Run(args, input, {"VOSTREL_FASTPATH=exact"});
+            SCOPED_TRACE(std::string(g.context) + " " + g.from + " to " + format[0] + " " +
+                         (format.size() > 2 ? format[2] : ""));
+            ASSERT_EQ(exact.status, 0) << exact.err.substr(0, 200);  // every point of the grid converts
+            EXPECT_EQ(fast.status, exact.status);
+            EXPECT_TRUE(fast.out == exact.out) << "the texts differ";
+            EXPECT_EQ(fast.err, exact.err);
+        }
+    }
+}
+
 // --- standard output that cannot be written ---------------------------------------
 
 TEST_F(ToolTest, EverySubcommandStopsAtTheFirstFailedWriteAndExitsWithTwo)
