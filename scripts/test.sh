@@ -61,7 +61,9 @@ for part in "${parts[@]}"; do
     require main native bench
     configure_and_build native "$root/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON
-    step native "the tests" ctest --test-dir "$root/build/native" --output-on-failure --no-tests=error -j "$jobs"
+    # The equivalence sweeps at 10^7 points per kernel and chain, over every core.
+    step native "the tests" env VOSTREL_SWEEP_POINTS=10000000 \
+      ctest --test-dir "$root/build/native" --output-on-failure --no-tests=error -j "$jobs"
     # The suite again with the fast kernels off, and with every kernel run
     # and its decision thrown away (the extended path after each of them).
     for mode in exact never-decide; do
