@@ -40,16 +40,6 @@ const Territory kTerritories[] = {
 
 const double kDegree = 0.017453292519943295;
 
-uint64_t Mix(uint64_t x)
-{
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
-double Unit(uint64_t bits) { return (double)(bits >> 11) * 0x1p-53; }
-
 struct ChainReport {
     uint64_t points = 0, converted = 0, mismatches = 0;
     double largestRealError = 0;
@@ -62,9 +52,9 @@ void SweepChain(const Territory& t, Relation relation, const Relation* maker, ui
     FpGuard guard;
     const uint64_t side = std::max<uint64_t>(1, (uint64_t)sqrt((double)n));
     for (uint64_t i = from; i < to; ++i) {
-        const uint64_t r1 = Mix(2 * i + 1), r2 = Mix(2 * i + 2);
-        const double lat = t.latLow + (t.latHigh - t.latLow) * ((double)(i / side % side) + Unit(r1)) / (double)side;
-        const double lon = t.lonLow + (t.lonHigh - t.lonLow) * ((double)(i % side) + Unit(r2)) / (double)side;
+        const uint64_t r1 = SweepMix(2 * i + 1), r2 = SweepMix(2 * i + 2);
+        const double lat = t.latLow + (t.latHigh - t.latLow) * ((double)(i / side % side) + SweepUnit(r1)) / (double)side;
+        const double lon = t.lonLow + (t.lonHigh - t.lonLow) * ((double)(i % side) + SweepUnit(r2)) / (double)side;
         CoordValue geographic{}, in{};
         geographic.reals[0] = lat * kDegree;
         geographic.reals[1] = lon * kDegree;

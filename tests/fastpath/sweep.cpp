@@ -23,38 +23,27 @@ uint64_t SweepPoints(uint64_t defaultPoints)
 
 namespace {
 
-// splitmix64: a fixed sequence, so that a failing point can be found again.
-uint64_t Mix(uint64_t x)
-{
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
-double Unit(uint64_t bits) { return (double)(bits >> 11) * 0x1p-53; }
-
 // Point i of a sweep of n: the first 7/8 on a jittered grid over the box,
 // the rest scattered over a ring as wide as a tenth of the box on each side.
 void PointAt(const SweepKernel& k, uint64_t i, uint64_t n, double* x, double* y)
 {
     const double width = k.box[1] - k.box[0], height = k.box[3] - k.box[2];
     const uint64_t gridPoints = n - n / 8;
-    const uint64_t r1 = Mix(i * 2 + 1), r2 = Mix(i * 2 + 2);
+    const uint64_t r1 = SweepMix(i * 2 + 1), r2 = SweepMix(i * 2 + 2);
     if (i < gridPoints) {
         const uint64_t side = std::max<uint64_t>(1, (uint64_t)sqrt((double)gridPoints));
         const uint64_t row = i / side, column = i % side;
         const uint64_t rows = (gridPoints + side - 1) / side;
-        *x = k.box[0] + width * ((double)column + Unit(r1)) / (double)side;
-        *y = k.box[2] + height * ((double)row + Unit(r2)) / (double)rows;
+        *x = k.box[0] + width * ((double)column + SweepUnit(r1)) / (double)side;
+        *y = k.box[2] + height * ((double)row + SweepUnit(r2)) / (double)rows;
         return;
     }
     // The ring: a point of the box grown by 10 % each way, moved out of the box.
-    *x = k.box[0] - 0.1 * width + 1.2 * width * Unit(r1);
-    *y = k.box[2] - 0.1 * height + 1.2 * height * Unit(r2);
+    *x = k.box[0] - 0.1 * width + 1.2 * width * SweepUnit(r1);
+    *y = k.box[2] - 0.1 * height + 1.2 * height * SweepUnit(r2);
     if (*x >= k.box[0] && *x <= k.box[1] && *y >= k.box[2] && *y <= k.box[3]) {
-        if (r1 & 1) *x = (r1 & 2) ? k.box[0] - 0.1 * width * Unit(r2) : k.box[1] + 0.1 * width * Unit(r2);
-        else *y = (r1 & 2) ? k.box[2] - 0.1 * height * Unit(r2) : k.box[3] + 0.1 * height * Unit(r2);
+        if (r1 & 1) *x = (r1 & 2) ? k.box[0] - 0.1 * width * SweepUnit(r2) : k.box[1] + 0.1 * width * SweepUnit(r2);
+        else *y = (r1 & 2) ? k.box[2] - 0.1 * height * SweepUnit(r2) : k.box[3] + 0.1 * height * SweepUnit(r2);
     }
 }
 

@@ -12,6 +12,17 @@
 #include "core/fastpath.h"
 #include "core/types.h"
 
+// splitmix64: a fixed sequence, so that a failing point can be found again;
+// and a double in [0, 1) from its top 53 bits.
+inline uint64_t SweepMix(uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+inline double SweepUnit(uint64_t bits) { return (double)(bits >> 11) * 0x1p-53; }
+
 struct SweepKernel {
     const char* name;
     uint16_t inputKind;   // kKindIntPair or kKindRealPair
