@@ -107,8 +107,7 @@ VOSTREL_FAST_INLINE void FastStoreLanes(double* lanes, int first, V v)
 // Writes the integer pair of the lanes `first` on whose both sums are
 // decided (their floors in wholeX and wholeY) and clears the others' bits.
 template <class V>
-VOSTREL_FAST_INLINE void FastStoreDecidedInts(LaneRegisters& lanes, int first, FastBits<V> decided, V wholeX,
-                                              V wholeY)
+VOSTREL_FAST_INLINE void FastStoreDecidedInts(LaneRegisters& lanes, int first, FastBits<V> decided, V wholeX, V wholeY)
 {
     const int count = (int)(sizeof(V) / sizeof(double));
     uint64_t mask[count];

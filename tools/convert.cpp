@@ -109,7 +109,7 @@ bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason,
     RecountRequest request;
     t_leftStep = -1;
     const bool built = BuildRecountRequest(&request, conv->context, MakeRecountTyp(conv->source, conv->target),
-                                    ToolSystemKind(conv->source), in, ToolSystemKind(conv->target), out);
+                                           ToolSystemKind(conv->source), in, ToolSystemKind(conv->target), out);
     bool done = built;
     // Grid values are identical on both paths. Angles are written as text
     // here, every digit the one the steps define: the fast path's reals lie

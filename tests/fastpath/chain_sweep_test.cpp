@@ -53,7 +53,8 @@ void SweepChain(const Territory& t, Relation relation, const Relation* maker, ui
     const uint64_t side = std::max<uint64_t>(1, (uint64_t)sqrt((double)n));
     for (uint64_t i = from; i < to; ++i) {
         const uint64_t r1 = SweepMix(2 * i + 1), r2 = SweepMix(2 * i + 2);
-        const double lat = t.latLow + (t.latHigh - t.latLow) * ((double)(i / side % side) + SweepUnit(r1)) / (double)side;
+        const double lat = t.latLow +
+                           (t.latHigh - t.latLow) * ((double)(i / side % side) + SweepUnit(r1)) / (double)side;
         const double lon = t.lonLow + (t.lonHigh - t.lonLow) * ((double)(i % side) + SweepUnit(r2)) / (double)side;
         CoordValue geographic{}, in{};
         geographic.reals[0] = lat * kDegree;
@@ -72,10 +73,10 @@ void SweepChain(const Territory& t, Relation relation, const Relation* maker, ui
         }
         CoordValue exact{}, fast{};
         RecountRequest exactRequest, fastRequest;
-        BuildRecountRequest(&exactRequest, t.context, relation.recountTyp, relation.inputKind, &in,
-                            relation.outputKind, &exact);
-        BuildRecountRequest(&fastRequest, t.context, relation.recountTyp, relation.inputKind, &in,
-                            relation.outputKind, &fast);
+        BuildRecountRequest(&exactRequest, t.context, relation.recountTyp, relation.inputKind, &in, relation.outputKind,
+                            &exact);
+        BuildRecountRequest(&fastRequest, t.context, relation.recountTyp, relation.inputKind, &in, relation.outputKind,
+                            &fast);
         const int32_t exactResult = RecountCoordCore(&exactRequest, false);
         const int32_t fastResult = RecountCoordCore(&fastRequest, true);
         ++report->points;
@@ -86,7 +87,8 @@ void SweepChain(const Territory& t, Relation relation, const Relation* maker, ui
             case kKindIntPair: same = memcmp(exact.ints, fast.ints, sizeof exact.ints) == 0; break;
             case kKindText: same = strcmp(exact.text, fast.text) == 0; break;
             default: {
-                const double error = std::max(fabs(exact.reals[0] - fast.reals[0]), fabs(exact.reals[1] - fast.reals[1]));
+                const double error = std::max(fabs(exact.reals[0] - fast.reals[0]),
+                                              fabs(exact.reals[1] - fast.reals[1]));
                 report->largestRealError = std::max(report->largestRealError, error);
                 same = error <= kFastRealTolerance;
             }
