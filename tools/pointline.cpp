@@ -151,16 +151,22 @@ bool IsDigitToken(const char* bytes, FieldSpan span)
     return span.end > span.begin;
 }
 
-// A word that reads as a bare number (digits with a point or a comma).
+// A word that reads as a bare number (digits with a point or a comma, and
+// an exponent after them: "5.5e0" is a number as much as "5.5").
 bool IsNumberToken(const char* bytes, FieldSpan span)
 {
-    bool digit = false;
+    bool digit = false, exponent = false;
     for (size_t i = span.begin; i < span.end; ++i) {
         char c = bytes[i];
-        if (IsDigit(c))
+        if (IsDigit(c)) {
             digit = true;
-        else if (c != '.' && c != ',' && !(i == span.begin && (c == '-' || c == '+')))
+        } else if ((c == 'e' || c == 'E') && digit && !exponent) {
+            exponent = true;
+            digit = false;  // the exponent needs digits of its own
+            if (i + 1 < span.end && (bytes[i + 1] == '-' || bytes[i + 1] == '+')) ++i;
+        } else if (exponent || (c != '.' && c != ',' && !(i == span.begin && (c == '-' || c == '+')))) {
             return false;
+        }
     }
     return digit;
 }
