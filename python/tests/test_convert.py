@@ -164,6 +164,30 @@ def test_grid_references_both_ways():
         from_ref.convert_text([3])
 
 
+def test_grid_references_of_every_precision_read_as_the_tool_reads_them():
+    to_grid = vostrel.Converter("GB", "OrdSurv", "NatGrid")
+    # The south-west corners of the squares the references name (the
+    # Ordnance Survey's reading; the tool's table of cases has the same).
+    cases = {
+        "TQ 388 773": (538800, 177300),
+        "TQ388773": (538800, 177300),
+        "tq 38 77": (538000, 177000),
+        "NN1666771283": (216667, 771283),
+        "NN 16667 71283": (216667, 771283),
+        "NN 1 7": (210000, 770000),
+        "SV 0 0": (0, 0),
+    }
+    e, n = to_grid.convert_text(list(cases), errors="raise")
+    assert [(int(a), int(b)) for a, b in zip(e, n)] == list(cases.values())
+    # No such reference: an odd number of digits, groups of two lengths, six
+    # digits a group, a third group, no digits.
+    bad = ["NN 16667", "NN 166667 712833", "TQ 38 773", "TQ 1 2 3", "TQ", "T 388 773", "TQ 388 773x"]
+    e, n = to_grid.convert_text(bad)
+    assert e.mask.all() and n.mask.all()
+    assert vostrel.grid_reference("TQ 388 773") == "TQ 38800 77300"
+    assert vostrel.grid_reference("NN 166667 712833") is None
+
+
 def test_converters_pickle_as_their_words(to_krovak):
     copy = pickle.loads(pickle.dumps(to_krovak))
     assert repr(copy) == "Converter('CZ', 'FiLambda', 'Krovak')"

@@ -13,12 +13,12 @@ from vostrel._batch import has_batch_export
 from vostrel._library import ConfigurationError, ConversionError, VostrelError, configuration, load
 from vostrel._systems import (DEGREES_PER_RADIAN, RADIANS_PER_DEGREE, Relation, System, format, parse_latlon,
                               relations, systems)
-from vostrel.converter import FAILED_INT, Converter
+from vostrel.converter import FAILED_INT, Converter, grid_reference
 
 __version__ = "1.0.0"
 
 __all__ = [
     "Converter", "ConfigurationError", "ConversionError", "VostrelError", "FAILED_INT",
-    "Relation", "System", "configuration", "format", "has_batch_export", "load", "parse_latlon",
+    "Relation", "System", "configuration", "format", "grid_reference", "has_batch_export", "load", "parse_latlon",
     "relations", "systems", "RADIANS_PER_DEGREE", "DEGREES_PER_RADIAN", "__version__",
 ]

@@ -9,6 +9,7 @@ or makes the call raise ``ConversionError`` with ``errors="raise"``.
 """
 from __future__ import annotations
 
+import re
 from typing import Any, Optional, Sequence, Tuple, Union
 
 import numpy as np
@@ -18,7 +19,7 @@ from vostrel._library import TEXT_SIZE, ConversionError, adopt, configuration, f
 from vostrel._systems import (DEGREES_PER_RADIAN, RADIANS_PER_DEGREE, System, context_bytes, relations,
                               resolve_system)
 
-__all__ = ["Converter", "FAILED_INT"]
+__all__ = ["Converter", "FAILED_INT", "grid_reference"]
 
 #: The data under the mask of a failed point in an integer output.
 FAILED_INT = np.iinfo(np.int32).min
@@ -177,6 +178,10 @@ class Converter:
                      errors: str = "nan") -> Union[Tuple[Output, Output], Output]:
         """Converts grid-reference texts ("TQ 15783 25731") of a text source system.
 
+        A reference of any precision is read as the command-line tool reads
+        it (``grid_reference``): "TQ 388 773" is the 100 m square whose
+        south-west corner is 538800 177300, not metres 388 and 773 of the
+        square; a text that is no such reference fails.
         ``texts`` is one ``str`` or a sequence or array of them; the result is
         shaped as ``texts`` and typed as ``convert``'s for the target. A text
         longer than 63 characters, or with a character Windows-1250 lacks,
@@ -199,8 +204,11 @@ class Converter:
             text = flat[i]
             if not isinstance(text, str):
                 raise TypeError(f"{self.source.word} takes str values, not {type(text).__name__}")
+            full = grid_reference(text)
+            if full is None:
+                continue
             try:
-                data = to_ansi(text, "a grid reference")
+                data = to_ansi(full, "a grid reference")
             except ValueError:
                 continue
             if len(data) >= TEXT_SIZE:
@@ -221,6 +229,30 @@ class Converter:
         rx, ry = self._finish(out_x, out_y, valid)
         rx, ry = rx.reshape(shape), ry.reshape(shape)
         return (rx[()], ry[()]) if scalar else (rx, ry)
+
+
+_GRID_REFERENCE = re.compile(r"[ \t]*([A-Za-z]{2})[ \t]*([0-9]+)(?:[ \t]+([0-9]+))?[ \t]*")
+
+
+def grid_reference(text: str) -> Optional[str]:
+    """The library's form ("TQ 38800 77300") of a grid reference of any precision, or None.
+
+    Two letters, then 2, 4, 6, 8 or 10 digits in one group, or two groups of
+    one length (1 to 5 digits each), blanks optional between the letters and
+    the digits: the metres of the south-west corner of the square it names.
+    """
+    match = _GRID_REFERENCE.fullmatch(text)
+    if match is None:
+        return None
+    letters, first, second = match.groups()
+    if second is None:
+        if len(first) % 2 != 0 or len(first) > 10:
+            return None
+        half = len(first) // 2
+        first, second = first[:half], first[half:]
+    elif len(first) != len(second) or len(first) > 5:
+        return None
+    return f"{letters.upper()} {first.ljust(5, '0')} {second.ljust(5, '0')}"
 
 
 def _item(value: Any) -> Any:
