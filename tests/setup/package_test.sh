@@ -4,8 +4,9 @@
 #               point through the installed /etc/vostrel/vostrel.reg (the
 #               same result as the build tree's tool over config/vostrel.reg),
 #               tests/consumer built against it with pkg-config and with
-#               find_package and run over the default configuration; then
-#               dpkg -r (programs gone, the edited conffile kept) and
+#               find_package and run over the default configuration, the
+#               Python package installed with pip into a virtual environment
+#               and converting through the installed library; then dpkg -r (programs gone, the edited conffile kept) and
 #               dpkg --purge (nothing left)
 #   the zip     the files of the Windows distribution in one folder, CRLF
 #               line ends, the README's import command, a DLL without debug
@@ -82,6 +83,20 @@ if ! cmake -S "$root/tests/consumer" -B "$scratch/consumer-cmake" -G Ninja >"$sc
 fi
 "$scratch/consumer-cmake/consumer" --convert || fail "the consumer built with find_package"
 echo "ok: tests/consumer built with pkg-config and with find_package"
+
+# The Python package installed with pip (offline, Debian's setuptools and
+# NumPy) over the installed library and its configuration, nothing else set.
+/usr/bin/python3 -m venv --system-site-packages "$scratch/venv" || fail "python3 -m venv"
+if ! "$scratch/venv/bin/python" -m pip install --no-index --no-build-isolation "$root/python" >"$scratch/pip.log" 2>&1; then
+  cat "$scratch/pip.log"
+  fail "pip install ./python"
+fi
+from_python=$(cd "$scratch" && env -u VOSTREL_LIBRARY -u PYTHONPATH "$scratch/venv/bin/python" -c '
+import vostrel
+x, y = vostrel.Converter("CZ", "FiLambda", "Krovak").convert(50.0903, 14.4003)
+print(int(x), int(y))') || fail "the Python package over the installed library"
+[ "$from_python" = "$converted" ] || fail "the Python package gives '$from_python', the tool '$converted'"
+echo "ok: pip install ./python; vostrel.Converter over the installed library: $from_python"
 
 echo "; edited by the administrator" >>/etc/vostrel/vostrel.reg
 dpkg -r vostrel >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -r vostrel"; }
