@@ -9,6 +9,7 @@
 #define VOSTREL_BUILTIN_FAST_MATH_H
 
 #include "core/extended.h"
+#include "core/fastmath.h"
 
 namespace fastmath {
 
@@ -53,18 +54,25 @@ constexpr Extended ConstLog(Extended x)  // 2 atanh((x - 1)/(x + 1))
     return 2 * sum;
 }
 
+// Each function below is a template over the lane type V of core/fastmath.h
+// (double, FastVec2, FastVec4), always inlined: the scalar kernels are its
+// double form and the lane kernels its vector forms, the same operations in
+// the same order, so that every lane gives the scalar kernel's bits.
+
 // sin x - x and 1 - cos x by their Taylor polynomials in z = x², |x| <= 0.05:
 // the first terms left off, x^11/11! and x^12/12!, are below 2^-68 of x.
 // The polynomials here are evaluated in pairs of terms (Estrin's scheme),
 // for a short chain of dependent operations.
-inline double SinRestShort(double x, double z)
+template <class V>
+VOSTREL_FAST_INLINE V SinRestShort(V x, V z)
 {
-    const double z2 = z * z;
+    const V z2 = z * z;
     return (x * z) * ((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880)));
 }
-inline double OneMinusCosShort(double z)
+template <class V>
+VOSTREL_FAST_INLINE V OneMinusCosShort(V z)
 {
-    const double z2 = z * z;
+    const V z2 = z * z;
     return z * ((0.5 + z * (-1.0 / 24)) + z2 * ((1.0 / 720 + z * (-1.0 / 40320)) + z2 * (1.0 / 3628800)));
 }
 
@@ -73,7 +81,9 @@ inline double OneMinusCosShort(double z)
 // nearest eighth (chosen by comparing s with the sines of the midpoints), so
 // that the arcsine's argument stays within sin(1/16) and its Taylor
 // polynomial to x^11 leaves off less than 4e-18. The result carries the
-// rounding of the difference, about 1.5e-16 absolute.
+// rounding of the difference, about 1.5e-16 absolute. The scalar form looks
+// the eighth up in the table; the lane forms select it by masks, the same
+// values.
 struct AngleTable {
     double sin[9], cos[9], midSin[9];  // sin(j/8), cos(j/8), sin((j - 1/2)/8)
 };
@@ -89,37 +99,58 @@ constexpr AngleTable MakeAngleTable()
 }
 inline constexpr AngleTable kAngleTable = MakeAngleTable();
 
-inline double AngleOfUnit(double c, double s)
+template <class V>
+VOSTREL_FAST_INLINE V AngleOfUnit(V c, V s)
 {
-    const double* mid = kAngleTable.midSin;
-    const int j = ((s > mid[1]) + (s > mid[2])) + ((s > mid[3]) + (s > mid[4])) + ((s > mid[5]) + (s > mid[6])) +
-                  ((s > mid[7]) + (s > mid[8]));
-    const double x = s * kAngleTable.cos[j] - c * kAngleTable.sin[j];
-    const double z = x * x, z2 = z * z;
-    const double rest = (x * z) *
-                        ((1.0 / 6 + z * (3.0 / 40)) + z2 * ((5.0 / 112 + z * (35.0 / 1152)) + z2 * (63.0 / 2816)));
-    return j * 0.125 + (x + rest);
+    V sinJ, cosJ, angleJ;
+    if constexpr (sizeof(V) == sizeof(double)) {
+        const double* mid = kAngleTable.midSin;
+        const int j = ((s > mid[1]) + (s > mid[2])) + ((s > mid[3]) + (s > mid[4])) +
+                      ((s > mid[5]) + (s > mid[6])) + ((s > mid[7]) + (s > mid[8]));
+        sinJ = kAngleTable.sin[j];
+        cosJ = kAngleTable.cos[j];
+        angleJ = j * 0.125;
+    } else {
+        // The midpoints' sines increase: each comparison that holds moves
+        // the eighth up to its own.
+        sinJ = FastConst<V>(kAngleTable.sin[0]);
+        cosJ = FastConst<V>(kAngleTable.cos[0]);
+        angleJ = FastConst<V>(0.0);
+        for (int j = 1; j <= 8; ++j) {
+            const FastBits<V> above = FastMaskLess(FastConst<V>(kAngleTable.midSin[j]), s);
+            sinJ = FastSelect<V>(above, FastConst<V>(kAngleTable.sin[j]), sinJ);
+            cosJ = FastSelect<V>(above, FastConst<V>(kAngleTable.cos[j]), cosJ);
+            angleJ = FastSelect<V>(above, FastConst<V>(j * 0.125), angleJ);
+        }
+    }
+    const V x = s * cosJ - c * sinJ;
+    const V z = x * x, z2 = z * z;
+    const V rest = (x * z) *
+                   ((1.0 / 6 + z * (3.0 / 40)) + z2 * ((5.0 / 112 + z * (35.0 / 1152)) + z2 * (63.0 / 2816)));
+    return angleJ + (x + rest);
 }
 
 // ln v of v = num/den near a constant c, |v - c| <= 0.5 c, with ln c:
 // ln c + 2 atanh f, f = (v - c)/(v + c) = (num - c·den)/(num + c·den),
 // |f| <= 1/5, by the atanh series to f^17 (the first term left off is below
 // 6e-15 at |f| = 1/5, and below 1e-22 at |f| = 1/20).
-inline double LogOfRatio(double num, double den, double c, double logC)
+template <class V>
+VOSTREL_FAST_INLINE V LogOfRatio(V num, V den, double c, double logC)
 {
-    const double cDen = c * den;
-    const double f = (num - cDen) / (num + cDen);
-    const double z = f * f, z2 = z * z, z4 = z2 * z2;
-    const double series = z * (((1.0 / 3 + z * (1.0 / 5)) + z2 * (1.0 / 7 + z * (1.0 / 9))) +
-                               z4 * ((1.0 / 11 + z * (1.0 / 13)) + z2 * (1.0 / 15 + z * (1.0 / 17))));
-    return logC + 2 * (f + f * series);
+    const V cDen = c * den;
+    const V f = (num - cDen) / (num + cDen);
+    const V z = f * f, z2 = z * z, z4 = z2 * z2;
+    const V series = z * (((1.0 / 3 + z * (1.0 / 5)) + z2 * (1.0 / 7 + z * (1.0 / 9))) +
+                          z4 * ((1.0 / 11 + z * (1.0 / 13)) + z2 * (1.0 / 15 + z * (1.0 / 17))));
+    return logC + 2.0 * (f + f * series);
 }
 
 // e^y for |y| <= 0.011, the first term left off, y^7/7!, below 2^-57.
-inline double ExpSmall(double y)
+template <class V>
+VOSTREL_FAST_INLINE V ExpSmall(V y)
 {
-    const double y2 = y * y;
-    return (1 + y) + y2 * ((0.5 + y * (1.0 / 6)) + y2 * ((1.0 / 24 + y * (1.0 / 120)) + y2 * (1.0 / 720)));
+    const V y2 = y * y;
+    return (1.0 + y) + y2 * ((0.5 + y * (1.0 / 6)) + y2 * ((1.0 / 24 + y * (1.0 / 120)) + y2 * (1.0 / 720)));
 }
 
 }  // namespace fastmath

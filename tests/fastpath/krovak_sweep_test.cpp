@@ -31,7 +31,8 @@ const SweepKernel kKrovakRows[] = {
      RunFiLambdaKrovak,
      FastFiLambdaKrovak,
      ExactKrovakSums,
-     FastFiLambdaKrovakSums},
+     FastFiLambdaKrovakSums,
+     LanesFiLambdaKrovak},
     {"Krovak_FiLambda",
      kKindIntPair,
      kKindRealPair,
@@ -39,7 +40,8 @@ const SweepKernel kKrovakRows[] = {
      RunKrovakFiLambda,
      FastKrovakFiLambda,
      nullptr,
-     nullptr},
+     nullptr,
+     LanesKrovakFiLambda},
 };
 
 const SweepKernel kHostGridRows[] = {
