@@ -52,7 +52,8 @@ const SweepKernel kHostGridRows[] = {
      RunFiLambdaSevrinka,
      FastFiLambdaSevrinka,
      ExactSevrinkaSums,
-     FastFiLambdaSevrinkaSums},
+     FastFiLambdaSevrinkaSums,
+     LanesFiLambdaSevrinka},
     {"Cr_Sevrinka_FiLambda",
      kKindIntPair,
      kKindRealPair,
@@ -60,7 +61,8 @@ const SweepKernel kHostGridRows[] = {
      RunSevrinkaFiLambda,
      FastSevrinkaFiLambda,
      nullptr,
-     nullptr},
+     nullptr,
+     LanesSevrinkaFiLambda},
 };
 
 }  // namespace
