@@ -86,6 +86,9 @@ VOSTREL_FAST_INLINE V OneMinusCosShort(V z)
 // values.
 struct AngleTable {
     double sin[9], cos[9], midSin[9];  // sin(j/8), cos(j/8), sin((j - 1/2)/8)
+    // The lane forms' steps: the bits of sin(j/8), cos(j/8) and j/8 XOR
+    // those of the eighth below (the first entry those of the eighth 0).
+    uint64_t sinStep[9], cosStep[9], eighthStep[9];
 };
 constexpr AngleTable MakeAngleTable()
 {
@@ -95,9 +98,30 @@ constexpr AngleTable MakeAngleTable()
         t.cos[j] = (double)ConstCos(j / 8.0L);
         t.midSin[j] = (double)ConstSin((j - 0.5L) / 8);
     }
+    for (int j = 0; j <= 8; ++j) {
+        const uint64_t below = j == 0 ? 0 : 1;
+        t.sinStep[j] = __builtin_bit_cast(uint64_t, t.sin[j]) ^ (below * __builtin_bit_cast(uint64_t, t.sin[j - below]));
+        t.cosStep[j] = __builtin_bit_cast(uint64_t, t.cos[j]) ^ (below * __builtin_bit_cast(uint64_t, t.cos[j - below]));
+        t.eighthStep[j] =
+            __builtin_bit_cast(uint64_t, j * 0.125) ^ (below * __builtin_bit_cast(uint64_t, (j - (int)below) * 0.125));
+    }
     return t;
 }
 inline constexpr AngleTable kAngleTable = MakeAngleTable();
+
+// The entry j in each lane where the masks above[1] to above[j] hold and the
+// rest do not, from the table's steps (the lane forms of AngleOfUnit): the
+// steps to j telescope to the entry's bits, side by side rather than in a
+// chain of selections.
+template <class V>
+VOSTREL_FAST_INLINE V PickEighth(const uint64_t* steps, const FastBits<V>* above)
+{
+    const FastBits<V> low = (above[1] & steps[1]) ^ (above[2] & steps[2]);
+    const FastBits<V> mid = (above[3] & steps[3]) ^ (above[4] & steps[4]);
+    const FastBits<V> high = (above[5] & steps[5]) ^ (above[6] & steps[6]);
+    const FastBits<V> top = (above[7] & steps[7]) ^ (above[8] & steps[8]);
+    return FastFromBits<V>(((low ^ mid) ^ (high ^ top)) ^ steps[0]);
+}
 
 template <class V>
 VOSTREL_FAST_INLINE V AngleOfUnit(V c, V s)
@@ -111,17 +135,20 @@ VOSTREL_FAST_INLINE V AngleOfUnit(V c, V s)
         cosJ = kAngleTable.cos[j];
         angleJ = j * 0.125;
     } else {
-        // The midpoints' sines increase: each comparison that holds moves
-        // the eighth up to its own.
-        sinJ = FastConst<V>(kAngleTable.sin[0]);
-        cosJ = FastConst<V>(kAngleTable.cos[0]);
-        angleJ = FastConst<V>(0.0);
-        for (int j = 1; j <= 8; ++j) {
-            const FastBits<V> above = FastMaskLess(FastConst<V>(kAngleTable.midSin[j]), s);
-            sinJ = FastSelect<V>(above, FastConst<V>(kAngleTable.sin[j]), sinJ);
-            cosJ = FastSelect<V>(above, FastConst<V>(kAngleTable.cos[j]), cosJ);
-            angleJ = FastSelect<V>(above, FastConst<V>(j * 0.125), angleJ);
-        }
+        // The midpoints' sines increase: a lane above the j-th is above
+        // every one below it.
+        FastBits<V> above[9] = {};
+        above[1] = FastMaskLess(FastConst<V>(kAngleTable.midSin[1]), s);
+        above[2] = FastMaskLess(FastConst<V>(kAngleTable.midSin[2]), s);
+        above[3] = FastMaskLess(FastConst<V>(kAngleTable.midSin[3]), s);
+        above[4] = FastMaskLess(FastConst<V>(kAngleTable.midSin[4]), s);
+        above[5] = FastMaskLess(FastConst<V>(kAngleTable.midSin[5]), s);
+        above[6] = FastMaskLess(FastConst<V>(kAngleTable.midSin[6]), s);
+        above[7] = FastMaskLess(FastConst<V>(kAngleTable.midSin[7]), s);
+        above[8] = FastMaskLess(FastConst<V>(kAngleTable.midSin[8]), s);
+        sinJ = PickEighth<V>(kAngleTable.sinStep, above);
+        cosJ = PickEighth<V>(kAngleTable.cosStep, above);
+        angleJ = PickEighth<V>(kAngleTable.eighthStep, above);
     }
     const V x = s * cosJ - c * sinJ;
     const V z = x * x, z2 = z * z;
