@@ -100,10 +100,12 @@ constexpr AngleTable MakeAngleTable()
     }
     for (int j = 0; j <= 8; ++j) {
         const uint64_t below = j == 0 ? 0 : 1;
-        t.sinStep[j] = __builtin_bit_cast(uint64_t, t.sin[j]) ^ (below * __builtin_bit_cast(uint64_t, t.sin[j - below]));
-        t.cosStep[j] = __builtin_bit_cast(uint64_t, t.cos[j]) ^ (below * __builtin_bit_cast(uint64_t, t.cos[j - below]));
-        t.eighthStep[j] =
-            __builtin_bit_cast(uint64_t, j * 0.125) ^ (below * __builtin_bit_cast(uint64_t, (j - (int)below) * 0.125));
+        t.sinStep[j] = __builtin_bit_cast(uint64_t, t.sin[j]) ^
+                       (below * __builtin_bit_cast(uint64_t, t.sin[j - below]));
+        t.cosStep[j] = __builtin_bit_cast(uint64_t, t.cos[j]) ^
+                       (below * __builtin_bit_cast(uint64_t, t.cos[j - below]));
+        t.eighthStep[j] = __builtin_bit_cast(uint64_t, j * 0.125) ^
+                          (below * __builtin_bit_cast(uint64_t, (j - (int)below) * 0.125));
     }
     return t;
 }
@@ -129,8 +131,8 @@ VOSTREL_FAST_INLINE V AngleOfUnit(V c, V s)
     V sinJ, cosJ, angleJ;
     if constexpr (sizeof(V) == sizeof(double)) {
         const double* mid = kAngleTable.midSin;
-        const int j = ((s > mid[1]) + (s > mid[2])) + ((s > mid[3]) + (s > mid[4])) +
-                      ((s > mid[5]) + (s > mid[6])) + ((s > mid[7]) + (s > mid[8]));
+        const int j = ((s > mid[1]) + (s > mid[2])) + ((s > mid[3]) + (s > mid[4])) + ((s > mid[5]) + (s > mid[6])) +
+                      ((s > mid[7]) + (s > mid[8]));
         sinJ = kAngleTable.sin[j];
         cosJ = kAngleTable.cos[j];
         angleJ = j * 0.125;
@@ -152,8 +154,7 @@ VOSTREL_FAST_INLINE V AngleOfUnit(V c, V s)
     }
     const V x = s * cosJ - c * sinJ;
     const V z = x * x, z2 = z * z;
-    const V rest = (x * z) *
-                   ((1.0 / 6 + z * (3.0 / 40)) + z2 * ((5.0 / 112 + z * (35.0 / 1152)) + z2 * (63.0 / 2816)));
+    const V rest = (x * z) * ((1.0 / 6 + z * (3.0 / 40)) + z2 * ((5.0 / 112 + z * (35.0 / 1152)) + z2 * (63.0 / 2816)));
     return angleJ + (x + rest);
 }
 

@@ -16,8 +16,8 @@ VOSTREL_FAST_INLINE void ForwardLanes(LaneRegisters& lanes, int first)
     V sumX, sumY, wholeX, wholeY;
     ForwardSums(phi, lambda, &sumX, &sumY);
     const FastBits<V> decided = fast_lanes::Within(phi, kLatLow, kLatHigh) &
-                                fast_lanes::Within(lambda, kLonLow, kLonHigh) &
-                                FastDecideFloorLanes(sumX, &wholeX) & FastDecideFloorLanes(sumY, &wholeY);
+                                fast_lanes::Within(lambda, kLonLow, kLonHigh) & FastDecideFloorLanes(sumX, &wholeX) &
+                                FastDecideFloorLanes(sumY, &wholeY);
     FastStoreDecidedInts(lanes, first, decided, wholeX, wholeY);
 }
 
@@ -48,12 +48,16 @@ VOSTREL_FAST_AVX2 void InverseAvx2(LaneRegisters& lanes) { InverseLanes<FastVec4
 
 void LanesFiLambdaSevrinka(LaneRegisters& lanes)
 {
-    if (lanes.laneSet == kFastLaneSetAvx2) ForwardAvx2(lanes);
-    else ForwardSse2(lanes);
+    if (lanes.laneSet == kFastLaneSetAvx2)
+        ForwardAvx2(lanes);
+    else
+        ForwardSse2(lanes);
 }
 
 void LanesSevrinkaFiLambda(LaneRegisters& lanes)
 {
-    if (lanes.laneSet == kFastLaneSetAvx2) InverseAvx2(lanes);
-    else InverseSse2(lanes);
+    if (lanes.laneSet == kFastLaneSetAvx2)
+        InverseAvx2(lanes);
+    else
+        InverseSse2(lanes);
 }

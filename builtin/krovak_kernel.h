@@ -162,8 +162,8 @@ VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
     const V tz2 = tz * tz;
     const V t = sinT + (sinT * tz) * (((1.0 / 6 + tz * (3.0 / 40)) + tz2 * (5.0 / 112 + tz * (35.0 / 1152))) +
                                       (tz2 * tz2) * (63.0 / 2816 + tz * (231.0 / 13312)));
-    *phiOut = kPhi0Hi + (1.001416022789 * t +
-                         (kPhi0Lo + t * t * (-8.687150417e-05 + t * (1.670197e-07 + t * 1.175089e-08))));
+    *phiOut = kPhi0Hi +
+              (1.001416022789 * t + (kPhi0Lo + t * t * (-8.687150417e-05 + t * (1.670197e-07 + t * 1.175089e-08))));
     *lambdaOut = v * kAlphaInv - kLambdaFerro;
 }
 
