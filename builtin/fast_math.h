@@ -9,6 +9,7 @@
 #define VOSTREL_BUILTIN_FAST_MATH_H
 
 #include "core/extended.h"
+#include "core/fastmath.h"
 
 namespace fastmath {
 
@@ -53,18 +54,25 @@ constexpr Extended ConstLog(Extended x)  // 2 atanh((x - 1)/(x + 1))
     return 2 * sum;
 }
 
+// Each function below is a template over the lane type V of core/fastmath.h
+// (double, FastVec2, FastVec4), always inlined: the scalar kernels are its
+// double form and the lane kernels its vector forms, the same operations in
+// the same order, so that every lane gives the scalar kernel's bits.
+
 // sin x - x and 1 - cos x by their Taylor polynomials in z = x², |x| <= 0.05:
 // the first terms left off, x^11/11! and x^12/12!, are below 2^-68 of x.
 // The polynomials here are evaluated in pairs of terms (Estrin's scheme),
 // for a short chain of dependent operations.
-inline double SinRestShort(double x, double z)
+template <class V>
+VOSTREL_FAST_INLINE V SinRestShort(V x, V z)
 {
-    const double z2 = z * z;
+    const V z2 = z * z;
     return (x * z) * ((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880)));
 }
-inline double OneMinusCosShort(double z)
+template <class V>
+VOSTREL_FAST_INLINE V OneMinusCosShort(V z)
 {
-    const double z2 = z * z;
+    const V z2 = z * z;
     return z * ((0.5 + z * (-1.0 / 24)) + z2 * ((1.0 / 720 + z * (-1.0 / 40320)) + z2 * (1.0 / 3628800)));
 }
 
@@ -73,9 +81,14 @@ inline double OneMinusCosShort(double z)
 // nearest eighth (chosen by comparing s with the sines of the midpoints), so
 // that the arcsine's argument stays within sin(1/16) and its Taylor
 // polynomial to x^11 leaves off less than 4e-18. The result carries the
-// rounding of the difference, about 1.5e-16 absolute.
+// rounding of the difference, about 1.5e-16 absolute. The scalar form looks
+// the eighth up in the table; the lane forms select it by masks, the same
+// values.
 struct AngleTable {
     double sin[9], cos[9], midSin[9];  // sin(j/8), cos(j/8), sin((j - 1/2)/8)
+    // The lane forms' steps: the bits of sin(j/8), cos(j/8) and j/8 XOR
+    // those of the eighth below (the first entry those of the eighth 0).
+    uint64_t sinStep[9], cosStep[9], eighthStep[9];
 };
 constexpr AngleTable MakeAngleTable()
 {
@@ -85,41 +98,87 @@ constexpr AngleTable MakeAngleTable()
         t.cos[j] = (double)ConstCos(j / 8.0L);
         t.midSin[j] = (double)ConstSin((j - 0.5L) / 8);
     }
+    for (int j = 0; j <= 8; ++j) {
+        const uint64_t below = j == 0 ? 0 : 1;
+        t.sinStep[j] = __builtin_bit_cast(uint64_t, t.sin[j]) ^
+                       (below * __builtin_bit_cast(uint64_t, t.sin[j - below]));
+        t.cosStep[j] = __builtin_bit_cast(uint64_t, t.cos[j]) ^
+                       (below * __builtin_bit_cast(uint64_t, t.cos[j - below]));
+        t.eighthStep[j] = __builtin_bit_cast(uint64_t, j * 0.125) ^
+                          (below * __builtin_bit_cast(uint64_t, (j - (int)below) * 0.125));
+    }
     return t;
 }
 inline constexpr AngleTable kAngleTable = MakeAngleTable();
 
-inline double AngleOfUnit(double c, double s)
+// The entry j in each lane where the masks above[1] to above[j] hold and the
+// rest do not, from the table's steps (the lane forms of AngleOfUnit): the
+// steps to j telescope to the entry's bits, side by side rather than in a
+// chain of selections.
+template <class V>
+VOSTREL_FAST_INLINE V PickEighth(const uint64_t* steps, const FastBits<V>* above)
 {
-    const double* mid = kAngleTable.midSin;
-    const int j = ((s > mid[1]) + (s > mid[2])) + ((s > mid[3]) + (s > mid[4])) + ((s > mid[5]) + (s > mid[6])) +
-                  ((s > mid[7]) + (s > mid[8]));
-    const double x = s * kAngleTable.cos[j] - c * kAngleTable.sin[j];
-    const double z = x * x, z2 = z * z;
-    const double rest = (x * z) *
-                        ((1.0 / 6 + z * (3.0 / 40)) + z2 * ((5.0 / 112 + z * (35.0 / 1152)) + z2 * (63.0 / 2816)));
-    return j * 0.125 + (x + rest);
+    const FastBits<V> low = (above[1] & steps[1]) ^ (above[2] & steps[2]);
+    const FastBits<V> mid = (above[3] & steps[3]) ^ (above[4] & steps[4]);
+    const FastBits<V> high = (above[5] & steps[5]) ^ (above[6] & steps[6]);
+    const FastBits<V> top = (above[7] & steps[7]) ^ (above[8] & steps[8]);
+    return FastFromBits<V>(((low ^ mid) ^ (high ^ top)) ^ steps[0]);
+}
+
+template <class V>
+VOSTREL_FAST_INLINE V AngleOfUnit(V c, V s)
+{
+    V sinJ, cosJ, angleJ;
+    if constexpr (sizeof(V) == sizeof(double)) {
+        const double* mid = kAngleTable.midSin;
+        const int j = ((s > mid[1]) + (s > mid[2])) + ((s > mid[3]) + (s > mid[4])) + ((s > mid[5]) + (s > mid[6])) +
+                      ((s > mid[7]) + (s > mid[8]));
+        sinJ = kAngleTable.sin[j];
+        cosJ = kAngleTable.cos[j];
+        angleJ = j * 0.125;
+    } else {
+        // The midpoints' sines increase: a lane above the j-th is above
+        // every one below it.
+        FastBits<V> above[9] = {};
+        above[1] = FastMaskLess(FastConst<V>(kAngleTable.midSin[1]), s);
+        above[2] = FastMaskLess(FastConst<V>(kAngleTable.midSin[2]), s);
+        above[3] = FastMaskLess(FastConst<V>(kAngleTable.midSin[3]), s);
+        above[4] = FastMaskLess(FastConst<V>(kAngleTable.midSin[4]), s);
+        above[5] = FastMaskLess(FastConst<V>(kAngleTable.midSin[5]), s);
+        above[6] = FastMaskLess(FastConst<V>(kAngleTable.midSin[6]), s);
+        above[7] = FastMaskLess(FastConst<V>(kAngleTable.midSin[7]), s);
+        above[8] = FastMaskLess(FastConst<V>(kAngleTable.midSin[8]), s);
+        sinJ = PickEighth<V>(kAngleTable.sinStep, above);
+        cosJ = PickEighth<V>(kAngleTable.cosStep, above);
+        angleJ = PickEighth<V>(kAngleTable.eighthStep, above);
+    }
+    const V x = s * cosJ - c * sinJ;
+    const V z = x * x, z2 = z * z;
+    const V rest = (x * z) * ((1.0 / 6 + z * (3.0 / 40)) + z2 * ((5.0 / 112 + z * (35.0 / 1152)) + z2 * (63.0 / 2816)));
+    return angleJ + (x + rest);
 }
 
 // ln v of v = num/den near a constant c, |v - c| <= 0.5 c, with ln c:
 // ln c + 2 atanh f, f = (v - c)/(v + c) = (num - c·den)/(num + c·den),
 // |f| <= 1/5, by the atanh series to f^17 (the first term left off is below
 // 6e-15 at |f| = 1/5, and below 1e-22 at |f| = 1/20).
-inline double LogOfRatio(double num, double den, double c, double logC)
+template <class V>
+VOSTREL_FAST_INLINE V LogOfRatio(V num, V den, double c, double logC)
 {
-    const double cDen = c * den;
-    const double f = (num - cDen) / (num + cDen);
-    const double z = f * f, z2 = z * z, z4 = z2 * z2;
-    const double series = z * (((1.0 / 3 + z * (1.0 / 5)) + z2 * (1.0 / 7 + z * (1.0 / 9))) +
-                               z4 * ((1.0 / 11 + z * (1.0 / 13)) + z2 * (1.0 / 15 + z * (1.0 / 17))));
-    return logC + 2 * (f + f * series);
+    const V cDen = c * den;
+    const V f = (num - cDen) / (num + cDen);
+    const V z = f * f, z2 = z * z, z4 = z2 * z2;
+    const V series = z * (((1.0 / 3 + z * (1.0 / 5)) + z2 * (1.0 / 7 + z * (1.0 / 9))) +
+                          z4 * ((1.0 / 11 + z * (1.0 / 13)) + z2 * (1.0 / 15 + z * (1.0 / 17))));
+    return logC + 2.0 * (f + f * series);
 }
 
 // e^y for |y| <= 0.011, the first term left off, y^7/7!, below 2^-57.
-inline double ExpSmall(double y)
+template <class V>
+VOSTREL_FAST_INLINE V ExpSmall(V y)
 {
-    const double y2 = y * y;
-    return (1 + y) + y2 * ((0.5 + y * (1.0 / 6)) + y2 * ((1.0 / 24 + y * (1.0 / 120)) + y2 * (1.0 / 720)));
+    const V y2 = y * y;
+    return (1.0 + y) + y2 * ((0.5 + y * (1.0 / 6)) + y2 * ((1.0 / 24 + y * (1.0 / 120)) + y2 * (1.0 / 720)));
 }
 
 }  // namespace fastmath

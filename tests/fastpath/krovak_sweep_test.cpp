@@ -31,7 +31,8 @@ const SweepKernel kKrovakRows[] = {
      RunFiLambdaKrovak,
      FastFiLambdaKrovak,
      ExactKrovakSums,
-     FastFiLambdaKrovakSums},
+     FastFiLambdaKrovakSums,
+     LanesFiLambdaKrovak},
     {"Krovak_FiLambda",
      kKindIntPair,
      kKindRealPair,
@@ -39,7 +40,8 @@ const SweepKernel kKrovakRows[] = {
      RunKrovakFiLambda,
      FastKrovakFiLambda,
      nullptr,
-     nullptr},
+     nullptr,
+     LanesKrovakFiLambda},
 };
 
 const SweepKernel kHostGridRows[] = {
@@ -50,7 +52,8 @@ const SweepKernel kHostGridRows[] = {
      RunFiLambdaSevrinka,
      FastFiLambdaSevrinka,
      ExactSevrinkaSums,
-     FastFiLambdaSevrinkaSums},
+     FastFiLambdaSevrinkaSums,
+     LanesFiLambdaSevrinka},
     {"Cr_Sevrinka_FiLambda",
      kKindIntPair,
      kKindRealPair,
@@ -58,7 +61,8 @@ const SweepKernel kHostGridRows[] = {
      RunSevrinkaFiLambda,
      FastSevrinkaFiLambda,
      nullptr,
-     nullptr},
+     nullptr,
+     LanesSevrinkaFiLambda},
 };
 
 }  // namespace
