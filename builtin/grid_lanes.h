@@ -24,6 +24,18 @@ VOSTREL_FAST_INLINE V GridAbs(V x)
     }
 }
 
+// The square root, correctly rounded: the C library's for a double (the
+// compiler schedules it with the rest), FastSqrt for lanes.
+template <class V>
+VOSTREL_FAST_INLINE V GridSqrt(V x)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        return sqrt(x);
+    } else {
+        return FastSqrt(x);
+    }
+}
+
 // All ones where low <= x <= high (never for NaN).
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> GridMaskWithin(V x, double low, double high)

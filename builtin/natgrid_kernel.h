@@ -5,6 +5,7 @@
 #ifndef VOSTREL_BUILTIN_NATGRID_KERNEL_H
 #define VOSTREL_BUILTIN_NATGRID_KERNEL_H
 
+#include <math.h>
 #include <stdint.h>
 
 #include "builtin/fast_sincos.h"
@@ -70,7 +71,7 @@ VOSTREL_FAST_INLINE void ForwardSums(V phi, V lambda, V* eastSum, V* northSum)
     GridSinCos(phi, &s, &c);
     const V t = s / c, T = t * t;
     const V w = 1.0 - kE2 * (s * s);
-    const V nu = kAF0 / FastSqrt(w);
+    const V nu = kAF0 / GridSqrt(w);
     const V eta2 = w * kNuOverRhoPerW - 1.0;
     const V M = Arc(phi, 2.0 * s * c, (c - s) * (c + s));
 
@@ -92,9 +93,7 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
 {
     // The footpoint latitude, pass for pass as FindFootpointLatitude: the
     // first estimate φe, then φe + shift, each residual from the arc's cubic
-    // about φe (the derivatives from sin 2φe and cos 2φe). A lane whose
-    // residual is within the limit stops (its shift and residual stay); the
-    // loop ends when no lane goes on.
+    // about φe (the derivatives from sin 2φe and cos 2φe).
     const V arc = north + 100000.0;
     const V phiE = (arc * kInvAF0 + kPhi0Lo) + kPhi0Hi;
     V sE, cE;
@@ -106,23 +105,40 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
     const V m1 = kBm1 - 2.0 * (kBm2Half * c2 - 2.0 * kBm3Half * c4 + 3.0 * kBm4Half * c6);    // M′
     const V m2 = 2.0 * kBm2Half * s2 - 8.0 * kBm3Half * s4 + 18.0 * kBm4Half * s6;            // M″/2
     const V m3 = (8.0 * kBm2Half * c2 - 64.0 * kBm3Half * c4 + 216.0 * kBm4Half * c6) / 6.0;  // M‴/6
-    const V limit = FastConst<V>(kResidualLimit), margin = FastConst<V>(kResidualMargin);
-    const V maxShift = FastConst<V>(kMaxShift);
-    FastBits<V> ok = FastMaskEqual(arc, arc);  // all ones but NaN
-    FastBits<V> going = ok;
     V shift = FastConst<V>(0.0), residual = residualE;
-    for (int passes = 0;; ++passes) {
-        const V size = GridAbs(residual);
-        ok &= ~FastMaskLess(GridAbs(size - limit), margin);
-        going &= FastMaskLess(limit, size);
-        if (passes == kMaxPasses) {
-            ok &= ~going;
-            break;
+    FastBits<V> ok;
+    if constexpr (sizeof(V) == sizeof(double)) {
+        for (int passes = 0;; ++passes) {
+            const double size = fabs(residual);
+            if (fabs(size - kResidualLimit) < kResidualMargin) return 0;
+            if (!(size > kResidualLimit)) break;
+            if (passes == kMaxPasses) return 0;
+            shift += residual * kInvAF0;
+            if (!(fabs(shift) < kMaxShift)) return 0;
+            residual = residualE - shift * (m1 + shift * (m2 + shift * m3));
         }
-        if (GridMaskNone<V>(going & ok)) break;
-        shift = FastSelect<V>(going, shift + residual * kInvAF0, shift);
-        ok &= ~(going & ~FastMaskLess(GridAbs(shift), maxShift));
-        residual = FastSelect<V>(going, residualE - shift * (m1 + shift * (m2 + shift * m3)), residual);
+        ok = ~(uint64_t)0;
+    } else {
+        // The same passes over the lanes: a lane whose residual is within
+        // the limit stops (its shift and residual stay, and pass the same
+        // tests again); the loop ends when no lane goes on.
+        const V limit = FastConst<V>(kResidualLimit), margin = FastConst<V>(kResidualMargin);
+        const V maxShift = FastConst<V>(kMaxShift);
+        ok = FastMaskEqual(arc, arc);  // all ones but NaN
+        FastBits<V> going = ok;
+        for (int passes = 0;; ++passes) {
+            const V size = GridAbs(residual);
+            ok &= ~FastMaskLess(GridAbs(size - limit), margin);
+            going &= FastMaskLess(limit, size);
+            if (passes == kMaxPasses) {
+                ok &= ~going;
+                break;
+            }
+            if (GridMaskNone<V>(going & ok)) break;
+            shift = FastSelect<V>(going, shift + residual * kInvAF0, shift);
+            ok &= ~(going & ~FastMaskLess(GridAbs(shift), maxShift));
+            residual = FastSelect<V>(going, residualE - shift * (m1 + shift * (m2 + shift * m3)), residual);
+        }
     }
     const V phi = phiE + shift;
     const V d2 = shift * shift;
@@ -137,7 +153,7 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
     const V invK = 1.0 / c;
     const V t = s * invK, t2 = t * t, t4 = t2 * t2;
 
-    const V q = (east - 400000.0) * FastSqrt(w) * kInvAF0, q2 = q * q;  // (E − E0)/ν
+    const V q = (east - 400000.0) * GridSqrt(w) * kInvAF0, q2 = q * q;  // (E − E0)/ν
     const V A = q2 * t * nuOverRho;
     *phiOut = phi - A * (0.5 - q2 * (((3.0 - 9.0 * eta2) * t2 + 5.0 + eta2) * (1.0 / 24.0) -
                                      q2 * (61.0 + 90.0 * t2 + 45.0 * t4) * (1.0 / 720.0)));

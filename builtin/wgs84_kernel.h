@@ -62,7 +62,7 @@ VOSTREL_FAST_INLINE void ForwardSums(V realX, V realY, V* xSum, V* northSum)
     V s, c;
     GridSinCos(phi, &s, &c);
     const V tanPhi = s / c;
-    const V nu = kK0A / FastSqrt(1.0 - kE2 * (s * s));  // k0·ν
+    const V nu = kK0A / GridSqrt(1.0 - kE2 * (s * s));  // k0·ν
     const V T = tanPhi * tanPhi;
     const V C = kEp2 * (c * c);
     const V A = c * (lambda - kLambda0), A2 = A * A;
@@ -101,7 +101,7 @@ VOSTREL_FAST_INLINE void Inverse(V east, V north, V* phiOut, V* lambdaOut)
     const V tanPhi = s / c;
     const V w = 1.0 - kE2 * (s * s);
     const V T = tanPhi * tanPhi, C = kEp2 * (c * c);
-    const V D = x * FastSqrt(w) * kInvK0A, D2 = D * D;  // x/(k0·ν1)
+    const V D = x * GridSqrt(w) * kInvK0A, D2 = D * D;  // x/(k0·ν1)
 
     *phiOut = phi1 - tanPhi * w * kInvOneMinusE2 * D2 *
                          (0.5 - D2 * ((5.0 + 3.0 * T + 10.0 * C - 4.0 * C * C - 9.0 * kEp2) * (1.0 / 24.0) -
