@@ -25,14 +25,19 @@ VOSTREL_FAST_INLINE V GridAbs(V x)
 }
 
 // The square root, correctly rounded: the C library's for a double (the
-// compiler schedules it with the rest), FastSqrt for lanes.
+// compiler schedules it with the rest), FastSqrt for two lanes, and for four
+// the one 32-byte instruction (FastVec4 is only computed in AVX2 functions).
 template <class V>
 VOSTREL_FAST_INLINE V GridSqrt(V x)
 {
     if constexpr (sizeof(V) == sizeof(double)) {
         return sqrt(x);
-    } else {
+    } else if constexpr (sizeof(V) == sizeof(FastVec2)) {
         return FastSqrt(x);
+    } else {
+        V root;
+        __asm__("vsqrtpd %1, %0" : "=x"(root) : "x"(x));
+        return root;
     }
 }
 
@@ -57,14 +62,20 @@ VOSTREL_FAST_INLINE bool GridMaskNone(FastBits<V> mask)
     }
 }
 
-// The integer registers of lanes `first` on, as doubles (exact).
+// The integer registers of lanes `first` on, as doubles (exact): loaded as
+// one vector and converted in one instruction (doubles stored in halves and
+// loaded whole would stall the load).
 template <class V>
 VOSTREL_FAST_INLINE V GridLoadInts(const int32_t* ints, int first)
 {
-    const int count = (int)(sizeof(V) / sizeof(double));
-    double d[count];
-    for (int j = 0; j < count; ++j) d[j] = (double)ints[first + j];
-    return FastLoadLanes<V>(d, 0);
+    if constexpr (sizeof(V) == sizeof(double)) {
+        return (double)ints[first];
+    } else {
+        typedef int32_t Ints __attribute__((vector_size(sizeof(V) / 2)));
+        Ints v;
+        memcpy(&v, ints + first, sizeof(v));
+        return __builtin_convertvector(v, V);
+    }
 }
 
 // Writes the real pair of the lanes `first` on that are decided and clears
