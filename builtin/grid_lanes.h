@@ -62,19 +62,34 @@ VOSTREL_FAST_INLINE bool GridMaskNone(FastBits<V> mask)
     }
 }
 
-// The integer registers of lanes `first` on, as doubles (exact): loaded as
-// one vector and converted in one instruction (doubles stored in halves and
-// loaded whole would stall the load).
+// The registers of lanes `first` on. The engine fills the lanes one value at
+// a time; a vector load over several such stores would wait for them all to
+// retire, so each value is loaded alone (from its own store: the empty asm
+// keeps the compiler from merging the loads) and the vector built in
+// registers. The integers are converted exactly.
+VOSTREL_FAST_INLINE double GridLoadOne(double value)
+{
+    __asm__("" : "+x"(value));
+    return value;
+}
+template <class V>
+VOSTREL_FAST_INLINE V GridLoadReals(const double* reals, int first)
+{
+    if constexpr (sizeof(V) == sizeof(FastVec2)) {
+        return V{GridLoadOne(reals[first]), GridLoadOne(reals[first + 1])};
+    } else {
+        return V{GridLoadOne(reals[first]), GridLoadOne(reals[first + 1]), GridLoadOne(reals[first + 2]),
+                 GridLoadOne(reals[first + 3])};
+    }
+}
 template <class V>
 VOSTREL_FAST_INLINE V GridLoadInts(const int32_t* ints, int first)
 {
-    if constexpr (sizeof(V) == sizeof(double)) {
-        return (double)ints[first];
+    if constexpr (sizeof(V) == sizeof(FastVec2)) {
+        return V{GridLoadOne((double)ints[first]), GridLoadOne((double)ints[first + 1])};
     } else {
-        typedef int32_t Ints __attribute__((vector_size(sizeof(V) / 2)));
-        Ints v;
-        memcpy(&v, ints + first, sizeof(v));
-        return __builtin_convertvector(v, V);
+        return V{GridLoadOne((double)ints[first]), GridLoadOne((double)ints[first + 1]),
+                 GridLoadOne((double)ints[first + 2]), GridLoadOne((double)ints[first + 3])};
     }
 }
 

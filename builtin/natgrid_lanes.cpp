@@ -13,7 +13,7 @@ namespace {
 template <class V>
 VOSTREL_FAST_INLINE void ForwardLanes(LaneRegisters& lanes, int first)
 {
-    const V phi = FastLoadLanes<V>(lanes.realX, first), lambda = FastLoadLanes<V>(lanes.realY, first);
+    const V phi = GridLoadReals<V>(lanes.realX, first), lambda = GridLoadReals<V>(lanes.realY, first);
     const FastBits<V> inBox = GridMaskWithin(phi, kForwardPhiLow, kForwardPhiHigh) &
                               GridMaskWithin(lambda, kForwardLambdaLow, kForwardLambdaHigh);
     V eastSum, northSum, east, north;

@@ -13,7 +13,7 @@ namespace {
 template <class V>
 VOSTREL_FAST_INLINE void ForwardLanes(LaneRegisters& lanes, int first)
 {
-    const V realX = FastLoadLanes<V>(lanes.realX, first), realY = FastLoadLanes<V>(lanes.realY, first);
+    const V realX = GridLoadReals<V>(lanes.realX, first), realY = GridLoadReals<V>(lanes.realY, first);
     const FastBits<V> inBox = GridMaskWithin(realX, kForwardPhiLow, kForwardPhiHigh) &
                               GridMaskWithin(realY, kForwardLambdaLow, kForwardLambdaHigh);
     V xSum, northSum, x, north;
