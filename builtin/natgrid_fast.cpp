@@ -15,6 +15,10 @@
 // step's; the footpoint residuals within 2.1e-9 m of the step's, the same
 // number of passes wherever the kernel decides, the footpoint within
 // 2.3e-16 rad; the inverse latitude and longitude within 4.5e-16 rad.
+//
+// The arithmetic is written once over the lane type in builtin/natgrid_kernel.h;
+// the functions here are its double form behind the boxes' tests, and the
+// lane kernels beside them its SSE2 and AVX2 forms.
 #include "builtin/fast.h"
 #include "builtin/natgrid_kernel.h"
 

@@ -18,8 +18,7 @@ VOSTREL_FAST_INLINE void ForwardLanes(LaneRegisters& lanes, int first)
                               GridMaskWithin(lambda, kForwardLambdaLow, kForwardLambdaHigh);
     V eastSum, northSum, east, north;
     ForwardSums(phi, lambda, &eastSum, &northSum);
-    const FastBits<V> decided =
-        inBox & FastDecideFloorLanes(eastSum, &east) & FastDecideFloorLanes(northSum, &north);
+    const FastBits<V> decided = inBox & FastDecideFloorLanes(eastSum, &east) & FastDecideFloorLanes(northSum, &north);
     FastStoreDecidedInts(lanes, first, decided, east, north);
 }
 
@@ -33,8 +32,8 @@ VOSTREL_FAST_INLINE void InverseLanes(LaneRegisters& lanes, int first)
     // of the footpoint's passes.
     const V zero = FastConst<V>(0.0);
     V phi, lambda;
-    const FastBits<V> decided =
-        inBox & Inverse(FastSelect<V>(inBox, east, zero), FastSelect<V>(inBox, north, zero), &phi, &lambda);
+    const FastBits<V> decided = inBox & Inverse(FastSelect<V>(inBox, east, zero), FastSelect<V>(inBox, north, zero),
+                                                &phi, &lambda);
     GridStoreDecidedReals(lanes, first, decided, phi, lambda);
 }
 

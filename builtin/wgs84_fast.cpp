@@ -13,6 +13,10 @@
 // points each): the forward sums within 3.8e-9 m of the step's (mostly the
 // step's latitude in degrees, rounded from an Extended product, one unit
 // apart), the inverse latitude and longitude within 4.5e-16 rad.
+//
+// The arithmetic is written once over the lane type in builtin/wgs84_kernel.h;
+// the functions here are its double form behind the boxes' tests, and the
+// lane kernels beside them its SSE2 and AVX2 forms.
 #include "builtin/fast.h"
 #include "builtin/wgs84_kernel.h"
 

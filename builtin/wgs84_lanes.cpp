@@ -27,8 +27,8 @@ template <class V>
 VOSTREL_FAST_INLINE void InverseLanes(LaneRegisters& lanes, int first)
 {
     const V east = GridLoadInts<V>(lanes.intX, first), y = GridLoadInts<V>(lanes.intY, first);
-    const FastBits<V> inBox =
-        GridMaskWithin(east, kInverseEastLow, kInverseEastHigh) & GridMaskWithin(y, kInverseYLow, kInverseYHigh);
+    const FastBits<V> inBox = GridMaskWithin(east, kInverseEastLow, kInverseEastHigh) &
+                              GridMaskWithin(y, kInverseYLow, kInverseYHigh);
     V phi, lambda;
     Inverse(east, FastConst<V>(0.0) - y, &phi, &lambda);
     GridStoreDecidedReals(lanes, first, inBox, phi, lambda);

@@ -123,9 +123,8 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
                         for (int j = 0; j < kFastLanes; ++j) {
                             const bool laneDecided = (lanes.decided >> j & 1) != 0;
                             if (laneDecided != decidedBy[j] ||
-                                (laneDecided &&
-                                 (memcmp(&lanes.realX[j], &fastOut[j].realX, sizeof(double)) != 0 ||
-                                  memcmp(&lanes.realY[j], &fastOut[j].realY, sizeof(double)) != 0)))
+                                (laneDecided && (memcmp(&lanes.realX[j], &fastOut[j].realX, sizeof(double)) != 0 ||
+                                                 memcmp(&lanes.realY[j], &fastOut[j].realY, sizeof(double)) != 0)))
                                 ++laneMismatches[t];
                         }
                     }
