@@ -6,9 +6,12 @@
 // r^13 and r^14 miss by less than 3e-21. Measured against the long double
 // functions over that range (tests/fastpath/grid_sweep_test.cpp): both within
 // 1.5e-16 (1.3 units in the last place for the sine, 1.8 for the cosine
-// below 0.5). The same on every platform.
+// below 0.5). The same on every platform, and written once over the lane
+// type (core/fastmath.h): the lane kernels take the same sines bit for bit.
 #ifndef VOSTREL_BUILTIN_FAST_SINCOS_H
 #define VOSTREL_BUILTIN_FAST_SINCOS_H
+
+#include "core/fastmath.h"
 
 namespace grid_sincos {
 
@@ -24,13 +27,14 @@ const double k12 = 0x1.1eed8eff8d898p-29, k13 = 0x1.6124613a86d09p-33, k14 = 0x1
 }  // namespace grid_sincos
 
 // sin x and cos x for 0.605 <= x <= 1.145 (outside, the result is not the sine).
-inline void GridSinCos(double x, double* s, double* c)
+template <class V>
+VOSTREL_FAST_INLINE void GridSinCos(V x, V* s, V* c)
 {
     using namespace grid_sincos;
-    const double r = x - kCentre;  // exact
-    const double z = r * r, z2 = z * z;
-    const double sinR = r * ((1.0 - z * k3) + z2 * ((k5 - z * k7) + z2 * ((k9 - z * k11) + z2 * k13)));
-    const double oneMinusCosR = z * ((0.5 - z * k4) + z2 * ((k6 - z * k8) + z2 * ((k10 - z * k12) + z2 * k14)));
+    const V r = x - kCentre;  // exact
+    const V z = r * r, z2 = z * z;
+    const V sinR = r * ((1.0 - z * k3) + z2 * ((k5 - z * k7) + z2 * ((k9 - z * k11) + z2 * k13)));
+    const V oneMinusCosR = z * ((0.5 - z * k4) + z2 * ((k6 - z * k8) + z2 * ((k10 - z * k12) + z2 * k14)));
     *s = kSinCentre + ((kSinCentreLo + kCosCentre * sinR) - kSinCentre * oneMinusCosR);
     *c = kCosCentre + ((kCosCentreLo - kSinCentre * sinR) - kCosCentre * oneMinusCosR);
 }

@@ -1,5 +1,63 @@
-// The lane kernels of the natgrid steps (builtin/fast.h). Not yet written: each declines every lane.
+// The lane kernels of the National Grid steps (builtin/fast.h): the
+// arithmetic of the scalar kernels (builtin/natgrid_kernel.h) over two lanes
+// at a time in SSE2 or four in AVX2, the boxes as masks.
 #include "builtin/fast.h"
+#include "builtin/natgrid_kernel.h"
 
-void LanesNatGridFiLambda(LaneRegisters& lanes) { lanes.decided = 0; }
-void LanesFiLambdaNatGrid(LaneRegisters& lanes) { lanes.decided = 0; }
+#include "core/fastpath.h"
+
+using namespace natgrid_kernel;
+
+namespace {
+
+template <class V>
+VOSTREL_FAST_INLINE void ForwardLanes(LaneRegisters& lanes, int first)
+{
+    const V phi = GridLoadReals<V>(lanes.realX, first), lambda = GridLoadReals<V>(lanes.realY, first);
+    const FastBits<V> inBox = GridMaskWithin(phi, kForwardPhiLow, kForwardPhiHigh) &
+                              GridMaskWithin(lambda, kForwardLambdaLow, kForwardLambdaHigh);
+    V eastSum, northSum, east, north;
+    ForwardSums(phi, lambda, &eastSum, &northSum);
+    const FastBits<V> decided = inBox & FastDecideFloorLanes(eastSum, &east) & FastDecideFloorLanes(northSum, &north);
+    FastStoreDecidedInts(lanes, first, decided, east, north);
+}
+
+template <class V>
+VOSTREL_FAST_INLINE void InverseLanes(LaneRegisters& lanes, int first)
+{
+    const V east = GridLoadInts<V>(lanes.intX, first), north = GridLoadInts<V>(lanes.intY, first);
+    const FastBits<V> inBox = GridMaskWithin(east, kInverseEastLow, kInverseEastHigh) &
+                              GridMaskWithin(north, kInverseNorthLow, kInverseNorthHigh);
+    // Lanes outside the box stand at the grid's origin, inside every bound
+    // of the footpoint's passes.
+    const V zero = FastConst<V>(0.0);
+    V phi, lambda;
+    const FastBits<V> decided = inBox & Inverse(FastSelect<V>(inBox, east, zero), FastSelect<V>(inBox, north, zero),
+                                                &phi, &lambda);
+    GridStoreDecidedReals(lanes, first, decided, phi, lambda);
+}
+
+VOSTREL_FAST_AVX2 void ForwardAvx2(LaneRegisters& lanes) { ForwardLanes<FastVec4>(lanes, 0); }
+VOSTREL_FAST_AVX2 void InverseAvx2(LaneRegisters& lanes) { InverseLanes<FastVec4>(lanes, 0); }
+
+}  // namespace
+
+void LanesNatGridFiLambda(LaneRegisters& lanes)
+{
+    if (lanes.laneSet == kFastLaneSetAvx2) {
+        InverseAvx2(lanes);
+    } else {
+        InverseLanes<FastVec2>(lanes, 0);
+        InverseLanes<FastVec2>(lanes, 2);
+    }
+}
+
+void LanesFiLambdaNatGrid(LaneRegisters& lanes)
+{
+    if (lanes.laneSet == kFastLaneSetAvx2) {
+        ForwardAvx2(lanes);
+    } else {
+        ForwardLanes<FastVec2>(lanes, 0);
+        ForwardLanes<FastVec2>(lanes, 2);
+    }
+}

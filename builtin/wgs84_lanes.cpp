@@ -1,5 +1,60 @@
-// The lane kernels of the wgs84 steps (builtin/fast.h). Not yet written: each declines every lane.
+// The lane kernels of the WGS84 steps (builtin/fast.h): the arithmetic of
+// the scalar kernels (builtin/wgs84_kernel.h) over two lanes at a time in
+// SSE2 or four in AVX2, the boxes as masks.
 #include "builtin/fast.h"
+#include "builtin/wgs84_kernel.h"
 
-void LanesFiLambdaWgs84(LaneRegisters& lanes) { lanes.decided = 0; }
-void LanesWgs84FiLambda(LaneRegisters& lanes) { lanes.decided = 0; }
+#include "core/fastpath.h"
+
+using namespace wgs84_kernel;
+
+namespace {
+
+template <class V>
+VOSTREL_FAST_INLINE void ForwardLanes(LaneRegisters& lanes, int first)
+{
+    const V realX = GridLoadReals<V>(lanes.realX, first), realY = GridLoadReals<V>(lanes.realY, first);
+    const FastBits<V> inBox = GridMaskWithin(realX, kForwardPhiLow, kForwardPhiHigh) &
+                              GridMaskWithin(realY, kForwardLambdaLow, kForwardLambdaHigh);
+    V xSum, northSum, x, north;
+    ForwardSums(realX, realY, &xSum, &northSum);
+    const FastBits<V> decided = inBox & FastDecideFloorLanes(xSum, &x) & FastDecideFloorLanes(northSum, &north);
+    // North is positive in the box: intY is its negation.
+    FastStoreDecidedInts(lanes, first, decided, x, FastConst<V>(0.0) - north);
+}
+
+template <class V>
+VOSTREL_FAST_INLINE void InverseLanes(LaneRegisters& lanes, int first)
+{
+    const V east = GridLoadInts<V>(lanes.intX, first), y = GridLoadInts<V>(lanes.intY, first);
+    const FastBits<V> inBox = GridMaskWithin(east, kInverseEastLow, kInverseEastHigh) &
+                              GridMaskWithin(y, kInverseYLow, kInverseYHigh);
+    V phi, lambda;
+    Inverse(east, FastConst<V>(0.0) - y, &phi, &lambda);
+    GridStoreDecidedReals(lanes, first, inBox, phi, lambda);
+}
+
+VOSTREL_FAST_AVX2 void ForwardAvx2(LaneRegisters& lanes) { ForwardLanes<FastVec4>(lanes, 0); }
+VOSTREL_FAST_AVX2 void InverseAvx2(LaneRegisters& lanes) { InverseLanes<FastVec4>(lanes, 0); }
+
+}  // namespace
+
+void LanesFiLambdaWgs84(LaneRegisters& lanes)
+{
+    if (lanes.laneSet == kFastLaneSetAvx2) {
+        ForwardAvx2(lanes);
+    } else {
+        ForwardLanes<FastVec2>(lanes, 0);
+        ForwardLanes<FastVec2>(lanes, 2);
+    }
+}
+
+void LanesWgs84FiLambda(LaneRegisters& lanes)
+{
+    if (lanes.laneSet == kFastLaneSetAvx2) {
+        InverseAvx2(lanes);
+    } else {
+        InverseLanes<FastVec2>(lanes, 0);
+        InverseLanes<FastVec2>(lanes, 2);
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <thread>
@@ -44,7 +45,8 @@ const SweepKernel kRows[] = {
      RunFiLambdaNatGrid,
      FastFiLambdaNatGrid,
      NatGridExactSums,
-     FastFiLambdaNatGridSums},
+     FastFiLambdaNatGridSums,
+     LanesFiLambdaNatGrid},
     {"NatGrid_FiLambda",
      kKindIntPair,
      kKindRealPair,
@@ -52,7 +54,8 @@ const SweepKernel kRows[] = {
      RunNatGridFiLambda,
      FastNatGridFiLambda,
      nullptr,
-     nullptr},
+     nullptr,
+     LanesNatGridFiLambda},
     {"FiLambda_WGS84",
      kKindRealPair,
      kKindIntPair,
@@ -60,7 +63,8 @@ const SweepKernel kRows[] = {
      RunFiLambdaWgs84,
      FastFiLambdaWgs84,
      Wgs84ExactSums,
-     FastFiLambdaWgs84Sums},
+     FastFiLambdaWgs84Sums,
+     LanesFiLambdaWgs84},
     {"WGS84_FiLambda",
      kKindIntPair,
      kKindRealPair,
@@ -68,7 +72,8 @@ const SweepKernel kRows[] = {
      RunWgs84FiLambda,
      FastWgs84FiLambda,
      nullptr,
-     nullptr},
+     nullptr,
+     LanesWgs84FiLambda},
 };
 
 }  // namespace
@@ -82,22 +87,49 @@ TEST(FastpathEquivalenceSteps, Grid)
 // the latitude is the footpoint itself: where the kernel decides it has made
 // the step's passes (one pass more or less moves it by up to 1.6e-11 rad).
 // The kernel declines only where a residual lies next to the step's limit.
+// The lane kernel, over four northings at a time in each lane set, decides
+// the same northings with the same outputs.
 TEST(FastpathEquivalenceSteps, NatGridFootpoints)
 {
     const int32_t low = -250000, high = 1500000;
     const unsigned threads = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
-    std::vector<uint64_t> declined(threads), mismatches(threads);
+    const int laneSets = FastCpuHasAvx2() ? 2 : 1;
+    std::vector<uint64_t> declined(threads), mismatches(threads), laneMismatches(threads);
     std::vector<double> largest(threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             FpGuard guard;
+            LaneRegisters lanes{};
+            WorkRegisters fastOut[kFastLanes];
+            bool decidedBy[kFastLanes];
+            int filled = 0;
             for (int64_t n = low + (int64_t)t; n <= high; n += threads) {
                 WorkRegisters exact{}, fast{};
                 exact.intX = fast.intX = 400000;
                 exact.intY = fast.intY = (int32_t)n;
                 RunNatGridFiLambda(exact);
-                if (!FastNatGridFiLambda(fast)) {
+                const bool decided = FastNatGridFiLambda(fast);
+                lanes.intX[filled] = fast.intX;
+                lanes.intY[filled] = fast.intY;
+                fastOut[filled] = fast;
+                decidedBy[filled] = decided;
+                if (++filled == kFastLanes) {
+                    filled = 0;
+                    for (int set = 0; set < laneSets; ++set) {
+                        lanes.decided = (1u << kFastLanes) - 1;
+                        lanes.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
+                        LanesNatGridFiLambda(lanes);
+                        for (int j = 0; j < kFastLanes; ++j) {
+                            const bool laneDecided = (lanes.decided >> j & 1) != 0;
+                            if (laneDecided != decidedBy[j] ||
+                                (laneDecided && (memcmp(&lanes.realX[j], &fastOut[j].realX, sizeof(double)) != 0 ||
+                                                 memcmp(&lanes.realY[j], &fastOut[j].realY, sizeof(double)) != 0)))
+                                ++laneMismatches[t];
+                        }
+                    }
+                }
+                if (!decided) {
                     ++declined[t];
                     continue;
                 }
@@ -108,16 +140,18 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
         });
     }
     for (std::thread& worker : workers) worker.join();
-    uint64_t totalDeclined = 0, totalMismatches = 0;
+    uint64_t totalDeclined = 0, totalMismatches = 0, totalLaneMismatches = 0;
     double totalLargest = 0;
     for (unsigned t = 0; t < threads; ++t) {
         totalDeclined += declined[t];
         totalMismatches += mismatches[t];
+        totalLaneMismatches += laneMismatches[t];
         totalLargest = std::max(totalLargest, largest[t]);
     }
-    printf("NatGrid footpoints: %d northings, %llu declined, largest error %.3g rad\n", high - low + 1,
-           (unsigned long long)totalDeclined, totalLargest);
+    printf("NatGrid footpoints: %d northings, %llu declined, largest error %.3g rad, %llu lane mismatches\n",
+           high - low + 1, (unsigned long long)totalDeclined, totalLargest, (unsigned long long)totalLaneMismatches);
     EXPECT_EQ(totalMismatches, 0u);
+    EXPECT_EQ(totalLaneMismatches, 0u);
     EXPECT_LE(totalDeclined, 200u) << "declines beyond the residuals next to the limit";
 }
 
