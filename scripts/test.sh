@@ -55,6 +55,19 @@ configure_and_build() {
   step "$part" "the build" cmake --build "$dir" -j "$jobs"
 }
 
+# Every selected part's packages first, so that a machine that lacks some
+# hears of all of them at once rather than part after part.
+purposes=(main)
+for part in "${parts[@]}"; do
+  case $part in
+  native) purposes+=(native bench) ;;
+  sanitize | tsan) purposes+=(native sanitize) ;;
+  win32) purposes+=(win32) ;;
+  python) purposes+=(native bench python) ;;
+  esac
+done
+require "${purposes[@]}"
+
 for part in "${parts[@]}"; do
   case $part in
   native)
