@@ -52,13 +52,16 @@ def models_file(n):
     for i in range(n):
         lines += ["[%s\\T\\FiLambda_Krovak_%05d]" % (DATA, i), '"1"="Helmert,Missing"',
                   '"2"="Special,FiLambda_Krovak"', ""]
+    # One relation that loads, for the "load" command to convert along.
+    lines += ["[%s\\T\\Krovak_FiLambda]" % DATA, '"1"="Special,Krovak_FiLambda"', ""]
     return "\n".join(lines) + "\n"
 
 
+# Each shape with its sizes and the context of a relation Krovak_FiLambda that loads.
 SHAPES = [
-    ("contexts", contexts_file, [1000, 10000, 100000]),
-    ("same-code keys", same_code_file, [4000, 20000, 100000]),
-    ("models and missing-model relations", models_file, [3000, 15000, 30000]),
+    ("contexts", contexts_file, [1000, 10000, 100000], "C0000000"),
+    ("same-code keys", same_code_file, [4000, 20000, 100000], "T"),
+    ("models and missing-model relations", models_file, [3000, 15000, 30000], "T"),
 ]
 
 
@@ -89,14 +92,14 @@ def main():
     options = parser.parse_args()
     rows = []
     with tempfile.TemporaryDirectory() as work:
-        for shape, make, sizes in SHAPES:
+        for shape, make, sizes, context in SHAPES:
             for n in sizes:
                 path = os.path.join(work, "config.reg")
                 with open(path, "w", encoding="ascii") as f:
                     f.write(make(n))
                 file_size = os.path.getsize(path)
                 commands = (
-                    ("load", ["--registry", path, "convert", "--context", "T", "Krovak", "FiLambda"]),
+                    ("load", ["--registry", path, "convert", "--context", context, "Krovak", "FiLambda"]),
                     ("check", ["check", path]),
                     ("relations", ["--registry", path, "relations"]),
                 )
