@@ -201,6 +201,26 @@ TEST(RegStore, RemembersLinesForDiagnostics)
     EXPECT_EQ(RegStoreValueLine(scope.store, kKey, "c"), 0u);
 }
 
+// A key of many values is searched through its names in order: each value
+// is found in any letter case at the line of its last assignment, a name
+// that is not there at none, also between and beyond the names there.
+TEST(RegStore, RemembersLinesOfAKeyOfManyValues)
+{
+    std::string text = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n";  // lines 1 and 2
+    const int count = 300;
+    for (int i = count - 1; i >= 0; --i) text += "\"m" + std::to_string(i * 2) + "\"=\"x\"\n";  // line 3 + (count - 1 - i)
+    text += "\"M10\"=\"again\"\n";  // line 3 + count: m10's last assignment
+    StoreScope scope(text);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t line = i == 5 ? 3u + count : 3u + (uint32_t)(count - 1 - i);
+        EXPECT_EQ(RegStoreValueLine(scope.store, kKey, ("M" + std::to_string(i * 2)).c_str()), line) << i;
+        EXPECT_EQ(RegStoreValueLine(scope.store, kKey, ("m" + std::to_string(i * 2 + 1)).c_str()), 0u) << i;
+    }
+    EXPECT_EQ(RegStoreValueLine(scope.store, kKey, ""), 0u);
+    EXPECT_EQ(RegStoreValueLine(scope.store, kKey, "n"), 0u);
+    EXPECT_EQ(RegStoreValueLine(scope.store, kKey, "m"), 0u);
+}
+
 // The continuation rule (regstore.h): a value line whose last character
 // other than blanks is a backslash outside a quoted text goes on with the
 // next line, which replaces the backslash as it stands, leading blanks

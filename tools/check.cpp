@@ -13,9 +13,9 @@
 // The report grows linearly with the file (or as n log n): keys are listed
 // once per parent, the loaded models and the keys of one code are named up
 // to kNamedAtMost and the rest counted, and a group of relations of one code
-// is reported once. One part is the store's: RegStoreValueLine searches a
-// key's values in turn, so many dropped values of one key (thousands of
-// models of one family that do not parse) cost their number squared.
+// is reported once; the store finds the line of each of many dropped values
+// of one key (thousands of models of one family that do not parse) through
+// their names in order.
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>

@@ -128,6 +128,10 @@ struct RegStore {
     std::vector<uint32_t> children;         // per key, its subkeys in the registry's order
     std::vector<uint32_t> valueOrder;       // while parsing: per key, its values in the order first given
     std::vector<ValueRecord> valueRecords;  // once parsed: per key, its values in the order first given
+    // For RegStoreValueLine alone (the diagnostics of one thread): per key,
+    // the numbers of its value records in the order of their folded names,
+    // made on the first look-up in a key of many values.
+    mutable std::vector<uint32_t> valuesByName;
     uint32_t skipped = 0;
     uint32_t firstSkipped = 0;
     Problem problem = Problem::None;
@@ -1048,11 +1052,48 @@ uint32_t RegStoreKeyLine(const RegStore* store, const char* path)
     return key != kNone ? store->keys[key].line : 0;
 }
 
+// A key of this many values or more is searched through valuesByName, so
+// that a diagnostic for each of many values of one key (thousands of models
+// of a family that do not parse) costs n log n rather than n squared.
+const uint32_t kSortedValueSearch = 32;
+
 uint32_t RegStoreValueLine(const RegStore* store, const char* path, const char* valueName)
 {
     uint32_t key = FindKey(store, path);
-    const ValueRecord* value = key != kNone ? FindValue(store, &store->keys[key], valueName) : nullptr;
-    return value ? value->line : 0;
+    if (key == kNone) return 0;
+    const StoreKey& k = store->keys[key];
+    const char* text = store->text.data();
+    if (k.valueCount >= kSortedValueSearch && store->valuesByName.size() != store->valueRecords.size()) {
+        try {
+            std::vector<uint32_t>& order = store->valuesByName;
+            order.resize(store->valueRecords.size());
+            for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+            for (const StoreKey& each : store->keys) {
+                if (each.valueCount < kSortedValueSearch) continue;
+                std::sort(order.begin() + each.firstValue, order.begin() + each.firstValue + each.valueCount,
+                          [&](uint32_t a, uint32_t b) {
+                              const ValueRecord &x = store->valueRecords[a], &y = store->valueRecords[b];
+                              return CompareFolded(text + x.name, x.nameLength, text + y.name, y.nameLength) < 0;
+                          });
+            }
+        } catch (const std::bad_alloc&) {
+            store->valuesByName.clear();  // searched in turn, as a key of few values
+        }
+    }
+    if (k.valueCount < kSortedValueSearch || store->valuesByName.size() != store->valueRecords.size()) {
+        const ValueRecord* value = FindValue(store, &k, valueName);
+        return value ? value->line : 0;
+    }
+    // A key's value names are unique once parsed: the first not below the name is it, or none is.
+    const size_t length = strlen(valueName);
+    auto begin = store->valuesByName.begin() + k.firstValue, end = begin + k.valueCount;
+    auto found = std::lower_bound(begin, end, valueName, [&](uint32_t a, const char* name) {
+        const ValueRecord& x = store->valueRecords[a];
+        return CompareFolded(text + x.name, x.nameLength, name, length) < 0;
+    });
+    if (found == end) return 0;
+    const ValueRecord& value = store->valueRecords[*found];
+    return CompareFolded(text + value.name, value.nameLength, valueName, length) == 0 ? value.line : 0;
 }
 
 uint32_t RegStoreSkippedLines(const RegStore* store, uint32_t* firstLine)
