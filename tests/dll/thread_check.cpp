@@ -25,7 +25,20 @@ const double kSeedPoints[][2] = {
     {48.7164, 21.2611}, {51.5007, -0.1246}, {55.9486, -3.1999},
 };
 
-enum CallKind { kRecount, kRecountTxt, kDisplaySevrinka, kCoordToSevrinka, kJava, kDisplayCoord, kScan, kRecountArray };
+enum CallKind {
+    kRecount,
+    kRecountTxt,
+    kDisplaySevrinka,
+    kCoordToSevrinka,
+    kJava,
+    kDisplayCoord,
+    kScan,
+    kRecountArray,
+    kLoadString,
+    kLoadModel,
+    kIsRelation,
+    kGetRecountTyp,
+};
 
 // The most points of one RecountCoordArray call: a value per seed point.
 const size_t kArrayPoints = 8;
@@ -78,7 +91,8 @@ std::string Hex(const void* bytes, size_t size)
 std::string Describe(const Call& call)
 {
     static const char* const kNames[] = {"RecountCoord",     "RecountCoordTxt", "DisplaySevrinka", "CoordToSevrinka",
-                                         "RecountCoordJava", "DisplayCoord",    "ScanFiLambda",    "RecountCoordArray"};
+                                         "RecountCoordJava", "DisplayCoord",    "ScanFiLambda",    "RecountCoordArray",
+                                         "LoadCoordString",  "LoadCoordModel",  "IsRelation",      "GetRecountTyp"};
     char line[160];
     snprintf(line, sizeof line, "%s(%s, 0x%x, \"%s\", \"%s\", %d)", kNames[call.kind], call.context.c_str(),
              (unsigned)call.code, call.x.c_str(), call.y.c_str(), (int)call.labelled);
@@ -167,6 +181,10 @@ void Run(const VostrelApi& api, const Call& call, Outcome* outcome)
                                        real ? (void*)ry : (void*)iy, out[0], out[1], outcome->status);
         break;
     }
+    case kLoadString: result = api.loadCoordString(call.code, (char*)out[0], sizeof out[0]); break;
+    case kLoadModel: result = api.loadCoordModel(call.code, (char*)out[0], sizeof out[0]); break;
+    case kIsRelation: result = api.isRelation(call.context.c_str(), call.code); break;
+    case kGetRecountTyp: result = (int32_t)api.getRecountTyp(xText); break;
     }
     outcome->result = result;
 }
@@ -289,6 +307,24 @@ std::vector<Call> BuildCalls(const VostrelApi& api, const std::vector<std::pair<
                 scan.x = y;
                 calls.push_back(scan);
             }
+        }
+    }
+    // The queries: every system's name and model text, every relation by
+    // its code and by its name (and a code of no relation).
+    static const char* const kSystemWords[] = {"",        "Sevrinka", "FiLambda",        "Krovak",
+                                               "NatGrid", "OrdSurv",  "FiLambdaDecimal", "WGS84"};
+    for (uint32_t system = 0; system <= 8; ++system) {
+        calls.push_back(MakeCall(kLoadString, "", system));
+        calls.push_back(MakeCall(kLoadModel, "", system));
+    }
+    for (const auto& relation : relations) {
+        calls.push_back(MakeCall(kIsRelation, relation.first, relation.second));
+        calls.push_back(MakeCall(kIsRelation, relation.first, relation.second ^ 1u));
+        const uint32_t source = relation.second >> 22, target = relation.second & 0x3FFFFFu;
+        if (source <= 7 && target >= 1 && target <= 7) {
+            Call name = MakeCall(kGetRecountTyp);
+            name.x = std::string(kSystemWords[source]) + "_" + kSystemWords[target];
+            calls.push_back(name);
         }
     }
     return calls;

@@ -22,6 +22,10 @@ struct VostrelApi {
     int32_t(VOSTREL_CALL* recountCoordJava)(const char*, const char*, char*, char*);
     int32_t(VOSTREL_CALL* recountCoordArray)(const char*, uint32_t, int32_t, const void*, const void*, void*, void*,
                                              int32_t*);
+    int32_t(VOSTREL_CALL* loadCoordString)(uint32_t, char*, int32_t);
+    int32_t(VOSTREL_CALL* loadCoordModel)(uint32_t, char*, int32_t);
+    int32_t(VOSTREL_CALL* isRelation)(const char*, uint32_t);
+    uint32_t(VOSTREL_CALL* getRecountTyp)(const char*);
 };
 
 struct ThreadCheckResult {
@@ -39,7 +43,8 @@ struct ThreadCheckResult {
 // relation through RecountCoord and RecountCoordTxt, and through
 // RecountCoordArray with all the points of its context at once; DisplaySevrinka,
 // CoordToSevrinka and RecountCoordJava for every context and system;
-// DisplayCoord and ScanFiLambda), with inputs in each context's area, runs
+// DisplayCoord and ScanFiLambda; the queries LoadCoordString, LoadCoordModel,
+// IsRelation and GetRecountTyp over every system and relation), with inputs in each context's area, runs
 // the round once on this thread, then `rounds` rounds on each of `threads`
 // threads at once (each starting at another call), comparing every result
 // (return value and every output byte) with the one-thread run.

@@ -36,6 +36,10 @@ TEST(LoadedLibraryThreads, SixteenThreadsGiveTheResultsOfOne)
     Find(library, "EnumCoordTypes", &api.enumCoordTypes);
     Find(library, "RecountCoordJava", &api.recountCoordJava);
     Find(library, "RecountCoordArray", &api.recountCoordArray);
+    Find(library, "LoadCoordString", &api.loadCoordString);
+    Find(library, "LoadCoordModel", &api.loadCoordModel);
+    Find(library, "IsRelation", &api.isRelation);
+    Find(library, "GetRecountTyp", &api.getRecountTyp);
     ThreadCheckResult result = CheckConversionsUnderThreads(api, kThreads, kRounds);
     UnloadVostrel(library);
 

@@ -22,8 +22,9 @@ const int kRounds = 20;
 
 TEST(LinkedLibraryThreads, SixteenThreadsGiveTheResultsOfOne)
 {
-    const VostrelApi api = {RecountCoord,    RecountCoordTxt, ScanFiLambda,     DisplayCoord,     DisplaySevrinka,
-                            CoordToSevrinka, EnumCoordTypes,  RecountCoordJava, RecountCoordArray};
+    const VostrelApi api = {RecountCoord,    RecountCoordTxt, ScanFiLambda,     DisplayCoord,      DisplaySevrinka,
+                            CoordToSevrinka, EnumCoordTypes,  RecountCoordJava, RecountCoordArray, LoadCoordString,
+                            LoadCoordModel,  IsRelation,      GetRecountTyp};
     ThreadCheckResult result = CheckConversionsUnderThreads(api, kThreads, kRounds);
     ExpectTheResultsOfOneThread(result, kThreads, kRounds);
 }
