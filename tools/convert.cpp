@@ -411,28 +411,49 @@ namespace {
 
 // The grids whose whole area lies in a known range: a result outside it comes
 // from a point far from the grid (as latitude and longitude given in the
-// wrong order are). The Krovak grid's coordinates are positive over all of
-// central Europe (X counts southwards, Y westwards); the National Grid ends
-// with its 100 km squares (eastings 0 to 700 km, northings 0 to 1300 km).
-// False with the reason for a result outside.
+// wrong order are), and a point outside it is none of the grid's. The Krovak
+// grid's coordinates are positive over all of central Europe (X counts
+// southwards, Y westwards); the National Grid ends with its 100 km squares
+// (eastings 0 to 700 km, northings 0 to 1300 km).
+bool InGridArea(uint16_t system, const int32_t v[2])
+{
+    if (system == kSystemKrovak) return v[0] > 0 && v[1] > 0;
+    if (system == kSystemNatGrid) return v[0] >= 0 && v[0] < 700000 && v[1] >= 0 && v[1] < 1300000;
+    return true;
+}
+
+// False with the reason for a result outside its grid's area.
 bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size_t size)
 {
-    if (conv->target == kSystemKrovak && (out->ints[0] <= 0 || out->ints[1] <= 0)) {
+    if (InGridArea(conv->target, out->ints)) return true;
+    if (conv->target == kSystemKrovak)
         snprintf(reason, size,
                  "the result %d %d lies outside the Krovak grid's area, where both coordinates are positive "
                  "(latitude and longitude in the wrong order?)",
                  (int)out->ints[0], (int)out->ints[1]);
-        return false;
-    }
-    if (conv->target == kSystemNatGrid &&
-        (out->ints[0] < 0 || out->ints[0] >= 700000 || out->ints[1] < 0 || out->ints[1] >= 1300000)) {
+    else
         snprintf(reason, size,
                  "the result %d %d lies outside the National Grid's area (eastings 0 to 700000, "
                  "northings 0 to 1300000; latitude and longitude in the wrong order?)",
                  (int)out->ints[0], (int)out->ints[1]);
-        return false;
-    }
-    return true;
+    return false;
+}
+
+// False with the reason for an input point outside its grid's area.
+bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
+{
+    if (InGridArea(conv->source, in->ints)) return true;
+    if (conv->source == kSystemKrovak)
+        snprintf(reason, size,
+                 "the point %d %d lies outside the Krovak grid's area, where both coordinates are positive "
+                 "(X southwards, then Y westwards; EPSG:5514 writes them negated and the other way round)",
+                 (int)in->ints[0], (int)in->ints[1]);
+    else
+        snprintf(reason, size,
+                 "the point %d %d lies outside the National Grid's area (eastings 0 to 700000, "
+                 "northings 0 to 1300000)",
+                 (int)in->ints[0], (int)in->ints[1]);
+    return false;
 }
 
 // Writes one line's failure to standard error: where it is, the reason and
@@ -562,7 +583,8 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
             bool ok = got == LineRead::kPoint;
             size_t count = conv.target == kSystemOrdSurv ? 1 : 2;
             if (ok) {
-                ok = ConvertPoint(&conv, &in, &out, reason, sizeof reason);
+                if (!conv.identity) ok = CheckInputArea(&conv, &in, reason, sizeof reason);
+                if (ok) ok = ConvertPoint(&conv, &in, &out, reason, sizeof reason);
                 if (ok && !conv.identity) ok = CheckGridArea(&conv, &out, reason, sizeof reason);
                 if (ok && !FormatPoint(&conv, &out, texts, &count)) {
                     snprintf(reason, sizeof reason, "the result cannot be formatted");

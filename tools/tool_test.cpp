@@ -341,7 +341,14 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
          {"--context", "T", "NatGrid", "OrdSurv"},
          "700000 100000\n",
          "*\n",
-         "line 1: the point lies outside the domain of step 1 (Special,NatGrid_OrdSurv)"},
+         "line 1: the point 700000 100000 lies outside the National Grid's area (eastings 0 to 700000, "
+         "northings 0 to 1300000)"},
+        {"krovak-input-as-epsg-5514-writes-it",  // Prague in EPSG:5514: -743000 -1043000
+         {"--context", "T", "Krovak", "FiLambda"},
+         "-743000 -1043000\n",
+         "* *\n",
+         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area, where both coordinates are "
+         "positive (X southwards, then Y westwards; EPSG:5514 writes them negated and the other way round)"},
         {"latitude-not-a-number",
          {"--context", "T", "Sevrinka", "FiLambda", "--decimal"},
          "1000000000 1000000000\n0 0\n",
