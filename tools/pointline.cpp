@@ -171,6 +171,15 @@ bool IsNumberToken(const char* bytes, FieldSpan span)
     return digit;
 }
 
+// A bare number with a fraction or an exponent ("50.0875", "5e1").
+bool HasFraction(const char* bytes, FieldSpan span)
+{
+    if (!IsNumberToken(bytes, span)) return false;
+    for (size_t i = span.begin; i < span.end; ++i)
+        if (bytes[i] == '.' || bytes[i] == ',' || bytes[i] == 'e' || bytes[i] == 'E') return true;
+    return false;
+}
+
 // A word that ends in a seconds mark (" or '').
 bool EndsWithSeconds(const char* bytes, FieldSpan span)
 {
@@ -570,12 +579,16 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
         return LineRead::kFailed;
     }
     // Without a delimiter, four or more bare numbers cannot be told apart
-    // from angles written with blanks.
+    // from angles written with blanks, unless both coordinate fields have a
+    // fraction: only the last number of an angle may have one, so each is a
+    // whole angle and the numbers after them (a height, an id) pass through.
     if (format.delimiter == 0 && where->separator == ' ' && format.from == kSystemFiLambda &&
         where->fields.size() >= 4) {
         size_t numbers = 0;
         for (const FieldSpan& f : where->fields) numbers += IsNumberToken(bytes, f) ? 1 : 0;
-        if (numbers >= 4) {
+        const bool wholeAngles = HasFraction(bytes, where->fields[columns[0]]) &&
+                                 HasFraction(bytes, where->fields[columns[1]]);
+        if (numbers >= 4 && !wholeAngles) {
             snprintf(reason, size,
                      "%zu numbers on the line: separate angles that contain blanks by a tab or ';' (or give -d)",
                      numbers);
