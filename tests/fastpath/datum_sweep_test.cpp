@@ -81,6 +81,11 @@ bool FastSums(const WorkRegisters& in, double sums[2])
     return FastLinearSums(kLinear[i], in.intX, in.intY, sums);
 }
 template <int i>
+void LanesLinear(LaneRegisters& lanes)
+{
+    LanesLinearStep(&kLinear[i], lanes);
+}
+template <int i>
 int ExactHelmert(WorkRegisters& reg)
 {
     return RunHelmertStep(&kHelmert[i], reg);
@@ -89,6 +94,11 @@ template <int i>
 bool FastHelmert(WorkRegisters& reg)
 {
     return FastHelmertStep(&kHelmert[i], reg);
+}
+template <int i>
+void LanesHelmert(LaneRegisters& lanes)
+{
+    LanesHelmertStep(&kHelmert[i], lanes);
 }
 template <int i>
 int ExactDelta(WorkRegisters& reg)
@@ -100,18 +110,23 @@ bool FastDelta(WorkRegisters& reg)
 {
     return FastDeltaStep(&kDelta[i], reg);
 }
+template <int i>
+void LanesDelta(LaneRegisters& lanes)
+{
+    LanesDeltaStep(&kDelta[i], lanes);
+}
 
 // The boxes are the kernels' own (the files above).
 const double kLinearBox = 33554432;  // 2^25
 #define LINEAR_ROW(name, i)                                                                                   \
     {                                                                                                         \
         name, kKindIntPair, kKindIntPair, {-kLinearBox, kLinearBox, -kLinearBox, kLinearBox}, ExactLinear<i>, \
-            FastLinear<i>, ExactLinearSums<i>, FastSums<i>                                                    \
+            FastLinear<i>, ExactLinearSums<i>, FastSums<i>, LanesLinear<i>                                    \
     }
 #define DATUM_ROW(name, Family, i)                                                                                \
     {                                                                                                             \
         name, kKindRealPair, kKindRealPair, {-80 * kDegree, 80 * kDegree, -3.141592653589793, 3.141592653589793}, \
-            Exact##Family<i>, Fast##Family<i>, nullptr, nullptr                                                   \
+            Exact##Family<i>, Fast##Family<i>, nullptr, nullptr, Lanes##Family<i>                                 \
     }
 
 const SweepKernel kRows[] = {
