@@ -31,10 +31,11 @@
 
 namespace {
 
-inline bool FastShift(const datum_shift::Shift& m, WorkRegisters& reg)
+template <bool rotates>
+VOSTREL_FAST_INLINE bool FastShift(const datum_shift::Shift& m, WorkRegisters& reg)
 {
     double phi, lambda;
-    if (datum_shift::ShiftPoints<double>(m, reg.realX, reg.realY, &phi, &lambda) == 0) return false;
+    if (datum_shift::ShiftPoints<rotates, double>(m, reg.realX, reg.realY, &phi, &lambda) == 0) return false;
     reg.realX = phi;
     reg.realY = lambda;
     return true;
@@ -44,10 +45,10 @@ inline bool FastShift(const datum_shift::Shift& m, WorkRegisters& reg)
 
 bool FastHelmertStep(const void* record, WorkRegisters& reg)
 {
-    return FastShift(datum_shift::HelmertShift(*(const HelmertModel*)record), reg);
+    return FastShift<true>(datum_shift::HelmertShift(*(const HelmertModel*)record), reg);
 }
 
 bool FastDeltaStep(const void* record, WorkRegisters& reg)
 {
-    return FastShift(datum_shift::DeltaShift(*(const DeltaModel*)record), reg);
+    return FastShift<false>(datum_shift::DeltaShift(*(const DeltaModel*)record), reg);
 }

@@ -7,18 +7,20 @@
 
 namespace {
 
+template <bool rotates>
 VOSTREL_FAST_AVX2 void ShiftAvx2(const datum_shift::Shift& m, LaneRegisters& lanes)
 {
-    datum_shift::ShiftLanes<FastVec4>(m, lanes, 0);
+    datum_shift::ShiftLanes<rotates, FastVec4>(m, lanes, 0);
 }
 
-inline void ShiftAll(const datum_shift::Shift& m, LaneRegisters& lanes)
+template <bool rotates>
+VOSTREL_FAST_INLINE void ShiftAll(const datum_shift::Shift& m, LaneRegisters& lanes)
 {
     if (lanes.laneSet == kFastLaneSetAvx2) {
-        ShiftAvx2(m, lanes);
+        ShiftAvx2<rotates>(m, lanes);
     } else {
-        datum_shift::ShiftLanes<FastVec2>(m, lanes, 0);
-        datum_shift::ShiftLanes<FastVec2>(m, lanes, 2);
+        datum_shift::ShiftLanes<rotates, FastVec2>(m, lanes, 0);
+        datum_shift::ShiftLanes<rotates, FastVec2>(m, lanes, 2);
     }
 }
 
@@ -26,10 +28,10 @@ inline void ShiftAll(const datum_shift::Shift& m, LaneRegisters& lanes)
 
 void LanesHelmertStep(const void* record, LaneRegisters& lanes)
 {
-    ShiftAll(datum_shift::HelmertShift(*(const HelmertModel*)record), lanes);
+    ShiftAll<true>(datum_shift::HelmertShift(*(const HelmertModel*)record), lanes);
 }
 
 void LanesDeltaStep(const void* record, LaneRegisters& lanes)
 {
-    ShiftAll(datum_shift::DeltaShift(*(const DeltaModel*)record), lanes);
+    ShiftAll<false>(datum_shift::DeltaShift(*(const DeltaModel*)record), lanes);
 }

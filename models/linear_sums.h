@@ -37,24 +37,15 @@ VOSTREL_FAST_INLINE FastBits<V> Sums(const LinearModel& m, V x, V y, V* sumX, V*
     return box & Sum(x, y, m.m11, m.m12, m.dx, sumX) & Sum(x, y, m.m21, m.m22, m.dy, sumY);
 }
 
-// The integer lanes first to first + lanes of V - 1 as doubles.
-template <class V>
-VOSTREL_FAST_INLINE V LoadInts(const int32_t* lanes, int first)
-{
-    V v;
-    for (int j = 0; j < (int)(sizeof(V) / sizeof(double)); ++j) v[j] = lanes[first + j];
-    return v;
-}
-
 // The lanes first to first + lanes of V - 1: the outputs of the decided
 // ones written, the bits of the others cleared.
 template <class V>
 VOSTREL_FAST_INLINE void SumLanes(const LinearModel& m, LaneRegisters& lanes, int first)
 {
     V sumX, sumY, wholeX, wholeY;
-    FastBits<V> ok = Sums(m, LoadInts<V>(lanes.intX, first), LoadInts<V>(lanes.intY, first), &sumX, &sumY);
+    FastBits<V> ok = Sums(m, LaneLoadInts<V>(lanes.intX, first), LaneLoadInts<V>(lanes.intY, first), &sumX, &sumY);
     ok &= FastDecideFloorLanes(sumX, &wholeX) & FastDecideFloorLanes(sumY, &wholeY);
-    FastStoreDecidedInts<V>(lanes, first, ok, wholeX, wholeY);
+    LaneStoreDecidedInts<V>(lanes, first, ok, wholeX, wholeY);
 }
 
 }  // namespace linear_sums
