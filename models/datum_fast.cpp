@@ -1,11 +1,13 @@
 // The fast kernels of the datum families (core/fastpath.h): the steps of
 // models/datum.cpp in double, over latitudes -80° to 80° and longitudes -180°
-// to 180°.
+// to 180°. The arithmetic is models/datum_shift.h, which the lane kernels
+// (models/datum_lanes.cpp) share.
 //
 // The same method: the point on the source ellipsoid, its geocentric move,
 // and Bowring's closed formula once on the target ellipsoid. What is computed
 // differently is equal in real arithmetic:
-// - sin and cos of the input angles come from the polynomials below.
+// - sin and cos of the input angles come from their series about 0, pi/2
+//   or pi (models/datum_shift.h).
 // - Every length is w = a / N times the step's (w = sqrt(1 - e^2 sin^2 phi)),
 //   so that no division waits on the square root.
 // - The moved point is taken in the frame of the input meridian: `along` and
@@ -21,7 +23,7 @@
 // Against the steps over the box, with the shipped Helmert models and two
 // Delta models (tests/fastpath/datum_sweep_test.cpp, 2 * 10^7 points each),
 // both kernels stay within 6.7e-16 rad, 1.5 units in the last place of an
-// angle near pi. Either declines where the turn it adds is not small (a
+// angle near pi, and the lane kernels give the kernels' results bit for bit. Either declines where the turn it adds is not small (a
 // shift of more than 4 km at 80°, 25 km on the equator) and where its
 // longitude lies within 1e-12 of the ±pi seam, at which the step's could
 // fall on the other side.
