@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <stdint.h>
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "bench_register.h"
@@ -65,7 +67,7 @@ const Points& CzechPoints()
 enum Form { kScalar, kSse2, kAvx2 };
 
 void RunKernel(benchmark::State& state, bool (*fast)(const void*, WorkRegisters&),
-               void (*lanesKernel)(const void*, LaneRegisters&), const void* record, bool real, Form form)
+               void (*lanesKernel)(const void*, LaneRegisters&), const void* record, Form form)
 {
     if (form == kAvx2 && !FastCpuHasAvx2()) {
         state.SkipWithError("no AVX2 on this processor");
@@ -117,33 +119,32 @@ void RunKernel(benchmark::State& state, bool (*fast)(const void*, WorkRegisters&
         benchmark::DoNotOptimize(outIntY.data());
         benchmark::ClobberMemory();
     }
-    (void)real;
-    state.counters["ns_per_point"] =
-        benchmark::Counter((double)kPoints, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_point"] = benchmark::Counter((double)kPoints, benchmark::Counter::kIsIterationInvariantRate |
+                                                                             benchmark::Counter::kInvert);
     if (decided != kPoints) state.SetLabel(std::to_string(kPoints - decided) + " declined");
 }
 
-const HelmertModel kHelmert = MakeRecord<HelmertModel>(
-    SetUpHelmertModel,
-    {6378137, 6356752.314245, 6377397.155, 6356078.962818, -570.8, -85.7, -462.8, -3.56, -4.998, -1.587, -5.261});
-const DeltaModel kDelta = MakeRecord<DeltaModel>(
-    SetUpDeltaModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245, -146.414, 507.337, 680.507});
-const LinearModel kLinear =
-    MakeRecord<LinearModel>(SetUpLinearModel, {0.99996, 0.0123, -0.0123, 0.99996, 1100000.25, -600000});
+const HelmertModel kHelmert = MakeRecord<HelmertModel>(SetUpHelmertModel,
+                                                       {6378137, 6356752.314245, 6377397.155, 6356078.962818, -570.8,
+                                                        -85.7, -462.8, -3.56, -4.998, -1.587, -5.261});
+const DeltaModel kDelta = MakeRecord<DeltaModel>(SetUpDeltaModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245,
+                                                                   -146.414, 507.337, 680.507});
+const LinearModel kLinear = MakeRecord<LinearModel>(SetUpLinearModel,
+                                                    {0.99996, 0.0123, -0.0123, 0.99996, 1100000.25, -600000});
 
 void RegisterFamily(const char* family, bool (*fast)(const void*, WorkRegisters&),
-                    void (*lanesKernel)(const void*, LaneRegisters&), const void* record, bool real)
+                    void (*lanesKernel)(const void*, LaneRegisters&), const void* record)
 {
     const char* forms[] = {"Scalar", "Sse2", "Avx2"};
     for (int f = 0; f < 3; ++f)
         RegisterBench((std::string("Lanes/") + family + "/" + forms[f]).c_str(), RunKernel, fast, lanesKernel, record,
-                      real, (Form)f);
+                      (Form)f);
 }
 
 const int kRegistered = [] {
-    RegisterFamily("Helmert", FastHelmertStep, LanesHelmertStep, &kHelmert, true);
-    RegisterFamily("Delta", FastDeltaStep, LanesDeltaStep, &kDelta, true);
-    RegisterFamily("Linear", FastLinearStep, LanesLinearStep, &kLinear, false);
+    RegisterFamily("Helmert", FastHelmertStep, LanesHelmertStep, &kHelmert);
+    RegisterFamily("Delta", FastDeltaStep, LanesDeltaStep, &kDelta);
+    RegisterFamily("Linear", FastLinearStep, LanesLinearStep, &kLinear);
     return 0;
 }();
 
