@@ -137,6 +137,21 @@ VOSTREL_FAST_INLINE FastBits<V> SmallTurn(V along, V t)
     }
 }
 
+// The square root, correctly rounded: FastSqrt, but four lanes in one
+// instruction (FastSqrt takes them in halves, the 32-byte builtin being
+// unavailable to a template), written out in assembly: the template is only
+// ever inlined into a VOSTREL_FAST_AVX2 function. The same results.
+template <class V>
+VOSTREL_FAST_INLINE V Sqrt(V x)
+{
+    if constexpr (sizeof(V) == sizeof(FastVec4)) {
+        __asm__("vsqrtpd %0, %0" : "+x"(x));
+        return x;
+    } else {
+        return FastSqrt(x);
+    }
+}
+
 // atan(t) for |t| <= kSmallTurn, to within t^7 / 7 < 2e-18.
 template <class V>
 VOSTREL_FAST_INLINE V SmallAtan(V t)
@@ -165,7 +180,7 @@ VOSTREL_FAST_INLINE FastBits<V> ShiftPoints(const Shift& m, V phi, V lambda, V* 
     SinCos(lambda, &sinLambda, &cosLambda);
     // Lengths from here on are w = a / N times the step's: the large parts
     // do not wait for the square root, and nothing divides by it.
-    const V w = FastSqrt(1.0 - (sinPhi * m.srcE2) * sinPhi);
+    const V w = Sqrt(1.0 - (sinPhi * m.srcE2) * sinPhi);
     const V Nc = m.srcA * cosPhi;
     const V Z = m.srcPolar * sinPhi;
 
@@ -187,14 +202,14 @@ VOSTREL_FAST_INLINE FastBits<V> ShiftPoints(const Shift& m, V phi, V lambda, V* 
         ok &= SmallTurn(along, tLambda);
     }
     const V pp = along * along + across * across;
-    const V p = FastSqrt(pp);
+    const V p = Sqrt(pp);
 
     // Bowring on the target ellipsoid: num and den are the step's times r^3
     // and w^4; r^2 = u^2 + v^2 is formed without p, so that the two square
     // roots run side by side.
     const V u = Z2 * m.dstA;
     const V rr = u * u + pp * m.dstBB;
-    const V r3 = rr * FastSqrt(rr);
+    const V r3 = rr * Sqrt(rr);
     const V num = ((w * m.numFactor) * u) * u * u + Z2 * r3;
     const V den = p * (r3 - (w * m.denFactor) * pp);
     // (num, den) turned by -phi.
