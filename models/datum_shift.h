@@ -107,7 +107,10 @@ VOSTREL_FAST_INLINE void SinCos(V x, V* s, V* c)
             QuarterSinCos((kPiHi - a) + kPiLo, &sa, &ca);
             ca = -ca;
         }
-        *s = x < 0 ? -sa : sa;
+        // The sign by a mask in the SSE unit, not a branch: longitudes on
+        // either side of the meridian come in any order.
+        const FastBits<FastVec2> negative = (FastBits<FastVec2>)(FastVec2{x, x} < FastVec2{0.0, 0.0});
+        *s = FastFromBits<FastVec2>(FastToBits(FastVec2{sa, sa}) ^ (negative & kFastSignBit))[0];
         *c = ca;
     } else {
         const FastBits<V> second = FastMaskLess(FastConst<V>(0.7853981633974483), a);

@@ -3,20 +3,26 @@
 #ifndef VOSTREL_MODELS_LANE_MASKS_H
 #define VOSTREL_MODELS_LANE_MASKS_H
 
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "core/fastmath.h"
 #include "core/fastpath.h"
 
-// |x|.
+// |x| (for one point the instruction's own, which stays in the SSE unit).
 template <class V>
 VOSTREL_FAST_INLINE V LaneAbs(V x)
 {
-    return FastFromBits<V>(FastToBits(x) & ~kFastSignBit);
+    if constexpr (sizeof(V) == sizeof(double)) {
+        return fabs(x);
+    } else {
+        return FastFromBits<V>(FastToBits(x) & ~kFastSignBit);
+    }
 }
 
-// All ones where a <= b (none for NaN).
+// All ones where a <= b (none for NaN); for one point a plain comparison,
+// which the kernel may take as a branch.
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> LaneMaskNotAbove(V a, V b)
 {
@@ -24,7 +30,7 @@ VOSTREL_FAST_INLINE FastBits<V> LaneMaskNotAbove(V a, V b)
 }
 VOSTREL_FAST_INLINE uint64_t LaneMaskNotAbove(double a, double b)
 {
-    return ((FastBits<FastVec2>)(FastVec2{a, a} <= FastVec2{b, b}))[0];
+    return a <= b ? ~0ull : 0;
 }
 
 // The mask's lanes as bits, lane j in bit j (the sign bits, by movmskpd:
