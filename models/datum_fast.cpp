@@ -23,10 +23,10 @@
 // Against the steps over the box, with the shipped Helmert models and two
 // Delta models (tests/fastpath/datum_sweep_test.cpp, 2 * 10^7 points each),
 // both kernels stay within 6.7e-16 rad, 1.5 units in the last place of an
-// angle near pi, and the lane kernels give the kernels' results bit for bit. Either declines where the turn it adds is not small (a
-// shift of more than 4 km at 80°, 25 km on the equator) and where its
-// longitude lies within 1e-12 of the ±pi seam, at which the step's could
-// fall on the other side.
+// angle near pi; the lane kernels give the kernels' results bit for bit.
+// Either declines where the turn it adds is not small (a shift of more than
+// 4 km at 80°, 25 km on the equator) and where its longitude lies within
+// 1e-12 of the ±pi seam, at which the step's could fall on the other side.
 #include "core/fastpath.h"
 #include "models/datum_shift.h"
 #include "models/models.h"

@@ -28,10 +28,7 @@ VOSTREL_FAST_INLINE FastBits<V> LaneMaskNotAbove(V a, V b)
 {
     return (FastBits<V>)(a <= b);
 }
-VOSTREL_FAST_INLINE uint64_t LaneMaskNotAbove(double a, double b)
-{
-    return a <= b ? ~0ull : 0;
-}
+VOSTREL_FAST_INLINE uint64_t LaneMaskNotAbove(double a, double b) { return a <= b ? ~0ull : 0; }
 
 // The mask's lanes as bits, lane j in bit j (the sign bits, by movmskpd:
 // four lanes in halves, which needs nothing beyond SSE2).
