@@ -32,9 +32,15 @@ VOSTREL_FAST_INLINE FastBits<V> Sum(V x, V y, double m1, double m2, double d, V*
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> Sums(const LinearModel& m, V x, V y, V* sumX, V* sumY)
 {
-    const FastBits<V> box = LaneMaskNotAbove(LaneAbs(x), FastConst<V>(kInputLimit)) &
-                            LaneMaskNotAbove(LaneAbs(y), FastConst<V>(kInputLimit));
-    return box & Sum(x, y, m.m11, m.m12, m.dx, sumX) & Sum(x, y, m.m21, m.m22, m.dy, sumY);
+    if constexpr (sizeof(V) == sizeof(double)) {
+        // One point: each test a branch, before the work it guards.
+        if (!(fabs(x) <= kInputLimit && fabs(y) <= kInputLimit)) return 0;
+        return Sum(x, y, m.m11, m.m12, m.dx, sumX) && Sum(x, y, m.m21, m.m22, m.dy, sumY) ? ~0ull : 0;
+    } else {
+        const FastBits<V> box = LaneMaskNotAbove(LaneAbs(x), FastConst<V>(kInputLimit)) &
+                                LaneMaskNotAbove(LaneAbs(y), FastConst<V>(kInputLimit));
+        return box & Sum(x, y, m.m11, m.m12, m.dx, sumX) & Sum(x, y, m.m21, m.m22, m.dy, sumY);
+    }
 }
 
 // The lanes first to first + lanes of V - 1: the outputs of the decided
