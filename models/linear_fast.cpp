@@ -10,30 +10,17 @@
 // box |x|, |y| <= 2^25, which keeps the sums far inside the 32-bit range.
 // The largest difference measured over the box (tests/fastpath/
 // datum_sweep_test.cpp, 2 * 10^7 points of each model) is 7.4e-9.
-#include <math.h>
 #include <stdint.h>
 
 #include "core/fastpath.h"
+#include "models/linear_sums.h"
 #include "models/models.h"
 
 namespace {
 
-const double kInputLimit = 33554432.0;  // 2^25
-const double kTermLimit = 67108864.0;   // 2^26
-
-// One sum and whether its terms stay within kTermLimit (false for NaN).
-inline bool LinearSum(double x, double y, double m1, double m2, double d, double* sum)
-{
-    const double p = x * m1, q = y * m2;
-    *sum = ((p + 0.5) + q) + d;
-    return fabs(p) + fabs(q) + fabs(d) <= kTermLimit - 1;
-}
-
 inline bool LinearSums(const LinearModel& m, int32_t intX, int32_t intY, double sums[2])
 {
-    const double x = intX, y = intY;
-    if (!(fabs(x) <= kInputLimit && fabs(y) <= kInputLimit)) return false;
-    return LinearSum(x, y, m.m11, m.m12, m.dx, &sums[0]) && LinearSum(x, y, m.m21, m.m22, m.dy, &sums[1]);
+    return linear_sums::Sums<double>(m, intX, intY, &sums[0], &sums[1]) != 0;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "core/fastpath.h"
 #include "fastpath/sweep.h"
@@ -81,6 +83,11 @@ bool FastSums(const WorkRegisters& in, double sums[2])
     return FastLinearSums(kLinear[i], in.intX, in.intY, sums);
 }
 template <int i>
+void LanesLinear(LaneRegisters& lanes)
+{
+    LanesLinearStep(&kLinear[i], lanes);
+}
+template <int i>
 int ExactHelmert(WorkRegisters& reg)
 {
     return RunHelmertStep(&kHelmert[i], reg);
@@ -89,6 +96,11 @@ template <int i>
 bool FastHelmert(WorkRegisters& reg)
 {
     return FastHelmertStep(&kHelmert[i], reg);
+}
+template <int i>
+void LanesHelmert(LaneRegisters& lanes)
+{
+    LanesHelmertStep(&kHelmert[i], lanes);
 }
 template <int i>
 int ExactDelta(WorkRegisters& reg)
@@ -100,18 +112,23 @@ bool FastDelta(WorkRegisters& reg)
 {
     return FastDeltaStep(&kDelta[i], reg);
 }
+template <int i>
+void LanesDelta(LaneRegisters& lanes)
+{
+    LanesDeltaStep(&kDelta[i], lanes);
+}
 
 // The boxes are the kernels' own (the files above).
 const double kLinearBox = 33554432;  // 2^25
 #define LINEAR_ROW(name, i)                                                                                   \
     {                                                                                                         \
         name, kKindIntPair, kKindIntPair, {-kLinearBox, kLinearBox, -kLinearBox, kLinearBox}, ExactLinear<i>, \
-            FastLinear<i>, ExactLinearSums<i>, FastSums<i>                                                    \
+            FastLinear<i>, ExactLinearSums<i>, FastSums<i>, LanesLinear<i>                                    \
     }
 #define DATUM_ROW(name, Family, i)                                                                                \
     {                                                                                                             \
         name, kKindRealPair, kKindRealPair, {-80 * kDegree, 80 * kDegree, -3.141592653589793, 3.141592653589793}, \
-            Exact##Family<i>, Fast##Family<i>, nullptr, nullptr                                                   \
+            Exact##Family<i>, Fast##Family<i>, nullptr, nullptr, Lanes##Family<i>                                 \
     }
 
 const SweepKernel kRows[] = {
@@ -192,4 +209,138 @@ TEST(FastpathKernelDeclines, Datum)
     RunDeltaStep(&across, exact);
     EXPECT_NEAR(reg.realY, exact.realY, kFastRealTolerance);
     EXPECT_LT(reg.realY, 0);
+}
+
+namespace {
+
+// Runs every group of four inputs through a lane kernel, in SSE2 and (where
+// the processor has it) AVX2, and through the fast kernel lane by lane:
+// the lanes must decide what the kernel decides, with its outputs bit for
+// bit. Lane i of a group starts undecided when bit i of `clear` is set.
+template <class Fast, class Lanes>
+void ExpectLanesAsKernel(const std::vector<WorkRegisters>& inputs, Fast fast, Lanes lanes, bool real, uint32_t clear)
+{
+    for (size_t at = 0; at + kFastLanes <= inputs.size(); at += kFastLanes) {
+        WorkRegisters out[kFastLanes];
+        bool decided[kFastLanes];
+        for (int j = 0; j < kFastLanes; ++j) {
+            out[j] = inputs[at + j];
+            decided[j] = (clear >> j & 1) == 0 && fast(out[j]);
+        }
+        for (int set = 0; set < (FastCpuHasAvx2() ? 2 : 1); ++set) {
+            LaneRegisters l{};
+            for (int j = 0; j < kFastLanes; ++j) {
+                l.realX[j] = inputs[at + j].realX;
+                l.realY[j] = inputs[at + j].realY;
+                l.intX[j] = inputs[at + j].intX;
+                l.intY[j] = inputs[at + j].intY;
+            }
+            l.decided = ((1u << kFastLanes) - 1) & ~clear;
+            l.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
+            lanes(l);
+            for (int j = 0; j < kFastLanes; ++j) {
+                const bool laneDecided = (l.decided >> j & 1) != 0;
+                EXPECT_EQ(laneDecided, decided[j]) << "group " << at << " lane " << j << " set " << set;
+                if (!laneDecided || !decided[j]) continue;
+                if (real) {
+                    EXPECT_EQ(memcmp(&l.realX[j], &out[j].realX, sizeof(double)), 0) << at << " " << j;
+                    EXPECT_EQ(memcmp(&l.realY[j], &out[j].realY, sizeof(double)), 0) << at << " " << j;
+                } else {
+                    EXPECT_EQ(l.intX[j], out[j].intX) << at << " " << j;
+                    EXPECT_EQ(l.intY[j], out[j].intY) << at << " " << j;
+                }
+            }
+        }
+    }
+}
+
+WorkRegisters RealInput(double phi, double lambda)
+{
+    WorkRegisters reg{};
+    reg.realX = phi;
+    reg.realY = lambda;
+    return reg;
+}
+
+WorkRegisters IntInput(int32_t x, int32_t y)
+{
+    WorkRegisters reg{};
+    reg.intX = x;
+    reg.intY = y;
+    return reg;
+}
+
+}  // namespace
+
+// The lanes on what the sweeps seldom or never reach: numbers that are not
+// finite, the edges of the box, the seam of the longitude and the wrap
+// across it, and lanes that are undecided on entry.
+TEST(FastpathLanes, DatumEdges)
+{
+    const double pi = 3.141592653589793, lat = 80 * kDegree;
+    const double values[] = {0.0,
+                             -0.0,
+                             NAN,
+                             INFINITY,
+                             -INFINITY,
+                             1e300,
+                             -1e300,
+                             lat,
+                             -lat,
+                             nextafter(lat, 2.0),
+                             pi,
+                             -pi,
+                             nextafter(pi, 4.0),
+                             nextafter(-pi, -4.0),
+                             pi - 1e-12,
+                             pi - 2e-12,
+                             3.14159,
+                             -3.14159,
+                             pi - 1e-5,
+                             -pi + 1e-5,
+                             0.7853981633974483,
+                             2.356194490192345,
+                             nextafter(0.7853981633974483, 1.0),
+                             nextafter(2.356194490192345, 3.0),
+                             1e-300,
+                             0.3};
+    std::vector<WorkRegisters> inputs;
+    for (double phi : values)
+        for (double lambda : values) inputs.push_back(RealInput(phi, lambda));
+    const DeltaModel across = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                     {6378137, 6356752.314245, 6378137, 6356752.314245, 0, -100, 0});
+    const DeltaModel back = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                   {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 100, 0});
+    const DeltaModel far = MakeRecord<DeltaModel>(SetUpDeltaModel,
+                                                  {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 1e5, 0});
+    const DeltaModel flat = MakeRecord<DeltaModel>(SetUpDeltaModel, {6378137, 6356752.314245, 6378137, 0, 0, 0, 0});
+    for (uint32_t clear : {0u, 5u}) {
+        for (const HelmertModel& m : kHelmert)
+            ExpectLanesAsKernel(
+                inputs, [&](WorkRegisters& r) { return FastHelmertStep(&m, r); },
+                [&](LaneRegisters& l) { LanesHelmertStep(&m, l); }, true, clear);
+        for (const DeltaModel* m : {&kDelta[0], &kDelta[1], &across, &back, &far, &flat})
+            ExpectLanesAsKernel(
+                inputs, [&](WorkRegisters& r) { return FastDeltaStep(m, r); },
+                [&](LaneRegisters& l) { LanesDeltaStep(m, l); }, true, clear);
+    }
+}
+
+TEST(FastpathLanes, LinearEdges)
+{
+    const int32_t values[] = {0,         1,         -1,       3,         -3,        1000,      33554432,      -33554432,
+                              33554433,  -33554433, 20000000, -20000000, INT32_MAX, INT32_MIN, INT32_MAX - 1, 67108863,
+                              -67108863, 12345678,  -7654321};
+    std::vector<WorkRegisters> inputs;
+    for (int32_t x : values)
+        for (int32_t y : values) inputs.push_back(IntInput(x, y));
+    const LinearModel half = MakeRecord<LinearModel>(SetUpLinearModel, {0.5, 0, 0, 1, 0, 0});
+    const LinearModel large = MakeRecord<LinearModel>(SetUpLinearModel, {4, 0, 0, 1, 0.25, 0.25});
+    const LinearModel nan = MakeRecord<LinearModel>(SetUpLinearModel, {NAN, 0, 0, 1, 0.25, 0.25});
+    const LinearModel shifted = MakeRecord<LinearModel>(SetUpLinearModel, {1, 0, 0, 1, 2147483000.25, -2147483000.25});
+    for (uint32_t clear : {0u, 10u})
+        for (const LinearModel* m : {&kLinear[0], &kLinear[1], &kLinear[2], &half, &large, &nan, &shifted})
+            ExpectLanesAsKernel(
+                inputs, [&](WorkRegisters& r) { return FastLinearStep(m, r); },
+                [&](LaneRegisters& l) { LanesLinearStep(m, l); }, false, clear);
 }
