@@ -25,19 +25,14 @@ VOSTREL_FAST_INLINE V GridAbs(V x)
 }
 
 // The square root, correctly rounded: the C library's for a double (the
-// compiler schedules it with the rest), FastSqrt for two lanes, and for four
-// the one 32-byte instruction (FastVec4 is only computed in AVX2 functions).
+// compiler schedules it with the rest), FastSqrt for lanes.
 template <class V>
 VOSTREL_FAST_INLINE V GridSqrt(V x)
 {
     if constexpr (sizeof(V) == sizeof(double)) {
         return sqrt(x);
-    } else if constexpr (sizeof(V) == sizeof(FastVec2)) {
-        return FastSqrt(x);
     } else {
-        V root;
-        __asm__("vsqrtpd %1, %0" : "=x"(root) : "x"(x));
-        return root;
+        return FastSqrt(x);
     }
 }
 

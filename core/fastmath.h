@@ -327,9 +327,12 @@ VOSTREL_FAST_INLINE V FastPow(V x, V y)
 // --- sqrt. ------------------------------------------------------------------
 
 // The square root, correctly rounded: the instruction (a call of sqrt would
-// test for a negative argument to set errno). Four lanes in halves: the
-// builtin of the 32-byte instruction exists only in AVX functions; inside an
-// AVX2 function the halves are VEX instructions.
+// test for a negative argument to set errno). Four lanes: with GCC the one
+// 32-byte instruction, written out in assembly (the template is only ever
+// inlined into a VOSTREL_FAST_AVX2 function, and the builtin exists only in
+// AVX functions); clang accepts no 32-byte register operand outside an AVX
+// function, so there in halves, which inside an AVX2 function are VEX
+// instructions. The same results either way.
 template <class V>
 VOSTREL_FAST_INLINE V FastSqrt(V x)
 {
@@ -339,9 +342,14 @@ VOSTREL_FAST_INLINE V FastSqrt(V x)
     } else if constexpr (sizeof(V) == sizeof(FastVec2)) {
         return __builtin_ia32_sqrtpd(x);
     } else {
+#if defined(__clang__)
         const FastVec2 low = __builtin_ia32_sqrtpd(__builtin_shufflevector(x, x, 0, 1));
         const FastVec2 high = __builtin_ia32_sqrtpd(__builtin_shufflevector(x, x, 2, 3));
         return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+#else
+        __asm__("vsqrtpd %0, %0" : "+x"(x));
+        return x;
+#endif
     }
 }
 

@@ -140,19 +140,12 @@ VOSTREL_FAST_INLINE FastBits<V> SmallTurn(V along, V t)
     }
 }
 
-// The square root, correctly rounded: FastSqrt, but four lanes in one
-// instruction (FastSqrt takes them in halves, the 32-byte builtin being
-// unavailable to a template), written out in assembly: the template is only
-// ever inlined into a VOSTREL_FAST_AVX2 function. The same results.
+// The square root, correctly rounded (FastSqrt: four lanes in one
+// instruction where the compiler allows).
 template <class V>
 VOSTREL_FAST_INLINE V Sqrt(V x)
 {
-    if constexpr (sizeof(V) == sizeof(FastVec4)) {
-        __asm__("vsqrtpd %0, %0" : "+x"(x));
-        return x;
-    } else {
-        return FastSqrt(x);
-    }
+    return FastSqrt(x);
 }
 
 // atan(t) for |t| <= kSmallTurn, to within t^7 / 7 < 2e-18.
