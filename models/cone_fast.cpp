@@ -33,12 +33,34 @@
 #include "models/fast_terms.h"
 #include "models/models.h"
 
+// The scalar kernels run the lane arithmetic (models/fast_terms.h) on one
+// SSE2 pair whose both lanes hold the point, and take the first lane: the
+// same results as the double form, in fewer instructions (the double form's
+// masks go back and forth between the integer and the vector registers).
+template <class Record, class Sums>
+static inline void ScalarSums(Sums sums, const Record* m, double phi, double lambda, double out[2])
+{
+    FastVec2 x, y;
+    sums(m, FastVec2{phi, phi}, FastVec2{lambda, lambda}, &x, &y);
+    out[0] = x[0];
+    out[1] = y[0];
+}
+template <class Record, class Reals>
+static inline bool ScalarReals(Reals reals, const Record* m, double x, double y, double* latitude, double* longitude)
+{
+    FastVec2 lat, lon;
+    const FastBits<FastVec2> ok = reals(m, FastVec2{x, x}, FastVec2{y, y}, &lat, &lon);
+    *latitude = lat[0];
+    *longitude = lon[0];
+    return ok[0] != 0;
+}
+
 bool FastConeSums(const void* record, double phi, double lambda, double sums[2])
 {
     const ConeModel* m = (const ConeModel*)record;
     if (!ConeVerified(m)) return false;
     if (!(fabs(phi - m->lat0) <= kConeReach && fabs(lambda - m->lon0) <= kConeReach)) return false;
-    ConeForwardSums(m, phi, lambda, &sums[0], &sums[1]);
+    ScalarSums(ConeForwardSums<FastVec2>, m, phi, lambda, sums);
     return true;
 }
 
@@ -59,7 +81,7 @@ bool FastConeStep(const void* record, WorkRegisters& reg)
     const double reach = 0.18 * m->a;
     if (!(fabs(X) <= reach && fabs(Y) <= reach)) return false;
     double latitude, longitude;
-    if (ConeInverseReals(m, X, Y, &latitude, &longitude) == 0) return false;
+    if (!ScalarReals(ConeInverseReals<FastVec2>, m, X, Y, &latitude, &longitude)) return false;
     reg.realX = latitude;
     reg.realY = longitude;
     return true;
@@ -72,7 +94,7 @@ bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[
     double low, high;
     ConeAlbLatitudes(m, &low, &high);
     if (!(phi >= low && phi <= high && fabs(lambda - m->lon0) <= kConeAlbReach)) return false;
-    ConeAlbForwardSums(m, phi, lambda, &sums[0], &sums[1]);
+    ScalarSums(ConeAlbForwardSums<FastVec2>, m, phi, lambda, sums);
     return true;
 }
 
@@ -93,7 +115,7 @@ bool FastConeAlbStep(const void* record, WorkRegisters& reg)
     const double reach = 0.3 * m->radius;
     if (!(fabs(X) <= reach && fabs(Y) <= reach)) return false;
     double latitude, longitude;
-    if (ConeAlbInverseReals(m, X, Y, &latitude, &longitude) == 0) return false;
+    if (!ScalarReals(ConeAlbInverseReals<FastVec2>, m, X, Y, &latitude, &longitude)) return false;
     reg.realX = latitude;
     reg.realY = longitude;
     return true;

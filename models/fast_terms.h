@@ -131,6 +131,16 @@ VOSTREL_FAST_INLINE void FastStoreDecidedReals(LaneRegisters& lanes, int first, 
         if (mask[j] == 0) lanes.decided &= ~(1u << (first + j));
 }
 
+// sin x and cos x for |x| <= pi/4, as FastSinCos gives them there (its
+// reduction leaves such an x as it is), without the reduction.
+template <class V>
+VOSTREL_FAST_INLINE void SinCosQuarter(V x, V* sine, V* cosine)
+{
+    const V zero = x - x;
+    *sine = FastSinKernel(x, zero);
+    *cosine = FastCosKernel(x, zero);
+}
+
 // --- Krovak (models/krovak_fast.cpp). ----------------------------------------
 
 // The forward kernel's two sums of a point inside the box (the box is the
@@ -246,8 +256,9 @@ inline bool ConeAlbVerified(const ConeAlbModel* m)
 inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
 {
     const double degree = 0.017453292519943295;
-    *low = fmax(fmin(m->lat1, m->lat2) - 10 * degree, -80 * degree);
-    *high = fmin(fmax(m->lat1, m->lat2) + 10 * degree, 80 * degree);
+    const double lower = m->lat1 < m->lat2 ? m->lat1 : m->lat2, upper = m->lat1 < m->lat2 ? m->lat2 : m->lat1;
+    *low = lower - 10 * degree > -80 * degree ? lower - 10 * degree : -80 * degree;
+    *high = upper + 10 * degree < 80 * degree ? upper + 10 * degree : 80 * degree;
 }
 const double kConeAlbReach = 15 * 0.017453292519943295;
 
@@ -261,7 +272,7 @@ VOSTREL_FAST_INLINE void ConeForwardSums(const ConeModel* m, V phi, V lambda, V*
     const V rho = m->rho0 * FastExp(m->n * logRatio);
     const V theta = (lambda - m->lon0) * m->n;
     V sinTheta, cosTheta;
-    FastSinCos(theta, &sinTheta, &cosTheta);
+    SinCosQuarter(theta, &sinTheta, &cosTheta);
     *sumX = sinTheta * rho + 0.5;
     *sumY = (0.5 + m->rho0) - cosTheta * rho;
 }
@@ -317,7 +328,7 @@ VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lamb
     const V rho = FastSqrt(m->cOverNSq - (s * 2.0) / m->n) * m->radius;
     const V theta = (lambda - m->lon0) * m->n;
     V sinTheta, cosTheta;
-    FastSinCos(theta, &sinTheta, &cosTheta);
+    SinCosQuarter(theta, &sinTheta, &cosTheta);
     *sumX = sinTheta * rho + 0.5;
     *sumY = (0.5 + m->rho0) - cosTheta * rho;
 }
