@@ -37,30 +37,17 @@
 // SSE2 pair whose both lanes hold the point, and take the first lane: the
 // same results as the double form, in fewer instructions (the double form's
 // masks go back and forth between the integer and the vector registers).
-template <class Record, class Sums>
-static inline void ScalarSums(Sums sums, const Record* m, double phi, double lambda, double out[2])
-{
-    FastVec2 x, y;
-    sums(m, FastVec2{phi, phi}, FastVec2{lambda, lambda}, &x, &y);
-    out[0] = x[0];
-    out[1] = y[0];
-}
-template <class Record, class Reals>
-static inline bool ScalarReals(Reals reals, const Record* m, double x, double y, double* latitude, double* longitude)
-{
-    FastVec2 lat, lon;
-    const FastBits<FastVec2> ok = reals(m, FastVec2{x, x}, FastVec2{y, y}, &lat, &lon);
-    *latitude = lat[0];
-    *longitude = lon[0];
-    return ok[0] != 0;
-}
+#define SCALAR_PAIR(v) FastVec2{v, v}
 
 bool FastConeSums(const void* record, double phi, double lambda, double sums[2])
 {
     const ConeModel* m = (const ConeModel*)record;
     if (!ConeVerified(m)) return false;
     if (!(fabs(phi - m->lat0) <= kConeReach && fabs(lambda - m->lon0) <= kConeReach)) return false;
-    ScalarSums(ConeForwardSums<FastVec2>, m, phi, lambda, sums);
+    FastVec2 x, y;
+    ConeForwardSums(m, SCALAR_PAIR(phi), SCALAR_PAIR(lambda), &x, &y);
+    sums[0] = x[0];
+    sums[1] = y[0];
     return true;
 }
 
@@ -80,10 +67,10 @@ bool FastConeStep(const void* record, WorkRegisters& reg)
     const double X = reg.intX, Y = reg.intY;
     const double reach = 0.18 * m->a;
     if (!(fabs(X) <= reach && fabs(Y) <= reach)) return false;
-    double latitude, longitude;
-    if (!ScalarReals(ConeInverseReals<FastVec2>, m, X, Y, &latitude, &longitude)) return false;
-    reg.realX = latitude;
-    reg.realY = longitude;
+    FastVec2 latitude, longitude;
+    if (ConeInverseReals(m, SCALAR_PAIR(X), SCALAR_PAIR(Y), &latitude, &longitude)[0] == 0) return false;
+    reg.realX = latitude[0];
+    reg.realY = longitude[0];
     return true;
 }
 
@@ -94,7 +81,10 @@ bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[
     double low, high;
     ConeAlbLatitudes(m, &low, &high);
     if (!(phi >= low && phi <= high && fabs(lambda - m->lon0) <= kConeAlbReach)) return false;
-    ScalarSums(ConeAlbForwardSums<FastVec2>, m, phi, lambda, sums);
+    FastVec2 x, y;
+    ConeAlbForwardSums(m, SCALAR_PAIR(phi), SCALAR_PAIR(lambda), &x, &y);
+    sums[0] = x[0];
+    sums[1] = y[0];
     return true;
 }
 
@@ -114,9 +104,9 @@ bool FastConeAlbStep(const void* record, WorkRegisters& reg)
     const double X = reg.intX, Y = reg.intY;
     const double reach = 0.3 * m->radius;
     if (!(fabs(X) <= reach && fabs(Y) <= reach)) return false;
-    double latitude, longitude;
-    if (!ScalarReals(ConeAlbInverseReals<FastVec2>, m, X, Y, &latitude, &longitude)) return false;
-    reg.realX = latitude;
-    reg.realY = longitude;
+    FastVec2 latitude, longitude;
+    if (ConeAlbInverseReals(m, SCALAR_PAIR(X), SCALAR_PAIR(Y), &latitude, &longitude)[0] == 0) return false;
+    reg.realX = latitude[0];
+    reg.realY = longitude[0];
     return true;
 }

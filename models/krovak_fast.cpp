@@ -29,23 +29,7 @@
 // SSE2 pair whose both lanes hold the point, and take the first lane: the
 // same results as the double form, in fewer instructions (the double form's
 // masks go back and forth between the integer and the vector registers).
-template <class Record, class Sums>
-static inline void ScalarSums(Sums sums, const Record* m, double phi, double lambda, double out[2])
-{
-    FastVec2 x, y;
-    sums(m, FastVec2{phi, phi}, FastVec2{lambda, lambda}, &x, &y);
-    out[0] = x[0];
-    out[1] = y[0];
-}
-template <class Record, class Reals>
-static inline bool ScalarReals(Reals reals, const Record* m, double x, double y, double* latitude, double* longitude)
-{
-    FastVec2 lat, lon;
-    const FastBits<FastVec2> ok = reals(m, FastVec2{x, x}, FastVec2{y, y}, &lat, &lon);
-    *latitude = lat[0];
-    *longitude = lon[0];
-    return ok[0] != 0;
-}
+#define SCALAR_PAIR(v) FastVec2{v, v}
 
 static const double kDegree = 0.017453292519943295;
 static const double kQuarterPi = 0.78539816339744831;
@@ -112,7 +96,10 @@ bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2
     const KrovakModel* m = (const KrovakModel*)record;
     const KrovakFastConstants& f = m->fast;
     if (!(phi >= f.latLow && phi <= f.latHigh && lambda >= f.lonLow && lambda <= f.lonHigh)) return false;
-    ScalarSums(KrovakForwardSums<FastVec2>, m, phi, lambda, sums);
+    FastVec2 x, y;
+    KrovakForwardSums(m, SCALAR_PAIR(phi), SCALAR_PAIR(lambda), &x, &y);
+    sums[0] = x[0];
+    sums[1] = y[0];
     return true;
 }
 
@@ -131,9 +118,9 @@ bool FastKrovakStep(const void* record, WorkRegisters& reg)
     }
     const double x = reg.intX, y = reg.intY;
     if (!(x >= f.xLow && x <= f.xHigh && y >= f.yLow && y <= f.yHigh)) return false;
-    double latitude, longitude;
-    if (!ScalarReals(KrovakInverseReals<FastVec2>, m, x, y, &latitude, &longitude)) return false;
-    reg.realX = latitude;
-    reg.realY = longitude;
+    FastVec2 latitude, longitude;
+    if (KrovakInverseReals(m, SCALAR_PAIR(x), SCALAR_PAIR(y), &latitude, &longitude)[0] == 0) return false;
+    reg.realX = latitude[0];
+    reg.realY = longitude[0];
     return true;
 }
