@@ -33,21 +33,12 @@
 #include "models/fast_terms.h"
 #include "models/models.h"
 
-// The scalar kernels run the lane arithmetic (models/fast_terms.h) on one
-// SSE2 pair whose both lanes hold the point, and take the first lane: the
-// same results as the double form, in fewer instructions (the double form's
-// masks go back and forth between the integer and the vector registers).
-#define SCALAR_PAIR(v) FastVec2{v, v}
-
 bool FastConeSums(const void* record, double phi, double lambda, double sums[2])
 {
     const ConeModel* m = (const ConeModel*)record;
     if (!ConeVerified(m)) return false;
     if (!(fabs(phi - m->lat0) <= kConeReach && fabs(lambda - m->lon0) <= kConeReach)) return false;
-    FastVec2 x, y;
-    ConeForwardSums(m, SCALAR_PAIR(phi), SCALAR_PAIR(lambda), &x, &y);
-    sums[0] = x[0];
-    sums[1] = y[0];
+    ConeForwardSums(m, phi, lambda, &sums[0], &sums[1]);
     return true;
 }
 
@@ -67,10 +58,10 @@ bool FastConeStep(const void* record, WorkRegisters& reg)
     const double X = reg.intX, Y = reg.intY;
     const double reach = 0.18 * m->a;
     if (!(fabs(X) <= reach && fabs(Y) <= reach)) return false;
-    FastVec2 latitude, longitude;
-    if (ConeInverseReals(m, SCALAR_PAIR(X), SCALAR_PAIR(Y), &latitude, &longitude)[0] == 0) return false;
-    reg.realX = latitude[0];
-    reg.realY = longitude[0];
+    double latitude, longitude;
+    if (ConeInverseReals(m, X, Y, &latitude, &longitude) == 0) return false;
+    reg.realX = latitude;
+    reg.realY = longitude;
     return true;
 }
 
@@ -81,10 +72,7 @@ bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[
     double low, high;
     ConeAlbLatitudes(m, &low, &high);
     if (!(phi >= low && phi <= high && fabs(lambda - m->lon0) <= kConeAlbReach)) return false;
-    FastVec2 x, y;
-    ConeAlbForwardSums(m, SCALAR_PAIR(phi), SCALAR_PAIR(lambda), &x, &y);
-    sums[0] = x[0];
-    sums[1] = y[0];
+    ConeAlbForwardSums(m, phi, lambda, &sums[0], &sums[1]);
     return true;
 }
 
@@ -104,9 +92,9 @@ bool FastConeAlbStep(const void* record, WorkRegisters& reg)
     const double X = reg.intX, Y = reg.intY;
     const double reach = 0.3 * m->radius;
     if (!(fabs(X) <= reach && fabs(Y) <= reach)) return false;
-    FastVec2 latitude, longitude;
-    if (ConeAlbInverseReals(m, SCALAR_PAIR(X), SCALAR_PAIR(Y), &latitude, &longitude)[0] == 0) return false;
-    reg.realX = latitude[0];
-    reg.realY = longitude[0];
+    double latitude, longitude;
+    if (ConeAlbInverseReals(m, X, Y, &latitude, &longitude) == 0) return false;
+    reg.realX = latitude;
+    reg.realY = longitude;
     return true;
 }

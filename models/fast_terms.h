@@ -141,6 +141,40 @@ VOSTREL_FAST_INLINE void SinCosQuarter(V x, V* sine, V* cosine)
     *cosine = FastCosKernel(x, zero);
 }
 
+// sin and cos of a (within FastSinCos's range) and b (|b| <= pi/4), as
+// FastSinCos gives them: in the scalar form both in one SSE2 pair, in the
+// lane forms b without the reduction, which leaves such a b as it is.
+template <class V>
+VOSTREL_FAST_INLINE void SinCosTwo(V a, V b, V* sinA, V* cosA, V* sinB, V* cosB)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        FastVec2 sine, cosine;
+        FastSinCos(FastVec2{a, b}, &sine, &cosine);
+        *sinA = sine[0];
+        *cosA = cosine[0];
+        *sinB = sine[1];
+        *cosB = cosine[1];
+    } else {
+        FastSinCos(a, sinA, cosA);
+        SinCosQuarter(b, sinB, cosB);
+    }
+}
+
+// FastAtan2(y1, x1) and FastAtan2(y2, x2): in the scalar form both in one
+// SSE2 pair.
+template <class V>
+VOSTREL_FAST_INLINE void Atan2Two(V y1, V x1, V y2, V x2, V* z1, V* z2)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        const FastVec2 z = FastAtan2(FastVec2{y1, y2}, FastVec2{x1, x2});
+        *z1 = z[0];
+        *z2 = z[1];
+    } else {
+        *z1 = FastAtan2(y1, x1);
+        *z2 = FastAtan2(y2, x2);
+    }
+}
+
 // --- Krovak (models/krovak_fast.cpp). ----------------------------------------
 
 // The forward kernel's two sums of a point inside the box (the box is the
@@ -158,24 +192,27 @@ VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda
     const V small = f.halfBMinusHalf * FastLog(p) - f.bigB * EllipsoidTerm(f.e, s);
     const V bigE = f.t0 * FastSqrt(p) * (1.0 + ExpMinusOneSmall(small));
     const V e2 = bigE * bigE, inverse = 1.0 / (e2 + 1.0);
-    const V cosU = 2.0 * bigE * inverse;
+    const V cosU = 2.0 * bigE * inverse, sinU = (e2 - 1.0) * inverse;
     const V halfV = 0.5 * f.bigB * (f.lambdaO - lambda);
     V sinHalfV, cosHalfV;
     SinCosSmall(halfV, &sinHalfV, &cosHalfV);
     const V g = bigE * f.sinHalfA - f.cosHalfA;
     const V below = 2.0 * inverse * (g * g + 2.0 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
     const V above = 2.0 - below;                                                         // 1 + sin T
-    const V cosT = FastSqrt(below * above);
     const V r = f.r0TanPN * FastExp(f.halfN * FastLog(below / above));
+    // cos T (sin D, cos D) = (cos U sin V, cos alphaC cos U cos V - sin alphaC
+    // sin U), the second positive over the box (D within +-1 rad, T near
+    // 78.5 deg): D by atan2 without cos T, and (sin D, cos D) by r / cos T.
+    const V sinV = 2.0 * sinHalfV * cosHalfV, cosV = 1.0 - 2.0 * sinHalfV * sinHalfV;
+    const V across = cosU * sinV, along = f.cosA * cosU * cosV - f.sinA * sinU;
     // theta = n D = D - (1 - n) D: (cos D, sin D) turned back by the small
     // angle (1 - n) D, below 0.02 rad.
-    const V sinD = cosU * 2.0 * sinHalfV * cosHalfV / cosT;
-    const V cosD = FastSqrt((1.0 - sinD) * (1.0 + sinD));
     V sinTurn, cosTurn;
-    SinCosSmall(f.oneMinusN * FastAtan2(sinD, cosD), &sinTurn, &cosTurn);
-    const V cosTheta = cosD * cosTurn + sinD * sinTurn, sinTheta = sinD * cosTurn - cosD * sinTurn;
-    *sumX = r * cosTheta + m->fn + 0.5;
-    *sumY = r * sinTheta + m->fe + 0.5;
+    SinCosSmall(f.oneMinusN * FastAtan2(across, along), &sinTurn, &cosTurn);
+    const V scale = r / FastSqrt(below * above);  // r / cos T
+    const V cosTheta = along * cosTurn + across * sinTurn, sinTheta = across * cosTurn - along * sinTurn;
+    *sumX = scale * cosTheta + m->fn + 0.5;
+    *sumY = scale * sinTheta + m->fe + 0.5;
 }
 
 // The inverse kernel's latitude and longitude of a grid point inside the box
@@ -266,13 +303,11 @@ const double kConeAlbReach = 15 * 0.017453292519943295;
 template <class V>
 VOSTREL_FAST_INLINE void ConeForwardSums(const ConeModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
-    V s, c;
-    FastSinCos(phi, &s, &c);
+    const V theta = (lambda - m->lon0) * m->n;
+    V s, c, sinTheta, cosTheta;
+    SinCosTwo(phi, theta, &s, &c, &sinTheta, &cosTheta);
     const V logRatio = 0.5 * FastLog(m->u0 * m->u0 * (1.0 - s) / (1.0 + s)) + EllipsoidTerm(m->e, s);  // ln(u0/u)
     const V rho = m->rho0 * FastExp(m->n * logRatio);
-    const V theta = (lambda - m->lon0) * m->n;
-    V sinTheta, cosTheta;
-    SinCosQuarter(theta, &sinTheta, &cosTheta);
     *sumX = sinTheta * rho + 0.5;
     *sumY = (0.5 + m->rho0) - cosTheta * rho;
 }
@@ -294,7 +329,6 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     // As the step computes them.
     const V dy = m->rho0 - Y;
     const V rhoPrime = FastSqrt(dy * dy + X * X);
-    const V thetaPrime = FastAtan2(X, dy);
     const V T = FastPow(m->rho0 / rhoPrime, FastConst<V>(1 / m->n)) * m->u0;
     V previous = FastConst<V>(m->tan0);  // q of lat0, the step's start
     V s = FastConst<V>((m->tan0 * m->tan0 - 1) / (m->tan0 * m->tan0 + 1));
@@ -312,7 +346,9 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
         going &= goesOn;
         if (!FastAnyBits<V>(going)) break;
     }
-    const V latitude = 2.0 * FastAtan(q) - 1.5707963267948966;
+    V thetaPrime, half;  // half = atan q = pi/4 + phi/2
+    Atan2Two(X, dy, q, FastConst<V>(1.0), &thetaPrime, &half);
+    const V latitude = 2.0 * half - 1.5707963267948966;
     const V longitude = thetaPrime / m->n + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;
@@ -323,12 +359,10 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
 template <class V>
 VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
-    V s, c;
-    FastSinCos(phi, &s, &c);
-    const V rho = FastSqrt(m->cOverNSq - (s * 2.0) / m->n) * m->radius;
     const V theta = (lambda - m->lon0) * m->n;
-    V sinTheta, cosTheta;
-    SinCosQuarter(theta, &sinTheta, &cosTheta);
+    V s, c, sinTheta, cosTheta;
+    SinCosTwo(phi, theta, &s, &c, &sinTheta, &cosTheta);
+    const V rho = FastSqrt(m->cOverNSq - (s * 2.0) / m->n) * m->radius;
     *sumX = sinTheta * rho + 0.5;
     *sumY = (0.5 + m->rho0) - cosTheta * rho;
 }
@@ -341,9 +375,9 @@ VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, 
 {
     const V dy = m->rho0 - Y;
     const V q = dy * dy + X * X;
-    const V thetaPrime = FastAtan2(X, dy);
     const V sine = (m->cOverNSq - q / (m->radius * m->radius)) * (0.5 * m->n);
-    const V latitude = FastAtan2(sine, FastSqrt((1.0 - sine) * (1.0 + sine)));
+    V thetaPrime, latitude;
+    Atan2Two(X, dy, sine, FastSqrt((1.0 - sine) * (1.0 + sine)), &thetaPrime, &latitude);
     const V longitude = thetaPrime / m->n + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;

@@ -25,12 +25,6 @@
 #include "models/fast_terms.h"
 #include "models/models.h"
 
-// The scalar kernels run the lane arithmetic (models/fast_terms.h) on one
-// SSE2 pair whose both lanes hold the point, and take the first lane: the
-// same results as the double form, in fewer instructions (the double form's
-// masks go back and forth between the integer and the vector registers).
-#define SCALAR_PAIR(v) FastVec2{v, v}
-
 static const double kDegree = 0.017453292519943295;
 static const double kQuarterPi = 0.78539816339744831;
 
@@ -96,10 +90,7 @@ bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2
     const KrovakModel* m = (const KrovakModel*)record;
     const KrovakFastConstants& f = m->fast;
     if (!(phi >= f.latLow && phi <= f.latHigh && lambda >= f.lonLow && lambda <= f.lonHigh)) return false;
-    FastVec2 x, y;
-    KrovakForwardSums(m, SCALAR_PAIR(phi), SCALAR_PAIR(lambda), &x, &y);
-    sums[0] = x[0];
-    sums[1] = y[0];
+    KrovakForwardSums(m, phi, lambda, &sums[0], &sums[1]);
     return true;
 }
 
@@ -118,9 +109,9 @@ bool FastKrovakStep(const void* record, WorkRegisters& reg)
     }
     const double x = reg.intX, y = reg.intY;
     if (!(x >= f.xLow && x <= f.xHigh && y >= f.yLow && y <= f.yHigh)) return false;
-    FastVec2 latitude, longitude;
-    if (KrovakInverseReals(m, SCALAR_PAIR(x), SCALAR_PAIR(y), &latitude, &longitude)[0] == 0) return false;
-    reg.realX = latitude[0];
-    reg.realY = longitude[0];
+    double latitude, longitude;
+    if (KrovakInverseReals(m, x, y, &latitude, &longitude) == 0) return false;
+    reg.realX = latitude;
+    reg.realY = longitude;
     return true;
 }
