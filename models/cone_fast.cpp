@@ -15,8 +15,13 @@
 // tolerance (some 100 times the difference between the two paths' changes)
 // is not decided.
 //
-// ConeAlb: the step's own double arithmetic; forward forms its sums in
-// double, inverse gives the step's reals bit for bit.
+// ConeAlb: the step's formulas in double, forward its sums, inverse its
+// latitude asin x as atan2(x, sqrt((1 - x)(1 + x))).
+//
+// The arithmetic is that of the lane kernels (models/fast_terms.h,
+// models/cone_lanes.cpp), in double, with core/fastmath.h's functions in
+// place of the C library's: each lane gives the scalar kernel's result bit
+// for bit.
 //
 // Boxes (radians, grid units): Cone latitude lat0 +- 10 deg, longitude lon0
 // +- 10 deg, grid X and Y within 0.18 a of the origin, for models with
@@ -25,8 +30,8 @@
 // above the upper one within +-80 deg, longitude lon0 +- 15 deg, grid within
 // 0.3 R of the origin, for R <= 1e7 and |n| >= 0.3. Measured by the sweep
 // (tests/fastpath/cone_sweep_test.cpp, 10^7 points a model): Cone sums
-// within 8.4e-9 units of the step's (at lat0 = 30 deg; 5.9e-9 at 49.5 deg),
-// ConeAlb within 1e-9; reals within 5e-16 rad (ConeAlb's are the step's).
+// within 8.4e-9 units of the step's (at lat0 = 30 deg; 6.0e-9 at 49.5 deg,
+// 6.4e-9 at 75 deg), ConeAlb within 6.5e-9; reals within 4.5e-16 rad.
 #include <math.h>
 
 #include "core/fastpath.h"

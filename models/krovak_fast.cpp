@@ -8,16 +8,23 @@
 // through 1 - sin T = 2 ((E sin(alphaC/2) - cos(alphaC/2))^2
 // + 2 sin(alphaC) E sin^2(V/2)) / (E^2 + 1), a sum of positive terms, so that
 // cos T and r = r0 tanP^n ((1 - sin T)/(1 + sin T))^(n/2) keep full precision
-// where sin T is near 1.
+// where sin T is near 1. The cone's angle D by atan2 of cos T sin D =
+// cos U sin V and cos T cos D = cos alphaC cos U cos V - sin alphaC sin U,
+// both known before T.
 //
 // Inverse: tan(pi/4 + T/2) = (r0/r)^(1/n) tanP gives sin T and cos T
 // without an angle; the latitude solves q = S exp(e atanh(e sin phi)) for
 // q = tan(pi/4 + phi/2), S = (tan(pi/4 + U/2)/t0)^(1/B), by two Newton passes
 // from q = S: the step's iteration converges to the same root.
 //
+// The arithmetic is that of the lane kernel (models/fast_terms.h,
+// models/krovak_lanes.cpp), in double, with core/fastmath.h's functions in
+// place of the C library's: each lane gives the scalar kernel's result bit
+// for bit.
+//
 // Measured by the sweep (tests/fastpath/cone_sweep_test.cpp) against the
-// step over the box (10^7 points): the sums differ by at most 2.7e-9 m
-// forward, the reals by at most 8e-16 rad inverse.
+// step over the box (10^7 points): the sums differ by at most 4.2e-9 m
+// forward, the reals by at most 6.7e-16 rad inverse.
 #include <math.h>
 
 #include "core/extended.h"
