@@ -209,7 +209,7 @@ VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda
     // angle (1 - n) D, below 0.02 rad.
     V sinTurn, cosTurn;
     SinCosSmall(f.oneMinusN * FastAtan2(across, along), &sinTurn, &cosTurn);
-    const V scale = r / FastSqrt(below * above);  // r / cos T
+    const V scale = r * (1.0 / FastSqrt(below * above));  // r / cos T, the division beside r's powers
     const V cosTheta = along * cosTurn + across * sinTurn, sinTheta = across * cosTurn - along * sinTurn;
     *sumX = scale * cosTheta + m->fn + 0.5;
     *sumY = scale * sinTheta + m->fe + 0.5;
@@ -333,15 +333,19 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     V previous = FastConst<V>(m->tan0);  // q of lat0, the step's start
     V s = FastConst<V>((m->tan0 * m->tan0 - 1) / (m->tan0 * m->tan0 + 1));
     V q = previous;
+    // The passes run on in every lane (a lane's further passes change
+    // nothing it keeps), so that a pass waits only for the one before.
     FastBits<V> going = FastMaskEqual(X, X), failed = going ^ going;
     for (int pass = 0; pass < kConeFastPasses; ++pass) {
         const V next = T * (1.0 + ExpMinusOneSmall(EllipsoidTerm(m->e, s)));
-        const V change = FastAbs((next - previous) / (1.0 + next * previous));  // tan(|phi - previous| / 2)
+        // tan(|phi - previous| / 2) = |next - previous| / (1 + next previous),
+        // compared without the division.
+        const V change = FastAbs(next - previous), scale = 1.0 + next * previous;
         q = FastSelect<V>(going, next, q);
-        previous = q;
-        s = (q * q - 1.0) / (q * q + 1.0);
-        const FastBits<V> settled = FastMaskLess(change, FastConst<V>(kConeSettled));
-        const FastBits<V> goesOn = FastMaskLess(FastConst<V>(kConeGoesOn), change);
+        previous = next;
+        s = (next * next - 1.0) / (next * next + 1.0);
+        const FastBits<V> settled = FastMaskLess(change, kConeSettled * scale);
+        const FastBits<V> goesOn = FastMaskLess(kConeGoesOn * scale, change);
         failed |= going & ~settled & ~goesOn;  // within the band, or not a number
         going &= goesOn;
         if (!FastAnyBits<V>(going)) break;
