@@ -5,7 +5,9 @@
 // ln(u0/u(phi)) = ln(u0 tan(pi/4 - phi/2)) + e atanh(e sin phi), the first
 // term as half the logarithm of u0^2 (1 - sin phi)/(1 + sin phi), a value
 // near 1, the second by its series: one log and one exp for the step's tan
-// and two pows.
+// and two pows. 1 - sin phi and 1 + sin phi are those of lat0 moved by the
+// series of sin h and 1 - cos h, h = phi - lat0, so that they keep their
+// relative precision near the poles, without the reduction of a sine.
 //
 // Cone inverse: the step's own iteration, pass for pass, from lat0 with its
 // test |phi - previous| > 1e-9 before each pass, so that it stops after the
@@ -30,8 +32,8 @@
 // above the upper one within +-80 deg, longitude lon0 +- 15 deg, grid within
 // 0.3 R of the origin, for R <= 1e7 and |n| >= 0.3. Measured by the sweep
 // (tests/fastpath/cone_sweep_test.cpp, 10^7 points a model): Cone sums
-// within 8.4e-9 units of the step's (at lat0 = 30 deg; 6.0e-9 at 49.5 deg,
-// 6.4e-9 at 75 deg), ConeAlb within 6.5e-9; reals within 4.5e-16 rad.
+// within 8.4e-9 units of the step's (at lat0 = 30 deg; 6.1e-9 at 49.5 deg,
+// 4.5e-9 at 75 deg), ConeAlb within 6.5e-9; reals within 4.5e-16 rad.
 #include <math.h>
 
 #include "core/fastpath.h"

@@ -299,15 +299,38 @@ inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
 }
 const double kConeAlbReach = 15 * 0.017453292519943295;
 
-// The Cone forward kernel's two sums of a point inside the box.
+// sin h and 1 - cos h for |h| <= 0.18 by their Taylor polynomials through
+// h^15 and h^14: the first omitted terms are below 1e-27 and 1e-25.
+template <class V>
+VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
+{
+    const V h2 = h * h;
+    *sine = h * (1.0 - h2 * (1.0 / 6 - h2 * (1.0 / 120 - h2 * (1.0 / 5040 - h2 * (1.0 / 362880 -
+                 h2 * (1.0 / 39916800 - h2 * (1.0 / 6227020800 - h2 * (1.0 / 1307674368000))))))));
+    *versine = h2 * (0.5 - h2 * (1.0 / 24 - h2 * (1.0 / 720 - h2 * (1.0 / 40320 - h2 * (1.0 / 3628800 -
+                     h2 * (1.0 / 479001600 - h2 * (1.0 / 87178291200)))))));
+}
+
+// The Cone forward kernel's two sums of a point inside the box. sin phi
+// from lat0 and h = phi - lat0 (|h| <= 10 deg): the sines of lat0 from
+// t = tan(pi/4 + lat0/2), sin = (t^2 - 1)/(t^2 + 1), cos = 2t/(t^2 + 1),
+// 1 -+ sin = 2/(t^2 + 1) and 2t^2/(t^2 + 1), and the change of sin by the
+// series of sin h and 1 - cos h, so that 1 - sin phi and 1 + sin phi keep
+// their relative precision where they are small (phi near the poles).
 template <class V>
 VOSTREL_FAST_INLINE void ConeForwardSums(const ConeModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
-    const V theta = (lambda - m->lon0) * m->n;
-    V s, c, sinTheta, cosTheta;
-    SinCosTwo(phi, theta, &s, &c, &sinTheta, &cosTheta);
-    const V logRatio = 0.5 * FastLog(m->u0 * m->u0 * (1.0 - s) / (1.0 + s)) + EllipsoidTerm(m->e, s);  // ln(u0/u)
+    const double t2 = m->tan0 * m->tan0, w = 1 / (t2 + 1);
+    const double sin0 = (t2 - 1) * w, cos0 = 2 * m->tan0 * w, below0 = 2 * w, above0 = 2 * t2 * w;
+    V sinH, versH;
+    SinVersineSmall(phi - m->lat0, &sinH, &versH);
+    const V rise = cos0 * sinH - sin0 * versH;  // sin phi - sin lat0
+    const V s = sin0 + rise, below = below0 - rise, above = above0 + rise;
+    const V logRatio = 0.5 * FastLog(m->u0 * m->u0 * below / above) + EllipsoidTerm(m->e, s);  // ln(u0/u)
     const V rho = m->rho0 * FastExp(m->n * logRatio);
+    const V theta = (lambda - m->lon0) * m->n;
+    V sinTheta, cosTheta;
+    SinCosQuarter(theta, &sinTheta, &cosTheta);
     *sumX = sinTheta * rho + 0.5;
     *sumY = (0.5 + m->rho0) - cosTheta * rho;
 }
