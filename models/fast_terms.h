@@ -1,57 +1,433 @@
 // Short series the fast kernels of the ellipsoidal models share
-// (models/cone_fast.cpp, models/krovak_fast.cpp), in double.
+// (models/cone_fast.cpp, models/krovak_fast.cpp), and the lane helpers of
+// their lane kernels (models/cone_lanes.cpp, models/krovak_lanes.cpp). Each
+// is a template over the lane type of core/fastmath.h (double, FastVec2,
+// FastVec4), the same operations in each, so that a lane gives the scalar
+// kernel's result bit for bit.
 #ifndef VOSTREL_MODELS_FAST_TERMS_H
 #define VOSTREL_MODELS_FAST_TERMS_H
+
+#include <math.h>
+
+#include "core/fastpath.h"
+#include "models/models.h"
 
 // e atanh(e s) = (e/2) ln((1 + e s)/(1 - e s)), the ellipsoid's term of the
 // isometric latitude, by the series of atanh through x^15 (x = e s), in
 // Estrin's order (a short chain of dependent operations). For |x| <= 0.1 the
 // first omitted term is below 1e-17 of the sum; the kernels call it only for
 // e <= 0.1 and |s| <= 1.
-inline double EllipsoidTerm(double e, double s)
+template <class V>
+VOSTREL_FAST_INLINE V EllipsoidTerm(double e, V s)
 {
-    const double x = e * s, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
-    const double low = (1 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7));
-    const double high = (1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15));
+    const V x = e * s, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+    const V low = (1.0 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7));
+    const V high = (1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13 + x2 * (1.0 / 15));
     return e * x * (low + x8 * high);
 }
 
 // exp(z) - 1 for |z| <= 0.011 by its Taylor polynomial through z^7, in
 // Estrin's order: the first omitted term is below 1e-20.
-inline double ExpMinusOneSmall(double z)
+template <class V>
+VOSTREL_FAST_INLINE V ExpMinusOneSmall(V z)
 {
-    const double z2 = z * z, z4 = z2 * z2;
-    const double low = (1 + z * (1.0 / 2)) + z2 * (1.0 / 6 + z * (1.0 / 24));
-    const double high = (1.0 / 120 + z * (1.0 / 720)) + z2 * (1.0 / 5040);
+    const V z2 = z * z, z4 = z2 * z2;
+    const V low = (1.0 + z * (1.0 / 2)) + z2 * (1.0 / 6 + z * (1.0 / 24));
+    const V high = (1.0 / 120 + z * (1.0 / 720)) + z2 * (1.0 / 5040);
     return z * (low + z4 * high);
 }
 
 // sin and cos of |x| <= 0.13 by their Taylor polynomials through x^11 and
 // x^10: the first omitted terms are below 1e-21 and 5e-20.
-inline void SinCosSmall(double x, double* sine, double* cosine)
+template <class V>
+VOSTREL_FAST_INLINE void SinCosSmall(V x, V* sine, V* cosine)
 {
-    const double x2 = x * x;
-    *sine = x * (1 - x2 * (1.0 / 6 - x2 * (1.0 / 120 - x2 * (1.0 / 5040 - x2 * (1.0 / 362880 - x2 * (1.0 / 39916800))))));
-    *cosine = 1 - x2 * (0.5 - x2 * (1.0 / 24 - x2 * (1.0 / 720 - x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
+    const V x2 = x * x;
+    *sine = x * (1.0 - x2 * (1.0 / 6 - x2 * (1.0 / 120 - x2 * (1.0 / 5040 - x2 * (1.0 / 362880 - x2 * (1.0 / 39916800))))));
+    *cosine = 1.0 - x2 * (0.5 - x2 * (1.0 / 24 - x2 * (1.0 / 720 - x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
 }
 
 // atan(t) for |t| <= 0.06 by its Taylor polynomial through t^13: the first
 // omitted term is below 1e-19.
-inline double AtanSmall(double t)
+template <class V>
+VOSTREL_FAST_INLINE V AtanSmall(V t)
 {
-    const double t2 = t * t;
-    return t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13)))))));
+    const V t2 = t * t;
+    return t * (1.0 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13)))))));
 }
 
 // asin(x) for |x| <= 0.3 by its Taylor polynomial through x^25, in
 // Estrin's order: the first omitted term is below 5e-17.
-inline double AsinSmall(double x)
+template <class V>
+VOSTREL_FAST_INLINE V AsinSmall(V x)
 {
-    const double y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
-    const double a = (1 + y * (1.0 / 6)) + y2 * (3.0 / 40 + y * (5.0 / 112));
-    const double b = (35.0 / 1152 + y * (63.0 / 2816)) + y2 * (231.0 / 13312 + y * (143.0 / 10240));
-    const double c = (6435.0 / 557056 + y * (12155.0 / 1245184)) + y2 * (46189.0 / 5505024 + y * (88179.0 / 12058624));
+    const V y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
+    const V a = (1.0 + y * (1.0 / 6)) + y2 * (3.0 / 40 + y * (5.0 / 112));
+    const V b = (35.0 / 1152 + y * (63.0 / 2816)) + y2 * (231.0 / 13312 + y * (143.0 / 10240));
+    const V c = (6435.0 / 557056 + y * (12155.0 / 1245184)) + y2 * (46189.0 / 5505024 + y * (88179.0 / 12058624));
     return x * ((a + y4 * b) + y8 * (c + y4 * (676039.0 / 104857600)));
 }
+
+// --- Lanes. -------------------------------------------------------------------
+
+// |x|, without a branch.
+template <class V>
+VOSTREL_FAST_INLINE V FastAbs(V x)
+{
+    return FastFromBits<V>(FastToBits(x) & ~kFastSignBit);
+}
+
+// All ones in the lanes where x is finite (not a NaN or an infinity).
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> FastMaskFinite(V x)
+{
+    return FastMaskLess(FastAbs(x), FastConst<V>(__builtin_inf()));
+}
+
+// All ones in the lanes where low <= x <= high (none where any is NaN).
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> FastMaskWithin(V x, double low, double high)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        return (x >= low && x <= high) ? ~0ull : 0ull;
+    } else {
+        return (FastBits<V>)(x >= low) & (FastBits<V>)(x <= high);
+    }
+}
+
+// Whether any lane of a mask is set.
+template <class V>
+VOSTREL_FAST_INLINE bool FastAnyBits(FastBits<V> mask)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        return mask != 0;
+    } else {
+        uint64_t any = 0;
+        for (size_t i = 0; i < sizeof(V) / sizeof(double); ++i) any |= mask[i];
+        return any != 0;
+    }
+}
+
+// Lanes `first` on of an array of kFastLanes integers, as doubles.
+template <class V>
+VOSTREL_FAST_INLINE V FastLoadIntLanes(const int32_t* lanes, int first)
+{
+    V v;
+    for (size_t i = 0; i < sizeof(V) / sizeof(double); ++i) v[i] = lanes[first + i];
+    return v;
+}
+
+// The real pair of the lanes `first` on whose bits in `decided` are set;
+// clears the others' bits in lanes.decided.
+template <class V>
+VOSTREL_FAST_INLINE void FastStoreDecidedReals(LaneRegisters& lanes, int first, FastBits<V> decided, V x, V y)
+{
+    FastStoreLanes(lanes.realX, first, FastSelect<V>(decided, x, FastLoadLanes<V>(lanes.realX, first)));
+    FastStoreLanes(lanes.realY, first, FastSelect<V>(decided, y, FastLoadLanes<V>(lanes.realY, first)));
+    const int count = (int)(sizeof(V) / sizeof(double));
+    uint64_t mask[count];
+    memcpy(mask, &decided, sizeof(mask));
+    for (int j = 0; j < count; ++j)
+        if (mask[j] == 0) lanes.decided &= ~(1u << (first + j));
+}
+
+// sin x and cos x for |x| <= pi/4, as FastSinCos gives them there (its
+// reduction leaves such an x as it is), without the reduction.
+template <class V>
+VOSTREL_FAST_INLINE void SinCosQuarter(V x, V* sine, V* cosine)
+{
+    const V zero = x - x;
+    *sine = FastSinKernel(x, zero);
+    *cosine = FastCosKernel(x, zero);
+}
+
+// sin and cos of a (within FastSinCos's range) and b (|b| <= pi/4), as
+// FastSinCos gives them: in the scalar form both in one SSE2 pair, in the
+// lane forms b without the reduction, which leaves such a b as it is.
+template <class V>
+VOSTREL_FAST_INLINE void SinCosTwo(V a, V b, V* sinA, V* cosA, V* sinB, V* cosB)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        FastVec2 sine, cosine;
+        FastSinCos(FastVec2{a, b}, &sine, &cosine);
+        *sinA = sine[0];
+        *cosA = cosine[0];
+        *sinB = sine[1];
+        *cosB = cosine[1];
+    } else {
+        FastSinCos(a, sinA, cosA);
+        SinCosQuarter(b, sinB, cosB);
+    }
+}
+
+// FastAtan2(y1, x1) and FastAtan2(y2, x2): in the scalar form both in one
+// SSE2 pair.
+template <class V>
+VOSTREL_FAST_INLINE void Atan2Two(V y1, V x1, V y2, V x2, V* z1, V* z2)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        const FastVec2 z = FastAtan2(FastVec2{y1, y2}, FastVec2{x1, x2});
+        *z1 = z[0];
+        *z2 = z[1];
+    } else {
+        *z1 = FastAtan2(y1, x1);
+        *z2 = FastAtan2(y2, x2);
+    }
+}
+
+// --- Krovak (models/krovak_fast.cpp). ----------------------------------------
+
+// The forward kernel's two sums of a point inside the box (the box is the
+// caller's test).
+template <class V>
+VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda, V* sumX, V* sumY)
+{
+    const KrovakFastConstants& f = m->fast;
+    V sinH, cosH;  // of the latitude's distance from the middle of the box
+    SinCosSmall(phi - f.latMiddle, &sinH, &cosH);
+    const V s = f.sinMiddle * cosH + f.cosMiddle * sinH;
+    // p^(B/2) = sqrt(p) p^((B - 1)/2) for p = tan^2(pi/4 + phi/2), the second
+    // factor near 1 and merged with the ellipsoid's.
+    const V p = (1.0 + s) / (1.0 - s);
+    const V small = f.halfBMinusHalf * FastLog(p) - f.bigB * EllipsoidTerm(f.e, s);
+    const V bigE = f.t0 * FastSqrt(p) * (1.0 + ExpMinusOneSmall(small));
+    const V e2 = bigE * bigE, inverse = 1.0 / (e2 + 1.0);
+    const V cosU = 2.0 * bigE * inverse, sinU = (e2 - 1.0) * inverse;
+    const V halfV = 0.5 * f.bigB * (f.lambdaO - lambda);
+    V sinHalfV, cosHalfV;
+    SinCosSmall(halfV, &sinHalfV, &cosHalfV);
+    const V g = bigE * f.sinHalfA - f.cosHalfA;
+    const V below = 2.0 * inverse * (g * g + 2.0 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
+    const V above = 2.0 - below;                                                         // 1 + sin T
+    const V r = f.r0TanPN * FastExp(f.halfN * FastLog(below / above));
+    // cos T (sin D, cos D) = (cos U sin V, cos alphaC cos U cos V - sin alphaC
+    // sin U), the second positive over the box (D within +-1 rad, T near
+    // 78.5 deg): D by atan2 without cos T, and (sin D, cos D) by r / cos T.
+    const V sinV = 2.0 * sinHalfV * cosHalfV, cosV = 1.0 - 2.0 * sinHalfV * sinHalfV;
+    const V across = cosU * sinV, along = f.cosA * cosU * cosV - f.sinA * sinU;
+    // theta = n D = D - (1 - n) D: (cos D, sin D) turned back by the small
+    // angle (1 - n) D, below 0.02 rad.
+    V sinTurn, cosTurn;
+    SinCosSmall(f.oneMinusN * FastAtan2(across, along), &sinTurn, &cosTurn);
+    const V scale = r * (1.0 / FastSqrt(below * above));  // r / cos T, the division beside r's powers
+    const V cosTheta = along * cosTurn + across * sinTurn, sinTheta = across * cosTurn - along * sinTurn;
+    *sumX = scale * cosTheta + m->fn + 0.5;
+    *sumY = scale * sinTheta + m->fe + 0.5;
+}
+
+// The inverse kernel's latitude and longitude of a grid point inside the box
+// (the box is the caller's test); the mask of the lanes it decides.
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V y, V* latOut, V* lonOut)
+{
+    const KrovakFastConstants& f = m->fast;
+    const V xp = x - m->fn, yp = y - m->fe;
+    const V rr = xp * xp + yp * yp;
+    const V tanT = f.tanP * FastExp(f.halfInvN * FastLog(f.r0Squared / rr));  // tan(pi/4 + T/2)
+    // D = theta/n = theta + (1/n - 1) theta: (cos theta, sin theta) turned on
+    // by the small angle (1/n - 1) theta, below 0.02 rad.
+    const V inverseR = 1.0 / FastSqrt(rr);
+    const V cosTheta = xp * inverseR, sinTheta = yp * inverseR;
+    V sinTurn, cosTurn;
+    SinCosSmall(f.invNMinusOne * FastAtan2(yp, xp), &sinTurn, &cosTurn);
+    const V cosD = cosTheta * cosTurn - sinTheta * sinTurn, sinD = sinTheta * cosTurn + cosTheta * sinTurn;
+    const V t2 = tanT * tanT, inverse = 1.0 / (t2 + 1.0);
+    const V sinT = (t2 - 1.0) * inverse, cosT = 2.0 * tanT * inverse;
+    const V sinU = f.cosA * sinT - f.sinA * cosT * cosD;
+    const V cosU = FastSqrt((1.0 - sinU) * (1.0 + sinU));
+    const V sinV = cosT * sinD / cosU;
+    FastBits<V> ok = FastMaskLess(FastAbs(sinV), FastConst<V>(0.3));
+    const V longitude = f.lambdaO - AsinSmall(sinV) * f.invB;
+    // S = p^(1/B) = p p^(1/B - 1) for p = tan(pi/4 + U/2)/t0, the second factor near 1.
+    const V ratio = (1.0 + sinU) / (cosU * f.t0);
+    const V sphere = ratio * (1.0 + ExpMinusOneSmall(f.invBMinusOne * FastLog(ratio)));
+    // The start phi0 = chi + delta of the series in the conformal latitude
+    // chi, tan(pi/4 + chi/2) = S, to about 1e-11 rad.
+    const V w = 1.0 / (sphere * sphere + 1.0);
+    const V sinChi = (sphere * sphere - 1.0) * w, cosChi = 2.0 * sphere * w;
+    const V s2 = 2.0 * sinChi * cosChi, k2 = 1.0 - 2.0 * sinChi * sinChi;  // sin and cos of 2 chi
+    const V s4 = 2.0 * s2 * k2, k4 = 1.0 - 2.0 * s2 * s2;
+    const V s6 = s4 * k2 + k4 * s2, s8 = 2.0 * s4 * k4;
+    const V delta = f.c2 * s2 + f.c4 * s4 + f.c6 * s6 + f.c8 * s8;
+    const V d2 = delta * delta;
+    const V s0 = sinChi * (1.0 - d2 * (0.5 - d2 * (1.0 / 24))) + cosChi * delta * (1.0 - d2 * (1.0 / 6));
+    // One Newton pass on q = S exp(e atanh(e sin phi)), q = tan(pi/4 + phi/2),
+    // carried as q - S. Its slope, close to e^2 (1 - s^2)/(1 - e^2 s^2), is
+    // taken at the start.
+    const V half = 0.5 * delta, tau = half + half * half * half * (1.0 / 3);  // tan(delta/2)
+    const V rise0 = tau * (sphere * sphere + 1.0) / (1.0 - sphere * tau);     // q0 - S
+    const V riseNext = sphere * ExpMinusOneSmall(EllipsoidTerm(f.e, s0));
+    const V es = f.e * s0;
+    const V slope = f.e2 * (1.0 - s0 * s0) / (1.0 - es * es);
+    const V rise = rise0 - (rise0 - riseNext) / (1.0 - slope);
+    // phi from its distance to the fixed latitude chiMiddle near the box's
+    // middle: tan((phi - chiMiddle)/2) = (q - Sm)/(1 + q Sm).
+    const V q = sphere + rise;
+    const V t = ((sphere - f.sphereMiddle) + rise) / (1.0 + q * f.sphereMiddle);
+    ok &= FastMaskLess(FastAbs(t), FastConst<V>(0.06));
+    const V latitude = f.chiMiddle + 2.0 * AtanSmall(t);
+    ok &= FastMaskFinite(latitude) & FastMaskFinite(longitude);
+    *latOut = latitude;
+    *lonOut = longitude;
+    return ok;
+}
+
+// --- Cone and ConeAlb (models/cone_fast.cpp). --------------------------------
+
+// The models the Cone kernel was measured for, and its forward box's reach
+// from the origin in latitude and longitude.
+inline bool ConeVerified(const ConeModel* m)
+{
+    const double lat0 = m->lat0 < 0 ? -m->lat0 : m->lat0;
+    const double degree = 0.017453292519943295;
+    return lat0 >= 30 * degree && lat0 <= 75 * degree && m->a > 0 && m->a <= 1e7 && m->e >= 0 && m->e <= 0.1;
+}
+const double kConeReach = 10 * 0.017453292519943295;
+
+// The models the ConeAlb kernel was measured for, its forward box's
+// latitudes and its reach in longitude.
+inline bool ConeAlbVerified(const ConeAlbModel* m)
+{
+    return m->radius > 0 && m->radius <= 1e7 && (m->n >= 0.3 || m->n <= -0.3);
+}
+inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
+{
+    const double degree = 0.017453292519943295;
+    const double lower = m->lat1 < m->lat2 ? m->lat1 : m->lat2, upper = m->lat1 < m->lat2 ? m->lat2 : m->lat1;
+    *low = lower - 10 * degree > -80 * degree ? lower - 10 * degree : -80 * degree;
+    *high = upper + 10 * degree < 80 * degree ? upper + 10 * degree : 80 * degree;
+}
+const double kConeAlbReach = 15 * 0.017453292519943295;
+
+// sin h and 1 - cos h for |h| <= 0.18 by their Taylor polynomials through
+// h^15 and h^14: the first omitted terms are below 1e-27 and 1e-25.
+template <class V>
+VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
+{
+    const V h2 = h * h;
+    *sine = h * (1.0 - h2 * (1.0 / 6 - h2 * (1.0 / 120 - h2 * (1.0 / 5040 - h2 * (1.0 / 362880 -
+                 h2 * (1.0 / 39916800 - h2 * (1.0 / 6227020800 - h2 * (1.0 / 1307674368000))))))));
+    *versine = h2 * (0.5 - h2 * (1.0 / 24 - h2 * (1.0 / 720 - h2 * (1.0 / 40320 - h2 * (1.0 / 3628800 -
+                     h2 * (1.0 / 479001600 - h2 * (1.0 / 87178291200)))))));
+}
+
+// The Cone forward kernel's two sums of a point inside the box. sin phi
+// from lat0 and h = phi - lat0 (|h| <= 10 deg): the sines of lat0 from
+// t = tan(pi/4 + lat0/2), sin = (t^2 - 1)/(t^2 + 1), cos = 2t/(t^2 + 1),
+// 1 -+ sin = 2/(t^2 + 1) and 2t^2/(t^2 + 1), and the change of sin by the
+// series of sin h and 1 - cos h, so that 1 - sin phi and 1 + sin phi keep
+// their relative precision where they are small (phi near the poles).
+template <class V>
+VOSTREL_FAST_INLINE void ConeForwardSums(const ConeModel* m, V phi, V lambda, V* sumX, V* sumY)
+{
+    const double t2 = m->tan0 * m->tan0, w = 1 / (t2 + 1);
+    const double sin0 = (t2 - 1) * w, cos0 = 2 * m->tan0 * w, below0 = 2 * w, above0 = 2 * t2 * w;
+    V sinH, versH;
+    SinVersineSmall(phi - m->lat0, &sinH, &versH);
+    const V rise = cos0 * sinH - sin0 * versH;  // sin phi - sin lat0
+    const V s = sin0 + rise, below = below0 - rise, above = above0 + rise;
+    const V logRatio = 0.5 * FastLog(m->u0 * m->u0 * below / above) + EllipsoidTerm(m->e, s);  // ln(u0/u)
+    const V rho = m->rho0 * FastExp(m->n * logRatio);
+    const V theta = (lambda - m->lon0) * m->n;
+    V sinTheta, cosTheta;
+    SinCosQuarter(theta, &sinTheta, &cosTheta);
+    *sumX = sinTheta * rho + 0.5;
+    *sumY = (0.5 + m->rho0) - cosTheta * rho;
+}
+
+// The Cone inverse's tolerance (models/cone.cpp), as the tangent of half
+// the change it bounds, and the band around it that is not decided.
+const double kConeHalfTolerance = 5e-10;
+const double kConeSettled = kConeHalfTolerance * (1 - 1e-5);
+const double kConeGoesOn = kConeHalfTolerance * (1 + 1e-5);
+// Inside the box the step settles within 6 passes.
+const int kConeFastPasses = 30;
+
+// The Cone inverse kernel's latitude and longitude of a grid point inside
+// the box; the mask of the lanes it decides. Each lane keeps its q from the
+// pass after which the step stops; the passes go on while any lane goes on.
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V* latOut, V* lonOut)
+{
+    // As the step computes them.
+    const V dy = m->rho0 - Y;
+    const V rhoPrime = FastSqrt(dy * dy + X * X);
+    const V T = FastPow(m->rho0 / rhoPrime, FastConst<V>(1 / m->n)) * m->u0;
+    V previous = FastConst<V>(m->tan0);  // q of lat0, the step's start
+    V s = FastConst<V>((m->tan0 * m->tan0 - 1) / (m->tan0 * m->tan0 + 1));
+    V q = previous;
+    // The passes run on in every lane (a lane's further passes change
+    // nothing it keeps), so that a pass waits only for the one before.
+    FastBits<V> going = FastMaskEqual(X, X), failed = going ^ going;
+    for (int pass = 0; pass < kConeFastPasses; ++pass) {
+        const V next = T * (1.0 + ExpMinusOneSmall(EllipsoidTerm(m->e, s)));
+        // tan(|phi - previous| / 2) = |next - previous| / (1 + next previous),
+        // compared without the division.
+        const V change = FastAbs(next - previous), scale = 1.0 + next * previous;
+        q = FastSelect<V>(going, next, q);
+        previous = next;
+        s = (next * next - 1.0) / (next * next + 1.0);
+        const FastBits<V> settled = FastMaskLess(change, kConeSettled * scale);
+        const FastBits<V> goesOn = FastMaskLess(kConeGoesOn * scale, change);
+        failed |= going & ~settled & ~goesOn;  // within the band, or not a number
+        going &= goesOn;
+        if (!FastAnyBits<V>(going)) break;
+    }
+    V thetaPrime, half;  // half = atan q = pi/4 + phi/2
+    Atan2Two(X, dy, q, FastConst<V>(1.0), &thetaPrime, &half);
+    const V latitude = 2.0 * half - 1.5707963267948966;
+    const V longitude = thetaPrime / m->n + m->lon0;
+    *latOut = latitude;
+    *lonOut = longitude;
+    return ~(failed | going) & FastMaskFinite(latitude) & FastMaskFinite(longitude);
+}
+
+// The ConeAlb forward kernel's two sums of a point inside the box.
+template <class V>
+VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lambda, V* sumX, V* sumY)
+{
+    const V theta = (lambda - m->lon0) * m->n;
+    V s, c, sinTheta, cosTheta;
+    SinCosTwo(phi, theta, &s, &c, &sinTheta, &cosTheta);
+    const V rho = FastSqrt(m->cOverNSq - (s * 2.0) / m->n) * m->radius;
+    *sumX = sinTheta * rho + 0.5;
+    *sumY = (0.5 + m->rho0) - cosTheta * rho;
+}
+
+// The ConeAlb inverse kernel's latitude and longitude of a grid point inside
+// the box, asin x as atan2(x, sqrt((1 - x)(1 + x))); the mask of the lanes it
+// decides.
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, V Y, V* latOut, V* lonOut)
+{
+    const V dy = m->rho0 - Y;
+    const V q = dy * dy + X * X;
+    const V sine = (m->cOverNSq - q / (m->radius * m->radius)) * (0.5 * m->n);
+    V thetaPrime, latitude;
+    Atan2Two(X, dy, sine, FastSqrt((1.0 - sine) * (1.0 + sine)), &thetaPrime, &latitude);
+    const V longitude = thetaPrime / m->n + m->lon0;
+    *latOut = latitude;
+    *lonOut = longitude;
+    return FastMaskFinite(latitude) & FastMaskFinite(longitude);
+}
+
+// A lane kernel `Name` for a record of type Record from `Body<V>(m, lanes,
+// first)`, which runs the lanes `first` on: in AVX2 one FastVec4, else two
+// FastVec2.
+#define VOSTREL_MODEL_LANES(Name, Record, Body)                                      \
+    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) \
+    {                                                                                \
+        Body<FastVec4>(m, lanes, 0);                                                 \
+    }                                                                                \
+    void Name(const void* record, LaneRegisters& lanes)                              \
+    {                                                                                \
+        const Record* m = (const Record*)record;                                     \
+        if (lanes.laneSet == kFastLaneSetAvx2) {                                     \
+            Name##Avx2(m, lanes);                                                    \
+        } else {                                                                     \
+            Body<FastVec2>(m, lanes, 0);                                             \
+            Body<FastVec2>(m, lanes, 2);                                             \
+        }                                                                            \
+    }
 
 #endif  // VOSTREL_MODELS_FAST_TERMS_H

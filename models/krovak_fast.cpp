@@ -8,16 +8,23 @@
 // through 1 - sin T = 2 ((E sin(alphaC/2) - cos(alphaC/2))^2
 // + 2 sin(alphaC) E sin^2(V/2)) / (E^2 + 1), a sum of positive terms, so that
 // cos T and r = r0 tanP^n ((1 - sin T)/(1 + sin T))^(n/2) keep full precision
-// where sin T is near 1.
+// where sin T is near 1. The cone's angle D by atan2 of cos T sin D =
+// cos U sin V and cos T cos D = cos alphaC cos U cos V - sin alphaC sin U,
+// both known before T.
 //
 // Inverse: tan(pi/4 + T/2) = (r0/r)^(1/n) tanP gives sin T and cos T
 // without an angle; the latitude solves q = S exp(e atanh(e sin phi)) for
 // q = tan(pi/4 + phi/2), S = (tan(pi/4 + U/2)/t0)^(1/B), by two Newton passes
 // from q = S: the step's iteration converges to the same root.
 //
+// The arithmetic is that of the lane kernel (models/fast_terms.h,
+// models/krovak_lanes.cpp), in double, with core/fastmath.h's functions in
+// place of the C library's: each lane gives the scalar kernel's result bit
+// for bit.
+//
 // Measured by the sweep (tests/fastpath/cone_sweep_test.cpp) against the
-// step over the box (10^7 points): the sums differ by at most 2.7e-9 m
-// forward, the reals by at most 8e-16 rad inverse.
+// step over the box (10^7 points): the sums differ by at most 4.2e-9 m
+// forward, the reals by at most 6.7e-16 rad inverse.
 #include <math.h>
 
 #include "core/extended.h"
@@ -90,33 +97,7 @@ bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2
     const KrovakModel* m = (const KrovakModel*)record;
     const KrovakFastConstants& f = m->fast;
     if (!(phi >= f.latLow && phi <= f.latHigh && lambda >= f.lonLow && lambda <= f.lonHigh)) return false;
-    double sinH, cosH;  // of the latitude's distance from the middle of the box
-    SinCosSmall(phi - f.latMiddle, &sinH, &cosH);
-    const double s = f.sinMiddle * cosH + f.cosMiddle * sinH;
-    // p^(B/2) = sqrt(p) p^((B - 1)/2) for p = tan^2(pi/4 + phi/2), the second
-    // factor near 1 and merged with the ellipsoid's.
-    const double p = (1 + s) / (1 - s);
-    const double small = f.halfBMinusHalf * log(p) - f.bigB * EllipsoidTerm(f.e, s);
-    const double bigE = f.t0 * sqrt(p) * (1 + ExpMinusOneSmall(small));
-    const double e2 = bigE * bigE, inverse = 1 / (e2 + 1);
-    const double cosU = 2 * bigE * inverse;
-    const double halfV = 0.5 * f.bigB * (f.lambdaO - lambda);
-    double sinHalfV, cosHalfV;
-    SinCosSmall(halfV, &sinHalfV, &cosHalfV);
-    const double g = bigE * f.sinHalfA - f.cosHalfA;
-    const double below = 2 * inverse * (g * g + 2 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
-    const double above = 2 - below;                                                        // 1 + sin T
-    const double cosT = sqrt(below * above);
-    const double r = f.r0TanPN * exp(f.halfN * log(below / above));
-    // theta = n D = D - (1 - n) D: (cos D, sin D) turned back by the small
-    // angle (1 - n) D, below 0.01 rad.
-    const double sinD = cosU * 2 * sinHalfV * cosHalfV / cosT;
-    const double cosD = sqrt((1 - sinD) * (1 + sinD));
-    double sinTurn, cosTurn;
-    SinCosSmall(f.oneMinusN * asin(sinD), &sinTurn, &cosTurn);
-    const double cosTheta = cosD * cosTurn + sinD * sinTurn, sinTheta = sinD * cosTurn - cosD * sinTurn;
-    sums[0] = r * cosTheta + m->fn + 0.5;
-    sums[1] = r * sinTheta + m->fe + 0.5;
+    KrovakForwardSums(m, phi, lambda, &sums[0], &sums[1]);
     return true;
 }
 
@@ -135,52 +116,8 @@ bool FastKrovakStep(const void* record, WorkRegisters& reg)
     }
     const double x = reg.intX, y = reg.intY;
     if (!(x >= f.xLow && x <= f.xHigh && y >= f.yLow && y <= f.yHigh)) return false;
-    const double xp = x - m->fn, yp = y - m->fe;
-    const double rr = xp * xp + yp * yp;
-    const double tanT = f.tanP * exp(f.halfInvN * log(f.r0Squared / rr));  // tan(pi/4 + T/2)
-    // D = theta/n = theta + (1/n - 1) theta: (cos theta, sin theta) turned on
-    // by the small angle (1/n - 1) theta, below 0.02 rad.
-    const double inverseR = 1 / sqrt(rr);
-    const double cosTheta = xp * inverseR, sinTheta = yp * inverseR;
-    double sinTurn, cosTurn;
-    SinCosSmall(f.invNMinusOne * atan2(yp, xp), &sinTurn, &cosTurn);
-    const double cosD = cosTheta * cosTurn - sinTheta * sinTurn, sinD = sinTheta * cosTurn + cosTheta * sinTurn;
-    const double t2 = tanT * tanT, inverse = 1 / (t2 + 1);
-    const double sinT = (t2 - 1) * inverse, cosT = 2 * tanT * inverse;
-    const double sinU = f.cosA * sinT - f.sinA * cosT * cosD;
-    const double cosU = sqrt((1 - sinU) * (1 + sinU));
-    const double sinV = cosT * sinD / cosU;
-    if (!(fabs(sinV) <= 0.3)) return false;
-    const double longitude = f.lambdaO - AsinSmall(sinV) * f.invB;
-    // S = p^(1/B) = p p^(1/B - 1) for p = tan(pi/4 + U/2)/t0, the second factor near 1.
-    const double ratio = (1 + sinU) / (cosU * f.t0);
-    const double sphere = ratio * (1 + ExpMinusOneSmall(f.invBMinusOne * log(ratio)));
-    // The start phi0 = chi + delta of the series in the conformal latitude
-    // chi, tan(pi/4 + chi/2) = S, to about 1e-11 rad.
-    const double w = 1 / (sphere * sphere + 1);
-    const double sinChi = (sphere * sphere - 1) * w, cosChi = 2 * sphere * w;
-    const double s2 = 2 * sinChi * cosChi, k2 = 1 - 2 * sinChi * sinChi;  // sin and cos of 2 chi
-    const double s4 = 2 * s2 * k2, k4 = 1 - 2 * s2 * s2;
-    const double s6 = s4 * k2 + k4 * s2, s8 = 2 * s4 * k4;
-    const double delta = f.c2 * s2 + f.c4 * s4 + f.c6 * s6 + f.c8 * s8;
-    const double d2 = delta * delta;
-    const double s0 = sinChi * (1 - d2 * (0.5 - d2 * (1.0 / 24))) + cosChi * delta * (1 - d2 * (1.0 / 6));
-    // One Newton pass on q = S exp(e atanh(e sin phi)), q = tan(pi/4 + phi/2),
-    // carried as q - S. Its slope, close to e^2 (1 - s^2)/(1 - e^2 s^2), is
-    // taken at the start.
-    const double half = 0.5 * delta, tau = half + half * half * half * (1.0 / 3);  // tan(delta/2)
-    const double rise0 = tau * (sphere * sphere + 1) / (1 - sphere * tau);         // q0 - S
-    const double riseNext = sphere * ExpMinusOneSmall(EllipsoidTerm(f.e, s0));
-    const double es = f.e * s0;
-    const double slope = f.e2 * (1 - s0 * s0) / (1 - es * es);
-    const double rise = rise0 - (rise0 - riseNext) / (1 - slope);
-    // phi from its distance to the fixed latitude chiMiddle near the box's
-    // middle: tan((phi - chiMiddle)/2) = (q - Sm)/(1 + q Sm).
-    const double q = sphere + rise;
-    const double t = ((sphere - f.sphereMiddle) + rise) / (1 + q * f.sphereMiddle);
-    if (!(fabs(t) <= 0.06)) return false;
-    const double latitude = f.chiMiddle + 2 * AtanSmall(t);
-    if (!isfinite(latitude) || !isfinite(longitude)) return false;
+    double latitude, longitude;
+    if (KrovakInverseReals(m, x, y, &latitude, &longitude) == 0) return false;
     reg.realX = latitude;
     reg.realY = longitude;
     return true;

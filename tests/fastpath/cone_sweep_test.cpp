@@ -51,10 +51,11 @@ KrovakModel Krovak(double fe, double fn, bool forward)
 const double kBesselA = 6377397.155, kBesselB = 6356078.962818;
 
 // Each model with its step, kernel and sums, as the sweep's plain functions.
-#define MODEL_ROW(Id, Record, make, run, kernel)                  \
-    const Record k##Id = make;                                    \
-    int Step##Id(WorkRegisters& reg) { return run(&k##Id, reg); } \
-    bool Kernel##Id(WorkRegisters& reg) { return kernel(&k##Id, reg); }
+#define MODEL_ROW(Id, Record, make, run, kernel, lanes)                 \
+    const Record k##Id = make;                                          \
+    int Step##Id(WorkRegisters& reg) { return run(&k##Id, reg); }       \
+    bool Kernel##Id(WorkRegisters& reg) { return kernel(&k##Id, reg); } \
+    void Lanes##Id(LaneRegisters& reg) { lanes(&k##Id, reg); }
 
 #define SUMS_ROW(Id, stepSums, kernelSums)                          \
     bool StepSums##Id(const WorkRegisters& in, long double sums[2]) \
@@ -67,22 +68,22 @@ const double kBesselA = 6377397.155, kBesselB = 6356078.962818;
         return kernelSums(&k##Id, in.realX, in.realY, sums);        \
     }
 
-MODEL_ROW(LamF, ConeModel, Cone(kBesselA, kBesselB, 49.5, 15, true), RunConeStep, FastConeStep)
-MODEL_ROW(LamI, ConeModel, Cone(kBesselA, kBesselB, 49.5, 15, false), RunConeStep, FastConeStep)
-MODEL_ROW(SouthF, ConeModel, Cone(kBesselA, kBesselB, -49.5, 15, true), RunConeStep, FastConeStep)
-MODEL_ROW(Low30F, ConeModel, Cone(6378137, 6356752.314245, 30, -100, true), RunConeStep, FastConeStep)
-MODEL_ROW(Low30I, ConeModel, Cone(6378137, 6356752.314245, 30, -100, false), RunConeStep, FastConeStep)
-MODEL_ROW(High75F, ConeModel, Cone(6378137, 6356752.314245, 75, 40, true), RunConeStep, FastConeStep)
-MODEL_ROW(High75I, ConeModel, Cone(6378137, 6356752.314245, 75, 40, false), RunConeStep, FastConeStep)
-MODEL_ROW(AlbF, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, true), RunConeAlbStep, FastConeAlbStep)
-MODEL_ROW(AlbI, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, false), RunConeAlbStep, FastConeAlbStep)
-MODEL_ROW(AlbSouthF, ConeAlbModel, ConeAlb(6371000, -29.5, -45.5, 20, true), RunConeAlbStep, FastConeAlbStep)
-MODEL_ROW(BenchAlbF, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, true), RunConeAlbStep, FastConeAlbStep)
-MODEL_ROW(BenchAlbI, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, false), RunConeAlbStep, FastConeAlbStep)
-MODEL_ROW(KrovakF, KrovakModel, Krovak(0, 0, true), RunKrovakStep, FastKrovakStep)
-MODEL_ROW(KrovakI, KrovakModel, Krovak(0, 0, false), RunKrovakStep, FastKrovakStep)
-MODEL_ROW(ShiftedF, KrovakModel, Krovak(-5000000, -1000000, true), RunKrovakStep, FastKrovakStep)
-MODEL_ROW(ShiftedI, KrovakModel, Krovak(-5000000, -1000000, false), RunKrovakStep, FastKrovakStep)
+MODEL_ROW(LamF, ConeModel, Cone(kBesselA, kBesselB, 49.5, 15, true), RunConeStep, FastConeStep, LanesConeStep)
+MODEL_ROW(LamI, ConeModel, Cone(kBesselA, kBesselB, 49.5, 15, false), RunConeStep, FastConeStep, LanesConeStep)
+MODEL_ROW(SouthF, ConeModel, Cone(kBesselA, kBesselB, -49.5, 15, true), RunConeStep, FastConeStep, LanesConeStep)
+MODEL_ROW(Low30F, ConeModel, Cone(6378137, 6356752.314245, 30, -100, true), RunConeStep, FastConeStep, LanesConeStep)
+MODEL_ROW(Low30I, ConeModel, Cone(6378137, 6356752.314245, 30, -100, false), RunConeStep, FastConeStep, LanesConeStep)
+MODEL_ROW(High75F, ConeModel, Cone(6378137, 6356752.314245, 75, 40, true), RunConeStep, FastConeStep, LanesConeStep)
+MODEL_ROW(High75I, ConeModel, Cone(6378137, 6356752.314245, 75, 40, false), RunConeStep, FastConeStep, LanesConeStep)
+MODEL_ROW(AlbF, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, true), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
+MODEL_ROW(AlbI, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, false), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
+MODEL_ROW(AlbSouthF, ConeAlbModel, ConeAlb(6371000, -29.5, -45.5, 20, true), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
+MODEL_ROW(BenchAlbF, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, true), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
+MODEL_ROW(BenchAlbI, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, false), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
+MODEL_ROW(KrovakF, KrovakModel, Krovak(0, 0, true), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
+MODEL_ROW(KrovakI, KrovakModel, Krovak(0, 0, false), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
+MODEL_ROW(ShiftedF, KrovakModel, Krovak(-5000000, -1000000, true), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
+MODEL_ROW(ShiftedI, KrovakModel, Krovak(-5000000, -1000000, false), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
 
 SUMS_ROW(LamF, ConeSums, FastConeSums)
 SUMS_ROW(SouthF, ConeSums, FastConeSums)
@@ -131,11 +132,11 @@ SUMS_ROW(ShiftedF, KrovakSums, FastKrovakSums)
 
 #define FORWARD(Id, box)                                                                          \
     {                                                                                             \
-#Id, kKindRealPair, kKindIntPair, box, Step##Id, Kernel##Id, StepSums##Id, KernelSums##Id \
+#Id, kKindRealPair, kKindIntPair, box, Step##Id, Kernel##Id, StepSums##Id, KernelSums##Id, Lanes##Id \
     }
 #define INVERSE(Id, box)                                                              \
     {                                                                                 \
-#Id, kKindIntPair, kKindRealPair, box, Step##Id, Kernel##Id, nullptr, nullptr \
+#Id, kKindIntPair, kKindRealPair, box, Step##Id, Kernel##Id, nullptr, nullptr, Lanes##Id \
     }
 
 const SweepKernel kRows[] = {
