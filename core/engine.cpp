@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <type_traits>
+
 #include "core/engine.h"
 #include "core/exports.h"
 #include "core/fastpath.h"
@@ -313,16 +315,18 @@ static void RunChainLanes(const Relation* relation, LaneRegisters& lanes)
 {
     for (uint32_t i = 0; i < relation->stepCount && lanes.decided != 0; ++i) {
         const uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
-        if (family == kFamilySpecial) kSpecialSteps[index].lanes(lanes);
-        else kModelFamilies[family].lanes(ModelRecord(family, index), lanes);
+        if (family == kFamilySpecial)
+            kSpecialSteps[index].lanes(lanes);
+        else
+            kModelFamilies[family].lanes(ModelRecord(family, index), lanes);
     }
 }
 
 // One point of a batch on the scalar paths: its chain through the fast
 // kernels (or, with `exact`, the extended path alone); true when it converted
 // with a finite result, written to the outputs.
-static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool exact, FpGuard* guard,
-                              const char* x, const char* y, char* xOut, char* yOut)
+static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool exact, FpGuard* guard, const char* x,
+                              const char* y, char* xOut, char* yOut)
 {
     const bool realIn = relation->inputKind == kKindRealPair, realOut = relation->outputKind == kKindRealPair;
     if (realIn) {
@@ -343,6 +347,70 @@ static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool
         memcpy(yOut, &reg.intY, sizeof reg.intY);
     }
     return true;
+}
+
+// The caller's arrays of a batch.
+struct BatchArrays {
+    const char *x, *y;
+    char *xOut, *yOut;
+    int32_t* status;
+};
+
+// The batch's whole blocks of kFastLanes points through the chain's lane
+// kernels, for a chain of the input and output kinds given (so that the
+// loops over the lanes hold no test of them). A block whose lanes are all
+// decided (with finite reals) is written at once; a lane that is not runs
+// alone as RecountCoord runs it. Returns the number of points taken (whole
+// blocks), adding those converted to *converted.
+template <bool realIn, bool realOut>
+static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGuard* guard, int32_t count,
+                             const BatchArrays& a, int32_t* converted)
+{
+    typedef typename std::conditional<realIn, double, int32_t>::type In;
+    typedef typename std::conditional<realOut, double, int32_t>::type Out;
+    const uint32_t mode = g_module.fastPathMode;
+    const uint32_t all = (1u << kFastLanes) - 1;
+    LaneRegisters lanes;
+    lanes.laneSet = g_module.fastLaneSet;
+    int32_t i = 0, done = 0;
+    for (; count - i >= kFastLanes; i += kFastLanes) {
+        In* inX = realIn ? (In*)lanes.realX : (In*)lanes.intX;
+        In* inY = realIn ? (In*)lanes.realY : (In*)lanes.intY;
+        memcpy(inX, a.x + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
+        memcpy(inY, a.y + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
+        lanes.decided = all;
+        RunChainLanes(relation, lanes);
+        if (mode == kFastPathNeverDecide) lanes.decided = 0;
+        const Out* outX = realOut ? (const Out*)lanes.realX : (const Out*)lanes.intX;
+        const Out* outY = realOut ? (const Out*)lanes.realY : (const Out*)lanes.intY;
+        uint32_t ok = lanes.decided;
+        if (realOut)
+            for (int j = 0; j < kFastLanes; ++j)
+                if (!(isfinite(lanes.realX[j]) && isfinite(lanes.realY[j]))) ok &= ~(1u << j);
+        if (ok == all) {
+            memcpy(a.xOut + (size_t)i * sizeof(Out), outX, kFastLanes * sizeof(Out));
+            memcpy(a.yOut + (size_t)i * sizeof(Out), outY, kFastLanes * sizeof(Out));
+            for (int j = 0; j < kFastLanes; ++j) a.status[i + j] = 1;
+            done += kFastLanes;
+            continue;
+        }
+        for (int j = 0; j < kFastLanes; ++j) {
+            const size_t in = (size_t)(i + j) * sizeof(In), out = (size_t)(i + j) * sizeof(Out);
+            bool converts;
+            if ((ok >> j & 1) != 0) {
+                memcpy(a.xOut + out, &outX[j], sizeof(Out));
+                memcpy(a.yOut + out, &outY[j], sizeof(Out));
+                converts = true;
+            } else {
+                converts = ConvertBatchPoint(relation, reg, mode == kFastPathNeverDecide, guard, a.x + in, a.y + in,
+                                             a.xOut + out, a.yOut + out);
+            }
+            a.status[i + j] = converts;
+            done += converts;
+        }
+    }
+    *converted += done;
+    return i;
 }
 
 // Converts `count` points with one look-up of the relation: point i is read
@@ -382,43 +450,11 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
     const uint32_t mode = g_module.fastPathMode;
     int32_t converted = 0, i = 0;
     if (mode != kFastPathExact && g_runReport == nullptr && ChainHasLanes(relation)) {
-        LaneRegisters lanes;
-        for (; count - i >= kFastLanes; i += kFastLanes) {
-            for (int j = 0; j < kFastLanes; ++j) {
-                const size_t at = (size_t)(i + j) * inSize;
-                if (realIn) {
-                    memcpy(&lanes.realX[j], x + at, sizeof(double));
-                    memcpy(&lanes.realY[j], y + at, sizeof(double));
-                } else {
-                    memcpy(&lanes.intX[j], x + at, sizeof(int32_t));
-                    memcpy(&lanes.intY[j], y + at, sizeof(int32_t));
-                }
-            }
-            lanes.decided = (1u << kFastLanes) - 1;
-            lanes.laneSet = g_module.fastLaneSet;
-            RunChainLanes(relation, lanes);
-            if (mode == kFastPathNeverDecide) lanes.decided = 0;
-            for (int j = 0; j < kFastLanes; ++j) {
-                const size_t at = (size_t)(i + j) * outSize;
-                bool ok = (lanes.decided >> j & 1) != 0;
-                if (ok && realOut) ok = isfinite(lanes.realX[j]) && isfinite(lanes.realY[j]);
-                if (ok) {
-                    if (realOut) {
-                        memcpy(xOut + at, &lanes.realX[j], sizeof(double));
-                        memcpy(yOut + at, &lanes.realY[j], sizeof(double));
-                    } else {
-                        memcpy(xOut + at, &lanes.intX[j], sizeof(int32_t));
-                        memcpy(yOut + at, &lanes.intY[j], sizeof(int32_t));
-                    }
-                } else {
-                    const size_t from = (size_t)(i + j) * inSize;
-                    ok = ConvertBatchPoint(relation, reg, mode == kFastPathNeverDecide, guard, x + from, y + from,
-                                           xOut + at, yOut + at);
-                }
-                status[i + j] = ok;
-                converted += ok;
-            }
-        }
+        BatchArrays arrays = {x, y, xOut, yOut, status};
+        i = realIn ? (realOut ? RunLaneBlocks<true, true>(relation, reg, guard, count, arrays, &converted)
+                              : RunLaneBlocks<true, false>(relation, reg, guard, count, arrays, &converted))
+                   : (realOut ? RunLaneBlocks<false, true>(relation, reg, guard, count, arrays, &converted)
+                              : RunLaneBlocks<false, false>(relation, reg, guard, count, arrays, &converted));
     }
     for (; i < count; ++i) {
         const bool ok = ConvertBatchPoint(relation, reg, false, guard, x + (size_t)i * inSize, y + (size_t)i * inSize,
