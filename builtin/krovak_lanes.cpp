@@ -30,34 +30,7 @@ VOSTREL_FAST_INLINE void InverseLanes(LaneRegisters& lanes, int first)
     fast_lanes::StoreRealLanes(lanes, first, phi, lambda);
 }
 
-void ForwardSse2(LaneRegisters& lanes)
-{
-    ForwardLanes<FastVec2>(lanes, 0);
-    ForwardLanes<FastVec2>(lanes, 2);
-}
-VOSTREL_FAST_AVX2 void ForwardAvx2(LaneRegisters& lanes) { ForwardLanes<FastVec4>(lanes, 0); }
-
-void InverseSse2(LaneRegisters& lanes)
-{
-    InverseLanes<FastVec2>(lanes, 0);
-    InverseLanes<FastVec2>(lanes, 2);
-}
-VOSTREL_FAST_AVX2 void InverseAvx2(LaneRegisters& lanes) { InverseLanes<FastVec4>(lanes, 0); }
-
 }  // namespace
 
-void LanesFiLambdaKrovak(LaneRegisters& lanes)
-{
-    if (lanes.laneSet == kFastLaneSetAvx2)
-        ForwardAvx2(lanes);
-    else
-        ForwardSse2(lanes);
-}
-
-void LanesKrovakFiLambda(LaneRegisters& lanes)
-{
-    if (lanes.laneSet == kFastLaneSetAvx2)
-        InverseAvx2(lanes);
-    else
-        InverseSse2(lanes);
-}
+VOSTREL_STEP_LANES(LanesFiLambdaKrovak, ForwardLanes)
+VOSTREL_STEP_LANES(LanesKrovakFiLambda, InverseLanes)

@@ -37,27 +37,7 @@ VOSTREL_FAST_INLINE void InverseLanes(LaneRegisters& lanes, int first)
     GridStoreDecidedReals(lanes, first, decided, phi, lambda);
 }
 
-VOSTREL_FAST_AVX2 void ForwardAvx2(LaneRegisters& lanes) { ForwardLanes<FastVec4>(lanes, 0); }
-VOSTREL_FAST_AVX2 void InverseAvx2(LaneRegisters& lanes) { InverseLanes<FastVec4>(lanes, 0); }
-
 }  // namespace
 
-void LanesNatGridFiLambda(LaneRegisters& lanes)
-{
-    if (lanes.laneSet == kFastLaneSetAvx2) {
-        InverseAvx2(lanes);
-    } else {
-        InverseLanes<FastVec2>(lanes, 0);
-        InverseLanes<FastVec2>(lanes, 2);
-    }
-}
-
-void LanesFiLambdaNatGrid(LaneRegisters& lanes)
-{
-    if (lanes.laneSet == kFastLaneSetAvx2) {
-        ForwardAvx2(lanes);
-    } else {
-        ForwardLanes<FastVec2>(lanes, 0);
-        ForwardLanes<FastVec2>(lanes, 2);
-    }
-}
+VOSTREL_STEP_LANES(LanesNatGridFiLambda, InverseLanes)
+VOSTREL_STEP_LANES(LanesFiLambdaNatGrid, ForwardLanes)

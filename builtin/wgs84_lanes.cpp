@@ -34,27 +34,7 @@ VOSTREL_FAST_INLINE void InverseLanes(LaneRegisters& lanes, int first)
     GridStoreDecidedReals(lanes, first, inBox, phi, lambda);
 }
 
-VOSTREL_FAST_AVX2 void ForwardAvx2(LaneRegisters& lanes) { ForwardLanes<FastVec4>(lanes, 0); }
-VOSTREL_FAST_AVX2 void InverseAvx2(LaneRegisters& lanes) { InverseLanes<FastVec4>(lanes, 0); }
-
 }  // namespace
 
-void LanesFiLambdaWgs84(LaneRegisters& lanes)
-{
-    if (lanes.laneSet == kFastLaneSetAvx2) {
-        ForwardAvx2(lanes);
-    } else {
-        ForwardLanes<FastVec2>(lanes, 0);
-        ForwardLanes<FastVec2>(lanes, 2);
-    }
-}
-
-void LanesWgs84FiLambda(LaneRegisters& lanes)
-{
-    if (lanes.laneSet == kFastLaneSetAvx2) {
-        InverseAvx2(lanes);
-    } else {
-        InverseLanes<FastVec2>(lanes, 0);
-        InverseLanes<FastVec2>(lanes, 2);
-    }
-}
+VOSTREL_STEP_LANES(LanesFiLambdaWgs84, ForwardLanes)
+VOSTREL_STEP_LANES(LanesWgs84FiLambda, InverseLanes)

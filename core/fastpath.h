@@ -126,4 +126,20 @@ VOSTREL_FAST_INLINE void FastStoreDecidedInts(LaneRegisters& lanes, int first, F
     }
 }
 
+// The lane kernel `Name` of a built-in step over its lane body
+// `Body<V>(lanes, first)`, which runs the lanes first on of one lane type:
+// as two FastVec2 halves, or as one FastVec4 in an AVX2 function where
+// lanes.laneSet says so.
+#define VOSTREL_STEP_LANES(Name, Body)                                                           \
+    static VOSTREL_FAST_AVX2 void Name##Avx2(LaneRegisters& lanes) { Body<FastVec4>(lanes, 0); } \
+    void Name(LaneRegisters& lanes)                                                              \
+    {                                                                                            \
+        if (lanes.laneSet == kFastLaneSetAvx2) {                                                 \
+            Name##Avx2(lanes);                                                                   \
+        } else {                                                                                 \
+            Body<FastVec2>(lanes, 0);                                                            \
+            Body<FastVec2>(lanes, 2);                                                            \
+        }                                                                                        \
+    }
+
 #endif  // VOSTREL_CORE_FASTPATH_H
