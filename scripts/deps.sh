@@ -49,6 +49,7 @@ bench_packages=(
   "libbenchmark-dev    /usr/include/benchmark/benchmark.h"
   "libproj-dev         /usr/include/proj.h"
   "proj-data           /usr/share/proj/proj.db"
+  "proj-bin            cs2cs"
   "pkg-config          pkg-config"
 )
 # shellcheck disable=SC2034
