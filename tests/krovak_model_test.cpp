@@ -1,8 +1,9 @@
-// The Krovak model family (the closed form of the national definition): the
-// published worked example and a second reference point before and after
-// rounding, the inverse back to the point, integer round trips, the false
-// origin, the family word in configuration, and points far outside the
-// territory, which fail or return without a trap or a hang.
+// The Krovak model family (the closed form of the national definition) over
+// the models of fixtures/models_krovak.reg: the inverse back to the point,
+// integer round trips, the false origin, the family word in configuration,
+// and points far outside the territory, which fail or return without a trap
+// or a hang. The published worked example and a second reference point,
+// rounded and unrounded and back, are in cases/krovak_model.cases.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -21,28 +22,9 @@ const double kDegree = kPi / 180;
 
 double Dms(int degrees, int minutes, double seconds) { return (degrees + minutes / 60.0 + seconds / 3600.0) * kDegree; }
 
-// S-JTSK (Bessel 1841, a and b), the national parameters; the same with a
-// false origin; and a degenerate model (b > a).
-const char kKrovakModels[] =
-    "REGEDIT4\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Krovak]\n"
-    "\"SJTSK\"=\"6377397.155,6356078.962818,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,0,0,"
-    "Forward\"\n"
-    "\"SJTSK_Inv\"=\"6377397.155,6356078.962818,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,0,0,"
-    "Inverse\"\n"
-    "\"Shifted\"=\"6377397.155,6356078.962818,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,"
-    "-5000000,-1000000,Forward\"\n"
-    "\"Bad_Inv\"=\"6356078.962818,6377397.155,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,0,0,"
-    "Inverse\"\n"
-    "\"Bad\"=\"6356078.962818,6377397.155,49.5,24.8333333333333333,30.2881397527777778,78.5,0.9999,0,0,Forward\"\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_Krovak]\n"
-    "\"1\"=\"Krovak,SJTSK\"\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\Krovak_FiLambda]\n"
-    "\"1\"=\"krov,SJTSK_Inv\"\n";
-
 class KrovakFamily : public LibraryTest {
 protected:
-    void SetUp() override { AttachText(kKrovakModels); }
+    void SetUp() override { AttachFile("models_krovak.reg"); }
 
     const KrovakModel* Model(const char* name)
     {
@@ -63,65 +45,22 @@ protected:
     }
 };
 
-// Reference points: latitude and longitude, the southing X and westing Y
-// before rounding with the tolerance of the published figures, and the
-// rounded grid pair.
-struct ReferencePoint {
-    const char* source;
-    double lat, lon;
-    double x, y, tolerance;
-    int32_t gridX, gridY;
-};
-
-const ReferencePoint kReferencePoints[] = {
-    // EPSG Guidance Note 7-2, method 9819, worked example (S-JTSK / Krovak,
-    // Bessel 1841): X = 1050538.63, Y = 568990.99.
-    {"EPSG GN 7-2 example", Dms(50, 12, 32.442), Dms(16, 50, 59.179), 1050538.63, 568990.99, 0.006, 1050539, 568991},
-    // 49°30' N 15° E, the projection centre's latitude: PROJ 9.1
-    // (+proj=krovak +ellps=bessel), X = 1113358.03, Y = 710258.21.
-    {"PROJ 9.1 krovak", 49.5 * kDegree, 15 * kDegree, 1113358.03, 710258.21, 0.006, 1113358, 710258},
-};
-
-class KrovakReference : public KrovakFamily, public ::testing::WithParamInterface<ReferencePoint> {};
-
-TEST_P(KrovakReference, ProjectsToThePublishedFigures)
+// The projection and its inverse in long double, before rounding, at the
+// points of the reference cases (cases/krovak_model.cases): the inverse
+// comes back to the point.
+TEST_F(KrovakFamily, InverseOfTheProjectionComesBackToThePoint)
 {
-    const ReferencePoint& p = GetParam();
-    const KrovakModel* m = Model("SJTSK");
-    ASSERT_NE(m, nullptr);
-    long double x = 0, y = 0;
-    ASSERT_TRUE(ProjectKrovak(*m, p.lat, p.lon, &x, &y));
-    EXPECT_NEAR((double)x, p.x, p.tolerance) << p.source;
-    EXPECT_NEAR((double)y, p.y, p.tolerance) << p.source;
-
-    ThreadRegisters().realX = p.lat;
-    ThreadRegisters().realY = p.lon;
-    ASSERT_EQ(Run("SJTSK"), 1);
-    EXPECT_EQ(ThreadRegisters().intX, p.gridX) << p.source;
-    EXPECT_EQ(ThreadRegisters().intY, p.gridY) << p.source;
-}
-
-TEST_P(KrovakReference, InverseComesBackToThePoint)
-{
-    const ReferencePoint& p = GetParam();
     const KrovakModel* m = Model("SJTSK_Inv");
     ASSERT_NE(m, nullptr);
-    long double x = 0, y = 0, lat = 0, lon = 0;
-    ASSERT_TRUE(ProjectKrovak(*m, p.lat, p.lon, &x, &y));
-    ASSERT_TRUE(UnprojectKrovak(*m, x, y, &lat, &lon));
-    EXPECT_NEAR((double)lat, p.lat, 1e-12) << p.source;
-    EXPECT_NEAR((double)lon, p.lon, 1e-12) << p.source;
-    // From the published figures, rounded to a centimetre (1.6e-9 rad of
-    // latitude): within their rounding.
-    ASSERT_TRUE(UnprojectKrovak(*m, p.x, p.y, &lat, &lon));
-    EXPECT_NEAR((double)lat, p.lat, 2.5e-9) << p.source;
-    EXPECT_NEAR((double)lon, p.lon, 2.5e-9) << p.source;
+    const double points[][2] = {{Dms(50, 12, 32.442), Dms(16, 50, 59.179)}, {49.5 * kDegree, 15 * kDegree}};
+    for (const auto& p : points) {
+        long double x = 0, y = 0, lat = 0, lon = 0;
+        ASSERT_TRUE(ProjectKrovak(*m, p[0], p[1], &x, &y));
+        ASSERT_TRUE(UnprojectKrovak(*m, x, y, &lat, &lon));
+        EXPECT_NEAR((double)lat, p[0], 1e-12) << p[0] << ", " << p[1];
+        EXPECT_NEAR((double)lon, p[1], 1e-12) << p[0] << ", " << p[1];
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Krovak, KrovakReference, ::testing::ValuesIn(kReferencePoints),
-                         [](const ::testing::TestParamInfo<ReferencePoint>& info) {
-                             return std::to_string(info.index);
-                         });
 
 TEST_F(KrovakFamily, IntegerPairsComeBackUnchanged)
 {

@@ -1,7 +1,8 @@
-// The model steps: Linear rounding and failures, Helmert and Delta identities
-// and published worked examples, Cone and ConeAlb origins, round trips, axis
-// directions, domain edges, and chains of model and built-in steps through
-// RecountCoord.
+// The model steps beyond their cases (cases/linear.cases, datum.cases,
+// cone.cases): Cone and ConeAlb round trips, axis directions, conformality,
+// the cone constants of Snyder's example and longitudes out of range, chains
+// of model and built-in steps through RecountCoord, and the shipped datum
+// models.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -23,7 +24,6 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 const double kDegree = kPi / 180;
-const double kArcsecond = kPi / 648000;
 
 double Dms(int degrees, int minutes, double seconds)
 {
@@ -32,7 +32,8 @@ double Dms(int degrees, int minutes, double seconds)
 }
 
 // Geocentric to geodetic latitude and longitude by the classic iteration
-// (not Bowring's closed form, which the steps use), in long double.
+// (not Bowring's closed form, which the steps use), in long double: the
+// computation behind the worked examples' values in cases/datum.cases.
 void GeocentricToGeodetic(long double x, long double y, long double z, long double a, long double b, double* lat,
                           double* lon)
 {
@@ -46,16 +47,6 @@ void GeocentricToGeodetic(long double x, long double y, long double z, long doub
     }
     *lat = (double)phi;
     *lon = (double)atan2l(y, x);
-}
-
-void GeodeticToGeocentric(double lat, double lon, long double a, long double b, long double* x, long double* y,
-                          long double* z)
-{
-    const long double e2 = 1 - (b * b) / (a * a);
-    const long double n = a / sqrtl(1 - e2 * sinl(lat) * sinl(lat));
-    *x = n * cosl(lat) * cosl(lon);
-    *y = n * cosl(lat) * sinl(lon);
-    *z = n * (1 - e2) * sinl(lat);
 }
 
 class ModelSteps : public LibraryTest {
@@ -76,19 +67,6 @@ protected:
     {
         uint32_t index = FindModelByName(name, &g_module.models[family], family);
         return Record(family, name) == nullptr ? kNoCode : MakeStepCode(family, index);
-    }
-
-    // Runs a real-to-real step.
-    int RunReal(uint32_t family, const char* model, double lat, double lon, double* outLat, double* outLon)
-    {
-        const uint32_t step = StepOf(family, model);
-        if (step == kNoCode) return -1;
-        ThreadRegisters().realX = lat;
-        ThreadRegisters().realY = lon;
-        int result = RunStepOnRegisters(step, ThreadRegisters());
-        *outLat = ThreadRegisters().realX;
-        *outLon = ThreadRegisters().realY;
-        return result;
     }
 
     // Runs a step whose input is the integer pair, or the real pair.
@@ -120,65 +98,9 @@ protected:
 // Helmert and Delta
 // ---------------------------------------------------------------------------
 
-// The identities of Helmert and Delta are in cases/datum.cases.
-
-// EPSG Guidance Note 7-2 (IOGP Publication 373-7-2, Coordinate Conversions
-// and Transformations including Formulas), the worked example of the
-// Position Vector transformation: WGS 72 latitude 55°00'00"N, longitude
-// 4°00'00"E, taken at ellipsoidal height 0 (geocentric 3657660.66,
-// 255768.55, 5201382.11 m), transforms with tz = +4.5 m, rz = +0.554",
-// dS = +0.219 ppm to WGS 84 geocentric 3657660.78, 255778.43, 5201387.75 m.
-// The example itself starts at height 0, so only the printed centimetres and
-// the single Bowring pass separate the step from it: 2e-9 rad is 1.3 cm.
-TEST_F(ModelSteps, HelmertReproducesTheEpsgPositionVectorExample)
-{
-    long double x, y, z;
-    GeodeticToGeocentric(55 * kDegree, 4 * kDegree, 6378135.0L, 6356750.520016094L, &x, &y, &z);
-    ASSERT_NEAR((double)x, 3657660.66, 0.005) << "the example's source point";
-    ASSERT_NEAR((double)y, 255768.55, 0.005);
-    ASSERT_NEAR((double)z, 5201382.11, 0.005);
-
-    double expectedLat, expectedLon;
-    GeocentricToGeodetic(3657660.78L, 255778.43L, 5201387.75L, 6378137.0L, 6356752.314245179L, &expectedLat,
-                         &expectedLon);
-    double lat, lon;
-    ASSERT_EQ(RunReal(kFamilyHelmert, "Wgs72Wgs84", 55 * kDegree, 4 * kDegree, &lat, &lon), 1);
-    EXPECT_NEAR(lat, expectedLat, 2e-9);
-    EXPECT_NEAR(lon, expectedLon, 2e-9);
-    // The rotation of +0.554" about Z moves the point 0.554" east (position-vector sign).
-    EXPECT_NEAR(lon - 4 * kDegree, 0.554 * kArcsecond, 0.002 * kArcsecond);
-}
-
-// Ordnance Survey, "A guide to coordinate systems in Great Britain", the
-// Helmert transformation worked example: ETRS89 geocentric 3790644.900,
-// -110149.210, 5111482.970 m becomes OSGB36 53°36'42.2972"N,
-// 001°39'46.5416"W (height 249.950 m). The step starts from the point's
-// latitude and longitude at height 0 instead of its own height (about 300 m),
-// which moves the result by millimetres (the shift of some 700 m turns the
-// normal by about 1e-4 rad): 5e-9 rad is 3 cm.
-TEST_F(ModelSteps, HelmertReproducesTheOrdnanceSurveyExample)
-{
-    double sourceLat, sourceLon;
-    GeocentricToGeodetic(3790644.900L, -110149.210L, 5111482.970L, 6378137.0L, 6356752.314140356L, &sourceLat,
-                         &sourceLon);
-    double lat, lon;
-    ASSERT_EQ(RunReal(kFamilyHelmert, "Etrs89Osgb36", sourceLat, sourceLon, &lat, &lon), 1);
-    EXPECT_NEAR(lat, Dms(53, 36, 42.2972), 5e-9);
-    EXPECT_NEAR(lon, -Dms(1, 39, 46.5416), 5e-9);
-}
-
-// EPSG Guidance Note 7-2, the worked example of the Geocentric translations
-// (geog2D domain) method: WGS 84 53°48'33.82"N, 2°07'46.38"E (height 73 m)
-// with +84.87, +96.49, +116.95 m gives ED50 53°48'36.565"N, 2°07'51.477"E,
-// printed to 0.001". Starting at height 0 instead of 73 m moves the result by
-// about 2 mm; the tolerance is the printed 0.001".
-TEST_F(ModelSteps, DeltaReproducesTheEpsgGeocentricTranslationExample)
-{
-    double lat, lon;
-    ASSERT_EQ(RunReal(kFamilyDelta, "Wgs84Ed50", Dms(53, 48, 33.82), Dms(2, 7, 46.38), &lat, &lon), 1);
-    EXPECT_NEAR(lat, Dms(53, 48, 36.565), 0.001 * kArcsecond);
-    EXPECT_NEAR(lon, Dms(2, 7, 51.477), 0.001 * kArcsecond);
-}
+// The identities of Helmert and Delta and the published worked examples of
+// both (EPSG's Position Vector and Geocentric translations examples, the
+// Ordnance Survey's Helmert example) are in cases/datum.cases.
 
 // ---------------------------------------------------------------------------
 // Cone and ConeAlb
@@ -285,19 +207,19 @@ TEST_F(ModelSteps, ConeIsConformal)
 }
 
 // Snyder, Map Projections: A Working Manual (USGS Professional Paper 1395),
-// the numerical example of the Albers projection on a sphere: R = 1,
-// parallels 29.5°N and 45.5°N, central meridian 96°W, the point 35°N 75°W
-// gives x = 0.2952720 and, for the origin latitude 23°N with rho0 =
-// 1.5562263, y = 0.2416774. Here the origin lies at 37.5°N, so the
-// comparable quantity is rho cos(theta) = rho0 - y = 1.3145489. The sphere
-// has 10^7 units; the tolerance is the printed seventh decimal and the
-// rounding to whole units.
-TEST_F(ModelSteps, ConeAlbReproducesSnydersExample)
+// the numerical example of the Albers projection on a sphere (R = 1,
+// parallels 29.5°N and 45.5°N, central meridian 96°W), whose grid values at
+// 35°N 75°W are in cases/cone.cases (alb.snyder): the cone constant n =
+// 0.6028370, and the radius of the origin at 37.5°N that, less Snyder's rho
+// cos(theta) = rho0 - y = 1.5562263 - 0.2416774 = 1.3145489 of the point,
+// is the point's grid Y. The sphere has 10^7 units; the tolerances are the
+// printed seventh decimal and the rounding to whole units.
+TEST_F(ModelSteps, ConeAlbConeConstantsAreSnyders)
 {
-    ASSERT_EQ(RunFromReal(kFamilyConeAlb, "AlbF", 35 * kDegree, -75 * kDegree), 1);
     const ConeAlbModel* m = (const ConeAlbModel*)Record(kFamilyConeAlb, "AlbF");
-    EXPECT_NEAR(ThreadRegisters().intX, 2952720, 1.5);
-    EXPECT_NEAR(m->rho0 - ThreadRegisters().intY, 13145489, 2.0);
+    ASSERT_NE(m, nullptr);
+    const int32_t gridY = -112865;  // of 35°N 75°W, cases/cone.cases alb.snyder
+    EXPECT_NEAR(m->rho0 - gridY, 13145489, 2.0);
     EXPECT_NEAR(m->n, 0.6028370, 0.5e-7);
 }
 
@@ -454,7 +376,7 @@ TEST_F(ShippedModels, ReproduceTheOrdnanceSurveyExampleAndReverseEachOther)
         *outLat = ThreadRegisters().realX;
         *outLon = ThreadRegisters().realY;
     };
-    // The Ordnance Survey worked example (see HelmertReproducesTheOrdnanceSurveyExample);
+    // The Ordnance Survey worked example (see h.os-etrs89-osgb36 in cases/datum.cases);
     // WGS84 and GRS80 differ by 0.1 mm in b.
     double lat, lon, sourceLat, sourceLon;
     GeocentricToGeodetic(3790644.900L, -110149.210L, 5111482.970L, 6378137.0L, 6356752.314140356L, &sourceLat,
