@@ -72,13 +72,28 @@ bool FastConeStep(const void* record, WorkRegisters& reg)
     return true;
 }
 
+void SetUpFastConeAlb(ConeAlbModel* m)
+{
+    double low, high;
+    ConeAlbLatitudes(m, &low, &high);
+    m->latMiddle = 0.5 * (low + high);
+    m->sinMiddle = sin(m->latMiddle);
+    m->cosMiddle = cos(m->latMiddle);
+    m->twoOverN = 2 / m->n;
+    m->rhoSqMiddle = m->cOverNSq - m->sinMiddle * m->twoOverN;
+    m->invN = 1 / m->n;
+    m->halfN = 0.5 * m->n;
+    m->invRadiusSq = 1 / (m->radius * m->radius);
+    const bool verified = ConeAlbVerified(m);
+    m->latLow = verified ? low : NAN;
+    m->latHigh = verified ? high : NAN;
+    m->gridReach = verified ? 0.3 * m->radius : NAN;
+}
+
 bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[2])
 {
     const ConeAlbModel* m = (const ConeAlbModel*)record;
-    if (!ConeAlbVerified(m)) return false;
-    double low, high;
-    ConeAlbLatitudes(m, &low, &high);
-    if (!(phi >= low && phi <= high && fabs(lambda - m->lon0) <= kConeAlbReach)) return false;
+    if (!(phi >= m->latLow && phi <= m->latHigh && fabs(lambda - m->lon0) <= kConeAlbReach)) return false;
     ConeAlbForwardSums(m, phi, lambda, &sums[0], &sums[1]);
     return true;
 }
@@ -95,10 +110,8 @@ bool FastConeAlbStep(const void* record, WorkRegisters& reg)
         reg.intY = y;
         return true;
     }
-    if (!ConeAlbVerified(m)) return false;
     const double X = reg.intX, Y = reg.intY;
-    const double reach = 0.3 * m->radius;
-    if (!(fabs(X) <= reach && fabs(Y) <= reach)) return false;
+    if (!(fabs(X) <= m->gridReach && fabs(Y) <= m->gridReach)) return false;
     double latitude, longitude;
     if (ConeAlbInverseReals(m, X, Y, &latitude, &longitude) == 0) return false;
     reg.realX = latitude;

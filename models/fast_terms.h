@@ -43,7 +43,8 @@ template <class V>
 VOSTREL_FAST_INLINE void SinCosSmall(V x, V* sine, V* cosine)
 {
     const V x2 = x * x;
-    *sine = x * (1.0 - x2 * (1.0 / 6 - x2 * (1.0 / 120 - x2 * (1.0 / 5040 - x2 * (1.0 / 362880 - x2 * (1.0 / 39916800))))));
+    *sine = x *
+            (1.0 - x2 * (1.0 / 6 - x2 * (1.0 / 120 - x2 * (1.0 / 5040 - x2 * (1.0 / 362880 - x2 * (1.0 / 39916800))))));
     *cosine = 1.0 - x2 * (0.5 - x2 * (1.0 / 24 - x2 * (1.0 / 720 - x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
 }
 
@@ -53,7 +54,8 @@ template <class V>
 VOSTREL_FAST_INLINE V AtanSmall(V t)
 {
     const V t2 = t * t;
-    return t * (1.0 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13)))))));
+    return t * (1.0 -
+                t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13)))))));
 }
 
 // asin(x) for |x| <= 0.3 by its Taylor polynomial through x^25, in
@@ -198,7 +200,7 @@ VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda
     SinCosSmall(halfV, &sinHalfV, &cosHalfV);
     const V g = bigE * f.sinHalfA - f.cosHalfA;
     const V below = 2.0 * inverse * (g * g + 2.0 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
-    const V above = 2.0 - below;                                                         // 1 + sin T
+    const V above = 2.0 - below;                                                          // 1 + sin T
     const V r = f.r0TanPN * FastExp(f.halfN * FastLog(below / above));
     // cos T (sin D, cos D) = (cos U sin V, cos alphaC cos U cos V - sin alphaC
     // sin U), the second positive over the box (D within +-1 rad, T near
@@ -284,11 +286,13 @@ inline bool ConeVerified(const ConeModel* m)
 }
 const double kConeReach = 10 * 0.017453292519943295;
 
-// The models the ConeAlb kernel was measured for, its forward box's
-// latitudes and its reach in longitude.
+// The models the ConeAlb kernel was measured for (standard parallels at most
+// 30 deg apart, so that the forward box reaches at most 25 deg from its
+// middle), its forward box's latitudes and its reach in longitude.
 inline bool ConeAlbVerified(const ConeAlbModel* m)
 {
-    return m->radius > 0 && m->radius <= 1e7 && (m->n >= 0.3 || m->n <= -0.3);
+    const double span = m->lat1 < m->lat2 ? m->lat2 - m->lat1 : m->lat1 - m->lat2;
+    return m->radius > 0 && m->radius <= 1e7 && (m->n >= 0.3 || m->n <= -0.3) && span <= 30 * 0.017453292519943295;
 }
 inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
 {
@@ -305,10 +309,15 @@ template <class V>
 VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
 {
     const V h2 = h * h;
-    *sine = h * (1.0 - h2 * (1.0 / 6 - h2 * (1.0 / 120 - h2 * (1.0 / 5040 - h2 * (1.0 / 362880 -
-                 h2 * (1.0 / 39916800 - h2 * (1.0 / 6227020800 - h2 * (1.0 / 1307674368000))))))));
-    *versine = h2 * (0.5 - h2 * (1.0 / 24 - h2 * (1.0 / 720 - h2 * (1.0 / 40320 - h2 * (1.0 / 3628800 -
-                     h2 * (1.0 / 479001600 - h2 * (1.0 / 87178291200)))))));
+    *sine = h * (1.0 - h2 * (1.0 / 6 -
+                             h2 * (1.0 / 120 - h2 * (1.0 / 5040 -
+                                                     h2 * (1.0 / 362880 - h2 * (1.0 / 39916800 -
+                                                                                h2 * (1.0 / 6227020800 -
+                                                                                      h2 * (1.0 / 1307674368000))))))));
+    *versine = h2 * (0.5 - h2 * (1.0 / 24 -
+                                 h2 * (1.0 / 720 -
+                                       h2 * (1.0 / 40320 - h2 * (1.0 / 3628800 -
+                                                                 h2 * (1.0 / 479001600 - h2 * (1.0 / 87178291200)))))));
 }
 
 // The Cone forward kernel's two sums of a point inside the box. sin phi
@@ -382,14 +391,34 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     return ~(failed | going) & FastMaskFinite(latitude) & FastMaskFinite(longitude);
 }
 
-// The ConeAlb forward kernel's two sums of a point inside the box.
+// sin h and 1 - cos h for |h| <= 0.44 (25 deg) by their Taylor polynomials
+// through h^13 and h^14, in Estrin's order: the first omitted terms are
+// below 3e-18 and 8e-20.
+template <class V>
+VOSTREL_FAST_INLINE void SinVersineMiddle(V h, V* sine, V* versine)
+{
+    const V h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
+    const V sLow = (1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040));
+    const V sHigh = (1.0 / 362880 - h2 * (1.0 / 39916800)) + h4 * (1.0 / 6227020800);
+    const V vLow = (0.5 - h2 * (1.0 / 24)) + h4 * (1.0 / 720 - h2 * (1.0 / 40320));
+    const V vHigh = (1.0 / 3628800 - h2 * (1.0 / 479001600)) + h4 * (1.0 / 87178291200);
+    *sine = h * (sLow + h8 * sHigh);
+    *versine = h2 * (vLow + h8 * vHigh);
+}
+
+// The ConeAlb forward kernel's two sums of a point inside the box: sin phi
+// as sin(latMiddle + h) = sinMiddle + (cosMiddle sin h - sinMiddle (1 - cos h)),
+// its change from the middle's carried apart into rho^2 = rhoSqMiddle - 2
+// (change)/n; theta's sin and cos without a reduction (|theta| <= 15 deg).
 template <class V>
 VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
     const V theta = (lambda - m->lon0) * m->n;
-    V s, c, sinTheta, cosTheta;
-    SinCosTwo(phi, theta, &s, &c, &sinTheta, &cosTheta);
-    const V rho = FastSqrt(m->cOverNSq - (s * 2.0) / m->n) * m->radius;
+    V sinH, versH, sinTheta, cosTheta;
+    SinVersineMiddle(phi - m->latMiddle, &sinH, &versH);
+    SinCosQuarter(theta, &sinTheta, &cosTheta);
+    const V rise = m->cosMiddle * sinH - m->sinMiddle * versH;  // sin phi - sinMiddle
+    const V rho = FastSqrt(m->rhoSqMiddle - rise * m->twoOverN) * m->radius;
     *sumX = sinTheta * rho + 0.5;
     *sumY = (0.5 + m->rho0) - cosTheta * rho;
 }
@@ -402,10 +431,10 @@ VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, 
 {
     const V dy = m->rho0 - Y;
     const V q = dy * dy + X * X;
-    const V sine = (m->cOverNSq - q / (m->radius * m->radius)) * (0.5 * m->n);
+    const V sine = (m->cOverNSq - q * m->invRadiusSq) * m->halfN;
     V thetaPrime, latitude;
     Atan2Two(X, dy, sine, FastSqrt((1.0 - sine) * (1.0 + sine)), &thetaPrime, &latitude);
-    const V longitude = thetaPrime / m->n + m->lon0;
+    const V longitude = thetaPrime * m->invN + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;
     return FastMaskFinite(latitude) & FastMaskFinite(longitude);
@@ -414,20 +443,17 @@ VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, 
 // A lane kernel `Name` for a record of type Record from `Body<V>(m, lanes,
 // first)`, which runs the lanes `first` on: in AVX2 one FastVec4, else two
 // FastVec2.
-#define VOSTREL_MODEL_LANES(Name, Record, Body)                                      \
-    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) \
-    {                                                                                \
-        Body<FastVec4>(m, lanes, 0);                                                 \
-    }                                                                                \
-    void Name(const void* record, LaneRegisters& lanes)                              \
-    {                                                                                \
-        const Record* m = (const Record*)record;                                     \
-        if (lanes.laneSet == kFastLaneSetAvx2) {                                     \
-            Name##Avx2(m, lanes);                                                    \
-        } else {                                                                     \
-            Body<FastVec2>(m, lanes, 0);                                             \
-            Body<FastVec2>(m, lanes, 2);                                             \
-        }                                                                            \
+#define VOSTREL_MODEL_LANES(Name, Record, Body)                                                                      \
+    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) { Body<FastVec4>(m, lanes, 0); } \
+    void Name(const void* record, LaneRegisters& lanes)                                                              \
+    {                                                                                                                \
+        const Record* m = (const Record*)record;                                                                     \
+        if (lanes.laneSet == kFastLaneSetAvx2) {                                                                     \
+            Name##Avx2(m, lanes);                                                                                    \
+        } else {                                                                                                     \
+            Body<FastVec2>(m, lanes, 0);                                                                             \
+            Body<FastVec2>(m, lanes, 2);                                                                             \
+        }                                                                                                            \
     }
 
 #endif  // VOSTREL_MODELS_FAST_TERMS_H

@@ -93,6 +93,13 @@ struct ConeAlbModel {
     double n;         // derived: cone constant
     double rho0;      // derived: radius of the origin's parallel, latitude (lat1 + lat2)/2
     double cOverNSq;  // derived: (cos^2 lat1 / n + 2 sin lat1) / n
+    // Derived for the fast kernels (models/cone_fast.cpp): the middle of the
+    // forward box's latitudes, its sin and cos, cOverNSq - 2 sinMiddle / n,
+    // 2 / n, 1 / n, n / 2 and 1 / R^2; the forward box's latitudes and the
+    // inverse box's reach, NaN for a model the kernels were not measured for.
+    double latMiddle, sinMiddle, cosMiddle, rhoSqMiddle;
+    double twoOverN, invN, halfN, invRadiusSq;
+    double latLow, latHigh, gridReach;
 };
 
 // The constants of the Krovak fast kernel (models/krovak_fast.cpp) in
@@ -162,6 +169,8 @@ void LinearSums(const LinearModel& m, int32_t x, int32_t y, long double sums[2])
 bool FastLinearSums(const LinearModel& m, int32_t x, int32_t y, double sums[2]);
 // Fills a Krovak record's fast constants from its other fields (models/krovak_fast.cpp).
 void SetUpFastKrovak(KrovakModel* m);
+// The same for a ConeAlb record (models/cone_fast.cpp).
+void SetUpFastConeAlb(ConeAlbModel* m);
 // The two sums a forward Cone or ConeAlb step floors (models/cone.cpp): its
 // grid X and Y with the 0.5 of the rounding added, in Extended. The fast
 // kernels' own (models/cone_fast.cpp, models/krovak_fast.cpp), in double,
