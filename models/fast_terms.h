@@ -70,6 +70,47 @@ VOSTREL_FAST_INLINE V AsinSmall(V x)
     return x * ((a + y4 * b) + y8 * (c + y4 * (676039.0 / 104857600)));
 }
 
+// e^x for |x| <= 700 (the callers' arguments are below 10): x = k ln 2 + r,
+// |r| <= ln 2 / 2, e^r by its Taylor polynomial through r^13 in Estrin's
+// order (the first omitted term is below 4e-18 of the result), scaled by
+// 2^k. No division, unlike FastExp's rational form; within 2 ulps.
+template <class V>
+VOSTREL_FAST_INLINE V ExpShort(V x)
+{
+    const V t = x * 0x1.71547652b82fep+0 + kFastShifter;
+    const V k = t - kFastShifter;
+    const V r = (x - k * 0x1.62e42feep-1) - k * 0x1.a39ef35793c76p-33;
+    const V r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const V b0 = (1.0 + r) + r2 * (1.0 / 2 + r * (1.0 / 6));
+    const V b1 = (1.0 / 24 + r * (1.0 / 120)) + r2 * (1.0 / 720 + r * (1.0 / 5040));
+    const V b2 = (1.0 / 40320 + r * (1.0 / 362880)) + r2 * (1.0 / 3628800 + r * (1.0 / 39916800));
+    const V b3 = 1.0 / 479001600 + r * (1.0 / 6227020800);
+    const V p = (b0 + r4 * b1) + r8 * (b2 + r4 * b3);
+    return p * FastFromBits<V>((FastToBits(t) + 1023) << 52);
+}
+
+// exp(z) - 1 for |z| <= 0.08 by its Taylor polynomial through z^10, in
+// Estrin's order: the first omitted term is below 1e-18 of the result.
+template <class V>
+VOSTREL_FAST_INLINE V ExpMinusOneMedium(V z)
+{
+    const V z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const V low = (1.0 + z * (1.0 / 2)) + z2 * (1.0 / 6 + z * (1.0 / 24));
+    const V mid = (1.0 / 120 + z * (1.0 / 720)) + z2 * (1.0 / 5040 + z * (1.0 / 40320));
+    const V high = 1.0 / 362880 + z * (1.0 / 3628800);
+    return z * ((low + z4 * mid) + z8 * high);
+}
+
+// sin h and 1 - cos h for |h| <= 0.05 by their Taylor polynomials through
+// h^7 and h^8: the first omitted terms are below 2e-18 and 1e-20.
+template <class V>
+VOSTREL_FAST_INLINE void SinVersineTiny(V h, V* sine, V* versine)
+{
+    const V h2 = h * h, h4 = h2 * h2;
+    *sine = h * ((1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040)));
+    *versine = h2 * ((0.5 - h2 * (1.0 / 24)) + h4 * ((1.0 / 720 - h2 * (1.0 / 40320)) + h4 * (1.0 / 3628800)));
+}
+
 // --- Lanes. -------------------------------------------------------------------
 
 // |x|, without a branch.
@@ -185,14 +226,20 @@ template <class V>
 VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
     const KrovakFastConstants& f = m->fast;
-    V sinH, cosH;  // of the latitude's distance from the middle of the box
-    SinCosSmall(phi - f.latMiddle, &sinH, &cosH);
-    const V s = f.sinMiddle * cosH + f.cosMiddle * sinH;
-    // p^(B/2) = sqrt(p) p^((B - 1)/2) for p = tan^2(pi/4 + phi/2), the second
-    // factor near 1 and merged with the ellipsoid's.
-    const V p = (1.0 + s) / (1.0 - s);
-    const V small = f.halfBMinusHalf * FastLog(p) - f.bigB * EllipsoidTerm(f.e, s);
-    const V bigE = f.t0 * FastSqrt(p) * (1.0 + ExpMinusOneSmall(small));
+    // ln E = ln t0 + B atanh(sin phi) - B e atanh(e sin phi), taken from its
+    // value at the box's middle: atanh(s) - atanh(sm) = atanh(x) for
+    // x = (s - sm)/(1 - s sm), |x| <= 0.07 over the box, and E = Em e^delta,
+    // |delta| <= 0.07, by short series without a logarithm.
+    V sinH, versH;  // of the latitude's distance from the middle of the box (|h| <= 2.5 deg)
+    SinVersineTiny(phi - f.latMiddle, &sinH, &versH);
+    const V rise = f.cosMiddle * sinH - f.sinMiddle * versH;  // s - sm
+    const V s = f.sinMiddle + rise;
+    const V x = rise / (1.0 - s * f.sinMiddle);
+    const V x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;  // atanh x through x^13: the first omitted term below 3e-19
+    const V atanhX = x * (((1.0 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
+                          x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13)));
+    const V delta = f.bigB * (atanhX - (EllipsoidTerm(f.e, s) - f.ellipsoidMiddle));
+    const V bigE = f.bigEMiddle + f.bigEMiddle * ExpMinusOneMedium(delta);
     const V e2 = bigE * bigE, inverse = 1.0 / (e2 + 1.0);
     const V cosU = 2.0 * bigE * inverse, sinU = (e2 - 1.0) * inverse;
     const V halfV = 0.5 * f.bigB * (f.lambdaO - lambda);
@@ -200,19 +247,29 @@ VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda
     SinCosSmall(halfV, &sinHalfV, &cosHalfV);
     const V g = bigE * f.sinHalfA - f.cosHalfA;
     const V below = 2.0 * inverse * (g * g + 2.0 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
-    const V above = 2.0 - below;                                                          // 1 + sin T
-    const V r = f.r0TanPN * FastExp(f.halfN * FastLog(below / above));
+    const V above = 2.0 - below;                                                         // 1 + sin T
+    // ln(below/above) = ln below - ln 2 - ln(1 - y), y = below/2 <= 0.018 over
+    // the box, ln(1 - y) by its series through y^9 (the first omitted term
+    // below 4e-19): no division before the logarithm.
+    const V y = 0.5 * below, y2 = y * y, y4 = y2 * y2;
+    const V logAbove = y * (((1.0 + y * (1.0 / 2)) + y2 * (1.0 / 3 + y * (1.0 / 4))) +
+                            y4 * (((1.0 / 5 + y * (1.0 / 6)) + y2 * (1.0 / 7 + y * (1.0 / 8))) + y4 * (1.0 / 9)));
+    const V r = f.r0TanPN * ExpShort(f.halfN * ((FastLog(below) - 0.6931471805599453) + logAbove));
     // cos T (sin D, cos D) = (cos U sin V, cos alphaC cos U cos V - sin alphaC
-    // sin U), the second positive over the box (D within +-1 rad, T near
-    // 78.5 deg): D by atan2 without cos T, and (sin D, cos D) by r / cos T.
+    // sin U), the second positive over the box (D within 0.04 to 0.9 rad, T
+    // 74 to 83 deg): D by atan2 of the two times (E^2 + 1), known before the
+    // division, and (sin D, cos D) by r / cos T.
     const V sinV = 2.0 * sinHalfV * cosHalfV, cosV = 1.0 - 2.0 * sinHalfV * sinHalfV;
     const V across = cosU * sinV, along = f.cosA * cosU * cosV - f.sinA * sinU;
+    const V twoE = 2.0 * bigE;
+    const V angleD = FastAtan2(twoE * sinV, f.cosA * twoE * cosV - f.sinA * (e2 - 1.0));
     // theta = n D = D - (1 - n) D: (cos D, sin D) turned back by the small
     // angle (1 - n) D, below 0.02 rad.
-    V sinTurn, cosTurn;
-    SinCosSmall(f.oneMinusN * FastAtan2(across, along), &sinTurn, &cosTurn);
+    V sinTurn, versTurn;
+    SinVersineTiny(f.oneMinusN * angleD, &sinTurn, &versTurn);
     const V scale = r * (1.0 / FastSqrt(below * above));  // r / cos T, the division beside r's powers
-    const V cosTheta = along * cosTurn + across * sinTurn, sinTheta = across * cosTurn - along * sinTurn;
+    const V cosTheta = (along - along * versTurn) + across * sinTurn;
+    const V sinTheta = (across - across * versTurn) - along * sinTurn;
     *sumX = scale * cosTheta + m->fn + 0.5;
     *sumY = scale * sinTheta + m->fe + 0.5;
 }
@@ -225,7 +282,7 @@ VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V 
     const KrovakFastConstants& f = m->fast;
     const V xp = x - m->fn, yp = y - m->fe;
     const V rr = xp * xp + yp * yp;
-    const V tanT = f.tanP * FastExp(f.halfInvN * FastLog(f.r0Squared / rr));  // tan(pi/4 + T/2)
+    const V tanT = f.tanP * ExpShort(f.halfInvN * (f.lnR0Squared - FastLog(rr)));  // tan(pi/4 + T/2)
     // D = theta/n = theta + (1/n - 1) theta: (cos theta, sin theta) turned on
     // by the small angle (1/n - 1) theta, below 0.02 rad.
     const V inverseR = 1.0 / FastSqrt(rr);

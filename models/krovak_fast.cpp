@@ -90,6 +90,12 @@ void SetUpFastKrovak(KrovakModel* m)
     f.xHigh = national ? m->fn + 1500000 : NAN;
     f.yLow = national ? m->fe + 0 : NAN;
     f.yHigh = national ? m->fe + 1100000 : NAN;
+    // E at the middle of the box in Extended: t0 ((1 + s)/(1 - s))^(B/2) ((1 - e s)/(1 + e s))^(e B/2).
+    const Extended sm = f.sinMiddle;
+    f.bigEMiddle = (double)(m->t0 * ExtPow((1 + sm) / (1 - sm), m->bigB / 2) *
+                            ExtPow((1 - m->e * sm) / (1 + m->e * sm), m->e * m->bigB / 2));
+    f.ellipsoidMiddle = EllipsoidTerm(f.e, f.sinMiddle);
+    f.lnR0Squared = (double)ExtLog(m->r0 * m->r0);
 }
 
 bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2])

@@ -130,6 +130,9 @@ struct KrovakFastConstants {
     double lonLow, lonHigh;
     double xLow, xHigh;  // the inverse box: southing X, metres
     double yLow, yHigh;  // westing Y, metres
+    double bigEMiddle;       // E = tan(pi/4 + U/2) at latMiddle
+    double ellipsoidMiddle;  // e atanh(e sinMiddle), as the kernel's series gives it
+    double lnR0Squared;      // ln r0^2
 };
 
 // Angles stored in degrees as given; the derived constants are those of the
