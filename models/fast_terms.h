@@ -247,7 +247,7 @@ VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda
     SinCosSmall(halfV, &sinHalfV, &cosHalfV);
     const V g = bigE * f.sinHalfA - f.cosHalfA;
     const V below = 2.0 * inverse * (g * g + 2.0 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
-    const V above = 2.0 - below;                                                         // 1 + sin T
+    const V above = 2.0 - below;                                                          // 1 + sin T
     // ln(below/above) = ln below - ln 2 - ln(1 - y), y = below/2 <= 0.018 over
     // the box, ln(1 - y) by its series through y^9 (the first omitted term
     // below 4e-19): no division before the logarithm.
@@ -361,20 +361,16 @@ inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
 const double kConeAlbReach = 15 * 0.017453292519943295;
 
 // sin h and 1 - cos h for |h| <= 0.18 by their Taylor polynomials through
-// h^15 and h^14: the first omitted terms are below 1e-27 and 1e-25.
+// h^11 and h^12, in Estrin's order: the first omitted terms are below 4e-20
+// and 5e-22.
 template <class V>
 VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
 {
-    const V h2 = h * h;
-    *sine = h * (1.0 - h2 * (1.0 / 6 -
-                             h2 * (1.0 / 120 - h2 * (1.0 / 5040 -
-                                                     h2 * (1.0 / 362880 - h2 * (1.0 / 39916800 -
-                                                                                h2 * (1.0 / 6227020800 -
-                                                                                      h2 * (1.0 / 1307674368000))))))));
-    *versine = h2 * (0.5 - h2 * (1.0 / 24 -
-                                 h2 * (1.0 / 720 -
-                                       h2 * (1.0 / 40320 - h2 * (1.0 / 3628800 -
-                                                                 h2 * (1.0 / 479001600 - h2 * (1.0 / 87178291200)))))));
+    const V h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
+    const V sLow = (1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040));
+    const V vLow = (0.5 - h2 * (1.0 / 24)) + h4 * (1.0 / 720 - h2 * (1.0 / 40320));
+    *sine = h * (sLow + h8 * (1.0 / 362880 - h2 * (1.0 / 39916800)));
+    *versine = h2 * (vLow + h8 * (1.0 / 3628800 - h2 * (1.0 / 479001600)));
 }
 
 // The Cone forward kernel's two sums of a point inside the box. sin phi
@@ -393,7 +389,7 @@ VOSTREL_FAST_INLINE void ConeForwardSums(const ConeModel* m, V phi, V lambda, V*
     const V rise = cos0 * sinH - sin0 * versH;  // sin phi - sin lat0
     const V s = sin0 + rise, below = below0 - rise, above = above0 + rise;
     const V logRatio = 0.5 * FastLog(m->u0 * m->u0 * below / above) + EllipsoidTerm(m->e, s);  // ln(u0/u)
-    const V rho = m->rho0 * FastExp(m->n * logRatio);
+    const V rho = m->rho0 * ExpShort(m->n * logRatio);
     const V theta = (lambda - m->lon0) * m->n;
     V sinTheta, cosTheta;
     SinCosQuarter(theta, &sinTheta, &cosTheta);
