@@ -86,7 +86,8 @@ uint16_t ConeAlbKinds(const void* record, int side)
 }
 
 // Items: a, b, lat0 and lon0 in degrees, the direction word. Derived, in this
-// order: e, n, halfNE, rho0, u0, tan0. A model whose constants have no real
+// order: e, n, halfNE, rho0, u0, tan0, then the fast kernels' constants
+// (models/cone_fast.cpp). A model whose constants have no real
 // value (b > a, say) is kept; its results are NaN.
 void SetUpConeModel(void* record, const ModelItems& items)
 {
@@ -109,6 +110,7 @@ void SetUpConeModel(void* record, const ModelItems& items)
     const double tangent = tan(0.5 * m->lat0 + kQuarterPi);
     m->u0 = pow((1 - es0) / (1 + es0), 0.5 * m->e) * tangent;
     m->tan0 = tangent;
+    SetUpFastCone(m);
 }
 
 void ConeSums(const void* record, double phi, double lambda, long double sums[2])

@@ -36,6 +36,7 @@
 // 4.5e-9 at 75 deg), ConeAlb within 6.5e-9; reals within 4.5e-16 rad.
 #include <math.h>
 
+#include "core/extended.h"
 #include "core/fastpath.h"
 #include "models/fast_terms.h"
 #include "models/models.h"
@@ -70,6 +71,29 @@ bool FastConeStep(const void* record, WorkRegisters& reg)
     reg.realX = latitude;
     reg.realY = longitude;
     return true;
+}
+
+void SetUpFastCone(ConeModel* m)
+{
+    m->lnRho0Squared = (double)ExtLog((Extended)m->rho0 * m->rho0);
+    m->halfInvN = (double)(1 / (2 * (Extended)m->n));
+    m->invN = 1 / m->n;
+    // exp(A) - 1 = A + A^2/2! + ... for A = e atanh x = e (x + x^3/3 + ...),
+    // as power series in x through x^13, in Extended.
+    const int count = 14;
+    Extended a[count] = {}, power[count] = {}, sum[count] = {};
+    for (int k = 1; k < count; k += 2) a[k] = (Extended)m->e / k;
+    for (int k = 0; k < count; ++k) power[k] = sum[k] = a[k];
+    for (int order = 2; order < count; ++order) {
+        Extended next[count] = {};
+        for (int i = 1; i < count; ++i)
+            for (int j = 1; i + j < count; ++j) next[i + j] += power[i] * a[j];
+        for (int k = 0; k < count; ++k) {
+            power[k] = next[k] / order;
+            sum[k] += power[k];
+        }
+    }
+    for (int k = 1; k < count; ++k) m->passTerms[k - 1] = (double)sum[k];
 }
 
 void SetUpFastConeAlb(ConeAlbModel* m)

@@ -405,6 +405,20 @@ const double kConeGoesOn = kConeHalfTolerance * (1 + 1e-5);
 // Inside the box the step settles within 6 passes.
 const int kConeFastPasses = 30;
 
+// exp(e atanh(e s)) - 1 = ((1 + e s)/(1 - e s))^(e/2) - 1 for |s| <= 1 and
+// e <= 0.1, by its power series in x = e s through x^13 (m->passTerms), in
+// Estrin's order: the first omitted term is below 1e-18.
+template <class V>
+VOSTREL_FAST_INLINE V ConePassTerm(const ConeModel* m, V s)
+{
+    const double* c = m->passTerms;
+    const V x = m->e * s, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+    const V q0 = (c[0] + x * c[1]) + x2 * (c[2] + x * c[3]);
+    const V q1 = (c[4] + x * c[5]) + x2 * (c[6] + x * c[7]);
+    const V q2 = (c[8] + x * c[9]) + x2 * (c[10] + x * c[11]);
+    return x * ((q0 + x4 * q1) + x8 * (q2 + x4 * c[12]));
+}
+
 // The Cone inverse kernel's latitude and longitude of a grid point inside
 // the box; the mask of the lanes it decides. Each lane keeps its q from the
 // pass after which the step stops; the passes go on while any lane goes on.
@@ -413,8 +427,8 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
 {
     // As the step computes them.
     const V dy = m->rho0 - Y;
-    const V rhoPrime = FastSqrt(dy * dy + X * X);
-    const V T = FastPow(m->rho0 / rhoPrime, FastConst<V>(1 / m->n)) * m->u0;
+    // T = u0 (rho0 / rho')^(1/n) = u0 e^((ln rho0^2 - ln rho'^2) / (2n)), without the square root.
+    const V T = ExpShort(m->halfInvN * (m->lnRho0Squared - FastLog(dy * dy + X * X))) * m->u0;
     V previous = FastConst<V>(m->tan0);  // q of lat0, the step's start
     V s = FastConst<V>((m->tan0 * m->tan0 - 1) / (m->tan0 * m->tan0 + 1));
     V q = previous;
@@ -422,7 +436,7 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     // nothing it keeps), so that a pass waits only for the one before.
     FastBits<V> going = FastMaskEqual(X, X), failed = going ^ going;
     for (int pass = 0; pass < kConeFastPasses; ++pass) {
-        const V next = T * (1.0 + ExpMinusOneSmall(EllipsoidTerm(m->e, s)));
+        const V next = T * (1.0 + ConePassTerm(m, s));
         // tan(|phi - previous| / 2) = |next - previous| / (1 + next previous),
         // compared without the division.
         const V change = FastAbs(next - previous), scale = 1.0 + next * previous;
@@ -438,7 +452,7 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     V thetaPrime, half;  // half = atan q = pi/4 + phi/2
     Atan2Two(X, dy, q, FastConst<V>(1.0), &thetaPrime, &half);
     const V latitude = 2.0 * half - 1.5707963267948966;
-    const V longitude = thetaPrime / m->n + m->lon0;
+    const V longitude = thetaPrime * m->invN + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;
     return ~(failed | going) & FastMaskFinite(latitude) & FastMaskFinite(longitude);

@@ -81,6 +81,10 @@ struct ConeModel {
     double halfNE;    // derived: n * e / 2
     double u0;        // derived: tan(pi/4 + lat0/2) * ((1 - e sin lat0)/(1 + e sin lat0))^(e/2)
     double tan0;      // derived: tan(pi/4 + lat0/2), for the fast kernel (models/cone_fast.cpp)
+    // Derived for the fast kernels (models/cone_fast.cpp): ln rho0^2, 1/(2n),
+    // 1/n, and the coefficients of x through x^13 in exp(e atanh x) - 1.
+    double lnRho0Squared, halfInvN, invN;
+    double passTerms[13];
 };
 
 struct ConeAlbModel {
@@ -172,7 +176,8 @@ void LinearSums(const LinearModel& m, int32_t x, int32_t y, long double sums[2])
 bool FastLinearSums(const LinearModel& m, int32_t x, int32_t y, double sums[2]);
 // Fills a Krovak record's fast constants from its other fields (models/krovak_fast.cpp).
 void SetUpFastKrovak(KrovakModel* m);
-// The same for a ConeAlb record (models/cone_fast.cpp).
+// The same for a Cone and a ConeAlb record (models/cone_fast.cpp).
+void SetUpFastCone(ConeModel* m);
 void SetUpFastConeAlb(ConeAlbModel* m);
 // The two sums a forward Cone or ConeAlb step floors (models/cone.cpp): its
 // grid X and Y with the 0.5 of the rounding added, in Extended. The fast
