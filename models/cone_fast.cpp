@@ -73,16 +73,13 @@ bool FastConeStep(const void* record, WorkRegisters& reg)
     return true;
 }
 
-void SetUpFastCone(ConeModel* m)
+void ExpAtanhTerms(double e, double terms[13])
 {
-    m->lnRho0Squared = (double)ExtLog((Extended)m->rho0 * m->rho0);
-    m->halfInvN = (double)(1 / (2 * (Extended)m->n));
-    m->invN = 1 / m->n;
     // exp(A) - 1 = A + A^2/2! + ... for A = e atanh x = e (x + x^3/3 + ...),
     // as power series in x through x^13, in Extended.
     const int count = 14;
     Extended a[count] = {}, power[count] = {}, sum[count] = {};
-    for (int k = 1; k < count; k += 2) a[k] = (Extended)m->e / k;
+    for (int k = 1; k < count; k += 2) a[k] = (Extended)e / k;
     for (int k = 0; k < count; ++k) power[k] = sum[k] = a[k];
     for (int order = 2; order < count; ++order) {
         Extended next[count] = {};
@@ -93,7 +90,15 @@ void SetUpFastCone(ConeModel* m)
             sum[k] += power[k];
         }
     }
-    for (int k = 1; k < count; ++k) m->passTerms[k - 1] = (double)sum[k];
+    for (int k = 1; k < count; ++k) terms[k - 1] = (double)sum[k];
+}
+
+void SetUpFastCone(ConeModel* m)
+{
+    m->lnRho0Squared = (double)ExtLog((Extended)m->rho0 * m->rho0);
+    m->halfInvN = (double)(1 / (2 * (Extended)m->n));
+    m->invN = 1 / m->n;
+    ExpAtanhTerms(m->e, m->passTerms);
 }
 
 void SetUpFastConeAlb(ConeAlbModel* m)

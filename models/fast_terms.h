@@ -111,6 +111,23 @@ VOSTREL_FAST_INLINE void SinVersineTiny(V h, V* sine, V* versine)
     *versine = h2 * ((0.5 - h2 * (1.0 / 24)) + h4 * ((1.0 / 720 - h2 * (1.0 / 40320)) + h4 * (1.0 / 3628800)));
 }
 
+// The coefficients of x through x^13 in exp(e atanh x) - 1, e <= 0.1, in
+// Extended rounded to double (models/cone_fast.cpp).
+void ExpAtanhTerms(double e, double terms[13]);
+
+// exp(e atanh(e s)) - 1 = ((1 + e s)/(1 - e s))^(e/2) - 1 for |s| <= 1 and
+// e <= 0.1, by its power series in x = e s through x^13 (terms from
+// ExpAtanhTerms), in Estrin's order: the first omitted term is below 1e-18.
+template <class V>
+VOSTREL_FAST_INLINE V ExpAtanhTerm(const double* c, double e, V s)
+{
+    const V x = e * s, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+    const V q0 = (c[0] + x * c[1]) + x2 * (c[2] + x * c[3]);
+    const V q1 = (c[4] + x * c[5]) + x2 * (c[6] + x * c[7]);
+    const V q2 = (c[8] + x * c[9]) + x2 * (c[10] + x * c[11]);
+    return x * ((q0 + x4 * q1) + x8 * (q2 + x4 * c[12]));
+}
+
 // --- Lanes. -------------------------------------------------------------------
 
 // |x|, without a branch.
@@ -282,10 +299,14 @@ VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V 
     const KrovakFastConstants& f = m->fast;
     const V xp = x - m->fn, yp = y - m->fe;
     const V rr = xp * xp + yp * yp;
-    const V tanT = f.tanP * ExpShort(f.halfInvN * (f.lnR0Squared - FastLog(rr)));  // tan(pi/4 + T/2)
+    // tan(pi/4 + T/2) = tanP (r0/r)^(1/n) = tanP (r0/r) e^z, z = (1/n - 1)/2
+    // ln(r0^2/r^2), |z| <= 0.012 over the box: the logarithm's error enters
+    // damped by (1/n - 1)/2 < 0.011.
+    const V inverseR = 1.0 / FastSqrt(rr);
+    const V z = f.halfInvNMinusHalf * (f.lnR0Squared - FastLog(rr));
+    const V tanT = (f.tanPR0 * inverseR) * (1.0 + ExpMinusOneMedium(z));
     // D = theta/n = theta + (1/n - 1) theta: (cos theta, sin theta) turned on
     // by the small angle (1/n - 1) theta, below 0.02 rad.
-    const V inverseR = 1.0 / FastSqrt(rr);
     const V cosTheta = xp * inverseR, sinTheta = yp * inverseR;
     V sinTurn, cosTurn;
     SinCosSmall(f.invNMinusOne * FastAtan2(yp, xp), &sinTurn, &cosTurn);
@@ -315,7 +336,7 @@ VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V 
     // taken at the start.
     const V half = 0.5 * delta, tau = half + half * half * half * (1.0 / 3);  // tan(delta/2)
     const V rise0 = tau * (sphere * sphere + 1.0) / (1.0 - sphere * tau);     // q0 - S
-    const V riseNext = sphere * ExpMinusOneSmall(EllipsoidTerm(f.e, s0));
+    const V riseNext = sphere * ExpAtanhTerm(f.passTerms, f.e, s0);
     const V es = f.e * s0;
     const V slope = f.e2 * (1.0 - s0 * s0) / (1.0 - es * es);
     const V rise = rise0 - (rise0 - riseNext) / (1.0 - slope);
@@ -324,7 +345,10 @@ VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V 
     const V q = sphere + rise;
     const V t = ((sphere - f.sphereMiddle) + rise) / (1.0 + q * f.sphereMiddle);
     ok &= FastMaskLess(FastAbs(t), FastConst<V>(0.06));
-    const V latitude = f.chiMiddle + 2.0 * AtanSmall(t);
+    // atan t through t^11 in Estrin's order: the first omitted term below 1e-17.
+    const V a2 = t * t, a4 = a2 * a2, a8 = a4 * a4;
+    const V atanT = t * (((1.0 - a2 * (1.0 / 3)) + a4 * (1.0 / 5 - a2 * (1.0 / 7))) + a8 * (1.0 / 9 - a2 * (1.0 / 11)));
+    const V latitude = f.chiMiddle + 2.0 * atanT;
     ok &= FastMaskFinite(latitude) & FastMaskFinite(longitude);
     *latOut = latitude;
     *lonOut = longitude;
@@ -405,20 +429,6 @@ const double kConeGoesOn = kConeHalfTolerance * (1 + 1e-5);
 // Inside the box the step settles within 6 passes.
 const int kConeFastPasses = 30;
 
-// exp(e atanh(e s)) - 1 = ((1 + e s)/(1 - e s))^(e/2) - 1 for |s| <= 1 and
-// e <= 0.1, by its power series in x = e s through x^13 (m->passTerms), in
-// Estrin's order: the first omitted term is below 1e-18.
-template <class V>
-VOSTREL_FAST_INLINE V ConePassTerm(const ConeModel* m, V s)
-{
-    const double* c = m->passTerms;
-    const V x = m->e * s, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
-    const V q0 = (c[0] + x * c[1]) + x2 * (c[2] + x * c[3]);
-    const V q1 = (c[4] + x * c[5]) + x2 * (c[6] + x * c[7]);
-    const V q2 = (c[8] + x * c[9]) + x2 * (c[10] + x * c[11]);
-    return x * ((q0 + x4 * q1) + x8 * (q2 + x4 * c[12]));
-}
-
 // The Cone inverse kernel's latitude and longitude of a grid point inside
 // the box; the mask of the lanes it decides. Each lane keeps its q from the
 // pass after which the step stops; the passes go on while any lane goes on.
@@ -436,7 +446,7 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     // nothing it keeps), so that a pass waits only for the one before.
     FastBits<V> going = FastMaskEqual(X, X), failed = going ^ going;
     for (int pass = 0; pass < kConeFastPasses; ++pass) {
-        const V next = T * (1.0 + ConePassTerm(m, s));
+        const V next = T * (1.0 + ExpAtanhTerm(m->passTerms, m->e, s));
         // tan(|phi - previous| / 2) = |next - previous| / (1 + next previous),
         // compared without the division.
         const V change = FastAbs(next - previous), scale = 1.0 + next * previous;

@@ -96,6 +96,9 @@ void SetUpFastKrovak(KrovakModel* m)
                             ExtPow((1 - m->e * sm) / (1 + m->e * sm), m->e * m->bigB / 2));
     f.ellipsoidMiddle = EllipsoidTerm(f.e, f.sinMiddle);
     f.lnR0Squared = (double)ExtLog(m->r0 * m->r0);
+    f.halfInvNMinusHalf = (double)((1 / m->n - 1) / 2);
+    f.tanPR0 = (double)(m->tanP * m->r0);
+    ExpAtanhTerms(f.e, f.passTerms);
 }
 
 bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2])

@@ -137,6 +137,8 @@ struct KrovakFastConstants {
     double bigEMiddle;       // E = tan(pi/4 + U/2) at latMiddle
     double ellipsoidMiddle;  // e atanh(e sinMiddle), as the kernel's series gives it
     double lnR0Squared;      // ln r0^2
+    double halfInvNMinusHalf, tanPR0;  // (1/n - 1)/2, tanP r0
+    double passTerms[13];              // exp(e atanh x) - 1 through x^13 (ExpAtanhTerms)
 };
 
 // Angles stored in degrees as given; the derived constants are those of the
