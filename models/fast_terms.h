@@ -335,15 +335,16 @@ VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V 
     // carried as q - S. Its slope, close to e^2 (1 - s^2)/(1 - e^2 s^2), is
     // taken at the start.
     const V half = 0.5 * delta, tau = half + half * half * half * (1.0 / 3);  // tan(delta/2)
-    const V rise0 = tau * (sphere * sphere + 1.0) / (1.0 - sphere * tau);     // q0 - S
+    // q0 - S = tau (S^2 + 1)/(1 - S tau), carried as top/bottom; the pass
+    // divides by 1 - slope = (1 - e^2)/(1 - e^2 s^2), no division.
+    const V top = tau * (sphere * sphere + 1.0), bottom = 1.0 - sphere * tau;
     const V riseNext = sphere * ExpAtanhTerm(f.passTerms, f.e, s0);
     const V es = f.e * s0;
-    const V slope = f.e2 * (1.0 - s0 * s0) / (1.0 - es * es);
-    const V rise = rise0 - (rise0 - riseNext) / (1.0 - slope);
+    const V riseTop = top - (top - riseNext * bottom) * ((1.0 - es * es) * f.invOneMinusE2);  // (q - S) bottom
     // phi from its distance to the fixed latitude chiMiddle near the box's
-    // middle: tan((phi - chiMiddle)/2) = (q - Sm)/(1 + q Sm).
-    const V q = sphere + rise;
-    const V t = ((sphere - f.sphereMiddle) + rise) / (1.0 + q * f.sphereMiddle);
+    // middle: tan((phi - chiMiddle)/2) = (q - Sm)/(1 + q Sm), in one division.
+    const V t = ((sphere - f.sphereMiddle) * bottom + riseTop) /
+                (bottom + (sphere * bottom + riseTop) * f.sphereMiddle);
     ok &= FastMaskLess(FastAbs(t), FastConst<V>(0.06));
     // atan t through t^11 in Estrin's order: the first omitted term below 1e-17.
     const V a2 = t * t, a4 = a2 * a2, a8 = a4 * a4;

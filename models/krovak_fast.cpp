@@ -99,6 +99,7 @@ void SetUpFastKrovak(KrovakModel* m)
     f.halfInvNMinusHalf = (double)((1 / m->n - 1) / 2);
     f.tanPR0 = (double)(m->tanP * m->r0);
     ExpAtanhTerms(f.e, f.passTerms);
+    f.invOneMinusE2 = (double)(1 / (1 - m->e * m->e));
 }
 
 bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2])

@@ -139,6 +139,7 @@ struct KrovakFastConstants {
     double lnR0Squared;      // ln r0^2
     double halfInvNMinusHalf, tanPR0;  // (1/n - 1)/2, tanP r0
     double passTerms[13];              // exp(e atanh x) - 1 through x^13 (ExpAtanhTerms)
+    double invOneMinusE2;              // 1/(1 - e^2)
 };
 
 // Angles stored in degrees as given; the derived constants are those of the
