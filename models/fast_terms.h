@@ -502,20 +502,25 @@ VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lamb
 }
 
 // The ConeAlb inverse kernel's latitude and longitude of a grid point inside
-// the box, asin x as atan2(x, sqrt((1 - x)(1 + x))); the mask of the lanes it
-// decides.
+// the box; the mask of the lanes it decides. The latitude asin x from the
+// box's middle: tan(phi - latMiddle) = t = (x cosMiddle - c sinMiddle)/(c
+// cosMiddle + x sinMiddle), c = sqrt((1 - x)(1 + x)), |t| <= 0.45 over the
+// box (a lane beyond 0.5 is declined), atan t by FastAtan2's polynomial
+// without its reduction.
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, V Y, V* latOut, V* lonOut)
 {
     const V dy = m->rho0 - Y;
     const V q = dy * dy + X * X;
     const V sine = (m->cOverNSq - q * m->invRadiusSq) * m->halfN;
-    V thetaPrime, latitude;
-    Atan2Two(X, dy, sine, FastSqrt((1.0 - sine) * (1.0 + sine)), &thetaPrime, &latitude);
-    const V longitude = thetaPrime * m->invN + m->lon0;
+    const V cosine = FastSqrt((1.0 - sine) * (1.0 + sine));
+    const V t = (sine * m->cosMiddle - cosine * m->sinMiddle) / (cosine * m->cosMiddle + sine * m->sinMiddle);
+    const V zero = t - t;
+    const V latitude = m->latMiddle + FastAtanReduced(t, zero, zero);
+    const V longitude = FastAtan2(X, dy) * m->invN + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;
-    return FastMaskFinite(latitude) & FastMaskFinite(longitude);
+    return FastMaskLess(FastAbs(t), FastConst<V>(0.5)) & FastMaskFinite(latitude) & FastMaskFinite(longitude);
 }
 
 // A lane kernel `Name` for a record of type Record from `Body<V>(m, lanes,
