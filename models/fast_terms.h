@@ -279,7 +279,13 @@ VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda
     const V sinV = 2.0 * sinHalfV * cosHalfV, cosV = 1.0 - 2.0 * sinHalfV * sinHalfV;
     const V across = cosU * sinV, along = f.cosA * cosU * cosV - f.sinA * sinU;
     const V twoE = 2.0 * bigE;
-    const V angleD = FastAtan2(twoE * sinV, f.cosA * twoE * cosV - f.sinA * (e2 - 1.0));
+    // D from the fixed angle dMiddle, the middle of its range: tan(D -
+    // dMiddle) = t, |t| <= 0.45, atan t by FastAtan2's polynomial without its
+    // reduction (an error in D enters damped by 1 - n < 0.02).
+    const V acrossE = twoE * sinV, alongE = f.cosA * twoE * cosV - f.sinA * (e2 - 1.0);
+    const V tanD = (acrossE * f.cosDMiddle - alongE * f.sinDMiddle) / (alongE * f.cosDMiddle + acrossE * f.sinDMiddle);
+    const V zeroD = tanD - tanD;
+    const V angleD = f.dMiddle + FastAtanReduced(tanD, zeroD, zeroD);
     // theta = n D = D - (1 - n) D: (cos D, sin D) turned back by the small
     // angle (1 - n) D, below 0.02 rad.
     V sinTurn, versTurn;
@@ -302,15 +308,24 @@ VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V 
     // tan(pi/4 + T/2) = tanP (r0/r)^(1/n) = tanP (r0/r) e^z, z = (1/n - 1)/2
     // ln(r0^2/r^2), |z| <= 0.012 over the box: the logarithm's error enters
     // damped by (1/n - 1)/2 < 0.011.
-    const V inverseR = 1.0 / FastSqrt(rr);
+    const V radius = FastSqrt(rr), inverseR = 1.0 / radius;
     const V z = f.halfInvNMinusHalf * (f.lnR0Squared - FastLog(rr));
     const V tanT = (f.tanPR0 * inverseR) * (1.0 + ExpMinusOneMedium(z));
     // D = theta/n = theta + (1/n - 1) theta: (cos theta, sin theta) turned on
     // by the small angle (1/n - 1) theta, below 0.02 rad.
     const V cosTheta = xp * inverseR, sinTheta = yp * inverseR;
-    V sinTurn, cosTurn;
-    SinCosSmall(f.invNMinusOne * FastAtan2(yp, xp), &sinTurn, &cosTurn);
-    const V cosD = cosTheta * cosTurn - sinTheta * sinTurn, sinD = sinTheta * cosTurn + cosTheta * sinTurn;
+    // theta/2 = atan(yp/(r + xp)) from the fixed angle halfThetaMiddle:
+    // tan(theta/2 - halfThetaMiddle) = t, |t| <= 0.25 over the box (theta 0
+    // to 0.98 rad), atan t by FastAtan2's polynomial without its reduction.
+    const V rPlusX = radius + xp;
+    const V tanTheta = (yp * f.cosThetaMiddle - rPlusX * f.sinThetaMiddle) /
+                       (rPlusX * f.cosThetaMiddle + yp * f.sinThetaMiddle);
+    const V zeroTheta = tanTheta - tanTheta;
+    const V theta = 2.0 * (f.thetaMiddle + FastAtanReduced(tanTheta, zeroTheta, zeroTheta));
+    V sinTurn, versTurn;
+    SinVersineTiny(f.invNMinusOne * theta, &sinTurn, &versTurn);
+    const V cosD = (cosTheta - cosTheta * versTurn) - sinTheta * sinTurn;
+    const V sinD = (sinTheta - sinTheta * versTurn) + cosTheta * sinTurn;
     const V t2 = tanT * tanT, inverse = 1.0 / (t2 + 1.0);
     const V sinT = (t2 - 1.0) * inverse, cosT = 2.0 * tanT * inverse;
     const V sinU = f.cosA * sinT - f.sinA * cosT * cosD;

@@ -100,6 +100,14 @@ void SetUpFastKrovak(KrovakModel* m)
     f.tanPR0 = (double)(m->tanP * m->r0);
     ExpAtanhTerms(f.e, f.passTerms);
     f.invOneMinusE2 = (double)(1 / (1 - m->e * m->e));
+    // D is 0.04 to 0.9 rad over the forward box, theta/2 = atan2(Y, X)/2 0
+    // to 0.49 rad over the inverse box (moved by the false origin).
+    f.dMiddle = national ? 0.467 : NAN;
+    f.sinDMiddle = sin(f.dMiddle);
+    f.cosDMiddle = cos(f.dMiddle);
+    f.thetaMiddle = national ? 0.245 : NAN;
+    f.sinThetaMiddle = sin(f.thetaMiddle);
+    f.cosThetaMiddle = cos(f.thetaMiddle);
 }
 
 bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2])

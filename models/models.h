@@ -140,6 +140,8 @@ struct KrovakFastConstants {
     double halfInvNMinusHalf, tanPR0;  // (1/n - 1)/2, tanP r0
     double passTerms[13];              // exp(e atanh x) - 1 through x^13 (ExpAtanhTerms)
     double invOneMinusE2;              // 1/(1 - e^2)
+    double dMiddle, sinDMiddle, cosDMiddle;              // the middle of the forward box's cone angles D
+    double thetaMiddle, sinThetaMiddle, cosThetaMiddle;  // the middle of the inverse box's angles theta/2
 };
 
 // Angles stored in degrees as given; the derived constants are those of the
