@@ -400,9 +400,9 @@ inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
 }
 const double kConeAlbReach = 15 * 0.017453292519943295;
 
-// sin h and 1 - cos h for |h| <= 0.18 by their Taylor polynomials through
-// h^11 and h^12, in Estrin's order: the first omitted terms are below 4e-20
-// and 5e-22.
+// sin h and 1 - cos h for |h| <= 0.27 by their Taylor polynomials through
+// h^11 and h^12, in Estrin's order: the first omitted terms are below 7e-18
+// and 2e-19 (4e-20 and 5e-22 for |h| <= 0.18).
 template <class V>
 VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
 {
@@ -431,10 +431,10 @@ VOSTREL_FAST_INLINE void ConeForwardSums(const ConeModel* m, V phi, V lambda, V*
     const V logRatio = 0.5 * FastLog(m->u0 * m->u0 * below / above) + EllipsoidTerm(m->e, s);  // ln(u0/u)
     const V rho = m->rho0 * ExpShort(m->n * logRatio);
     const V theta = (lambda - m->lon0) * m->n;
-    V sinTheta, cosTheta;
-    SinCosQuarter(theta, &sinTheta, &cosTheta);
+    V sinTheta, versTheta;  // |theta| <= 0.18
+    SinVersineSmall(theta, &sinTheta, &versTheta);
     *sumX = sinTheta * rho + 0.5;
-    *sumY = (0.5 + m->rho0) - cosTheta * rho;
+    *sumY = ((0.5 + m->rho0) - rho) + versTheta * rho;
 }
 
 // The Cone inverse's tolerance (models/cone.cpp), as the tangent of half
@@ -502,18 +502,18 @@ VOSTREL_FAST_INLINE void SinVersineMiddle(V h, V* sine, V* versine)
 // The ConeAlb forward kernel's two sums of a point inside the box: sin phi
 // as sin(latMiddle + h) = sinMiddle + (cosMiddle sin h - sinMiddle (1 - cos h)),
 // its change from the middle's carried apart into rho^2 = rhoSqMiddle - 2
-// (change)/n; theta's sin and cos without a reduction (|theta| <= 15 deg).
+// (change)/n; theta's sin and 1 - cos by their series (|theta| <= 15 deg).
 template <class V>
 VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
     const V theta = (lambda - m->lon0) * m->n;
-    V sinH, versH, sinTheta, cosTheta;
+    V sinH, versH, sinTheta, versTheta;
     SinVersineMiddle(phi - m->latMiddle, &sinH, &versH);
-    SinCosQuarter(theta, &sinTheta, &cosTheta);
+    SinVersineSmall(theta, &sinTheta, &versTheta);              // |theta| <= 15 deg
     const V rise = m->cosMiddle * sinH - m->sinMiddle * versH;  // sin phi - sinMiddle
     const V rho = FastSqrt(m->rhoSqMiddle - rise * m->twoOverN) * m->radius;
     *sumX = sinTheta * rho + 0.5;
-    *sumY = (0.5 + m->rho0) - cosTheta * rho;
+    *sumY = ((0.5 + m->rho0) - rho) + versTheta * rho;
 }
 
 // The ConeAlb inverse kernel's latitude and longitude of a grid point inside
