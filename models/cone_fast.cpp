@@ -4,21 +4,25 @@
 // Cone forward: rho = rho0 (u0/u(phi))^n with
 // ln(u0/u(phi)) = ln(u0 tan(pi/4 - phi/2)) + e atanh(e sin phi), the first
 // term as half the logarithm of u0^2 (1 - sin phi)/(1 + sin phi), a value
-// near 1, the second by its series: one log and one exp for the step's tan
-// and two pows. 1 - sin phi and 1 + sin phi are those of lat0 moved by the
-// series of sin h and 1 - cos h, h = phi - lat0, so that they keep their
-// relative precision near the poles, without the reduction of a sine.
+// near 1, the second by its series: one log and one exp (by reduction and a
+// polynomial, no division) for the step's tan and two pows. 1 - sin phi and
+// 1 + sin phi are those of lat0 moved by the series of sin h and 1 - cos h,
+// h = phi - lat0, so that they keep their relative precision near the poles,
+// without the reduction of a sine; theta's sin and 1 - cos by their series.
 //
 // Cone inverse: the step's own iteration, pass for pass, from lat0 with its
 // test |phi - previous| > 1e-9 before each pass, so that it stops after the
 // same pass. Each pass is carried as q = tan(pi/4 + phi/2) = T exp(e atanh(e
-// sin phi)), sin phi = (q^2 - 1)/(q^2 + 1), without a trigonometric call; the
-// change is 2 atan((q - q')/(1 + q q')). A change within 1e-5 of the
-// tolerance (some 100 times the difference between the two paths' changes)
-// is not decided.
+// sin phi)), sin phi = (q^2 - 1)/(q^2 + 1), without a trigonometric call, the
+// exponential of the atanh as one power series in e sin phi whose
+// coefficients the set-up computes (ExpAtanhTerms); the change is 2 atan((q
+// - q')/(1 + q q')). A change within 1e-5 of the tolerance (some 100 times
+// the difference between the two paths' changes) is not decided.
 //
-// ConeAlb: the step's formulas in double, forward its sums, inverse its
-// latitude asin x as atan2(x, sqrt((1 - x)(1 + x))).
+// ConeAlb: the step's formulas in double. Forward: sin phi from the box's
+// middle latitude by the series of sin h and 1 - cos h (|h| <= 25 deg), rho^2
+// from its value there. Inverse: its latitude asin x as latMiddle + atan t,
+// t = tan(phi - latMiddle) from x and sqrt((1 - x)(1 + x)).
 //
 // The arithmetic is that of the lane kernels (models/fast_terms.h,
 // models/cone_lanes.cpp), in double, with core/fastmath.h's functions in
@@ -30,10 +34,12 @@
 // 30 deg <= |lat0| <= 75 deg, a <= 1e7 and e <= 0.1 (the inverse also n > 0);
 // ConeAlb latitude from 10 deg below the lower standard parallel to 10 deg
 // above the upper one within +-80 deg, longitude lon0 +- 15 deg, grid within
-// 0.3 R of the origin, for R <= 1e7 and |n| >= 0.3. Measured by the sweep
-// (tests/fastpath/cone_sweep_test.cpp, 10^7 points a model): Cone sums
-// within 8.4e-9 units of the step's (at lat0 = 30 deg; 6.1e-9 at 49.5 deg,
-// 4.5e-9 at 75 deg), ConeAlb within 6.5e-9; reals within 4.5e-16 rad.
+// 0.3 R of the origin, for R <= 1e7, |n| >= 0.3 and standard parallels at
+// most 30 deg apart. Measured by the sweep (tests/fastpath/cone_sweep_test.cpp,
+// 10^6 points a model): Cone sums within 9.9e-9 units of the step's (at
+// lat0 = 30 deg; 6.3e-9 at 49.5 deg, 4.7e-9 at 75 deg), ConeAlb within
+// 6.4e-9; Cone reals within 5.1e-15 rad (at lat0 = 30 deg; 1.8e-15 at 49.5
+// deg), ConeAlb's within 6.7e-16 rad.
 #include <math.h>
 
 #include "core/extended.h"

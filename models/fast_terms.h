@@ -48,16 +48,6 @@ VOSTREL_FAST_INLINE void SinCosSmall(V x, V* sine, V* cosine)
     *cosine = 1.0 - x2 * (0.5 - x2 * (1.0 / 24 - x2 * (1.0 / 720 - x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
 }
 
-// atan(t) for |t| <= 0.06 by its Taylor polynomial through t^13: the first
-// omitted term is below 1e-19.
-template <class V>
-VOSTREL_FAST_INLINE V AtanSmall(V t)
-{
-    const V t2 = t * t;
-    return t * (1.0 -
-                t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13)))))));
-}
-
 // asin(x) for |x| <= 0.3 by its Taylor polynomial through x^25, in
 // Estrin's order: the first omitted term is below 5e-17.
 template <class V>
@@ -189,35 +179,6 @@ VOSTREL_FAST_INLINE void FastStoreDecidedReals(LaneRegisters& lanes, int first, 
     memcpy(mask, &decided, sizeof(mask));
     for (int j = 0; j < count; ++j)
         if (mask[j] == 0) lanes.decided &= ~(1u << (first + j));
-}
-
-// sin x and cos x for |x| <= pi/4, as FastSinCos gives them there (its
-// reduction leaves such an x as it is), without the reduction.
-template <class V>
-VOSTREL_FAST_INLINE void SinCosQuarter(V x, V* sine, V* cosine)
-{
-    const V zero = x - x;
-    *sine = FastSinKernel(x, zero);
-    *cosine = FastCosKernel(x, zero);
-}
-
-// sin and cos of a (within FastSinCos's range) and b (|b| <= pi/4), as
-// FastSinCos gives them: in the scalar form both in one SSE2 pair, in the
-// lane forms b without the reduction, which leaves such a b as it is.
-template <class V>
-VOSTREL_FAST_INLINE void SinCosTwo(V a, V b, V* sinA, V* cosA, V* sinB, V* cosB)
-{
-    if constexpr (sizeof(V) == sizeof(double)) {
-        FastVec2 sine, cosine;
-        FastSinCos(FastVec2{a, b}, &sine, &cosine);
-        *sinA = sine[0];
-        *cosA = cosine[0];
-        *sinB = sine[1];
-        *cosB = cosine[1];
-    } else {
-        FastSinCos(a, sinA, cosA);
-        SinCosQuarter(b, sinB, cosB);
-    }
 }
 
 // FastAtan2(y1, x1) and FastAtan2(y2, x2): in the scalar form both in one
