@@ -37,17 +37,6 @@ VOSTREL_FAST_INLINE V ExpMinusOneSmall(V z)
     return z * (low + z4 * high);
 }
 
-// sin and cos of |x| <= 0.13 by their Taylor polynomials through x^11 and
-// x^10: the first omitted terms are below 1e-21 and 5e-20.
-template <class V>
-VOSTREL_FAST_INLINE void SinCosSmall(V x, V* sine, V* cosine)
-{
-    const V x2 = x * x;
-    *sine = x *
-            (1.0 - x2 * (1.0 / 6 - x2 * (1.0 / 120 - x2 * (1.0 / 5040 - x2 * (1.0 / 362880 - x2 * (1.0 / 39916800))))));
-    *cosine = 1.0 - x2 * (0.5 - x2 * (1.0 / 24 - x2 * (1.0 / 720 - x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
-}
-
 // asin(x) for |x| <= 0.3 by its Taylor polynomial through x^25, in
 // Estrin's order: the first omitted term is below 5e-17.
 template <class V>
@@ -116,6 +105,19 @@ VOSTREL_FAST_INLINE V ExpAtanhTerm(const double* c, double e, V s)
     const V q1 = (c[4] + x * c[5]) + x2 * (c[6] + x * c[7]);
     const V q2 = (c[8] + x * c[9]) + x2 * (c[10] + x * c[11]);
     return x * ((q0 + x4 * q1) + x8 * (q2 + x4 * c[12]));
+}
+
+// sin h and 1 - cos h for |h| <= 0.27 by their Taylor polynomials through
+// h^11 and h^12, in Estrin's order: the first omitted terms are below 7e-18
+// and 2e-19 (4e-20 and 5e-22 for |h| <= 0.18).
+template <class V>
+VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
+{
+    const V h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
+    const V sLow = (1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040));
+    const V vLow = (0.5 - h2 * (1.0 / 24)) + h4 * (1.0 / 720 - h2 * (1.0 / 40320));
+    *sine = h * (sLow + h8 * (1.0 / 362880 - h2 * (1.0 / 39916800)));
+    *versine = h2 * (vLow + h8 * (1.0 / 3628800 - h2 * (1.0 / 479001600)));
 }
 
 // --- Lanes. -------------------------------------------------------------------
@@ -221,8 +223,9 @@ VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda
     const V e2 = bigE * bigE, inverse = 1.0 / (e2 + 1.0);
     const V cosU = 2.0 * bigE * inverse, sinU = (e2 - 1.0) * inverse;
     const V halfV = 0.5 * f.bigB * (f.lambdaO - lambda);
-    V sinHalfV, cosHalfV;
-    SinCosSmall(halfV, &sinHalfV, &cosHalfV);
+    V sinHalfV, versHalfV;  // |V/2| <= 0.13
+    SinVersineSmall(halfV, &sinHalfV, &versHalfV);
+    const V cosHalfV = 1.0 - versHalfV;
     const V g = bigE * f.sinHalfA - f.cosHalfA;
     const V below = 2.0 * inverse * (g * g + 2.0 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
     const V above = 2.0 - below;                                                          // 1 + sin T
@@ -360,19 +363,6 @@ inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
     *high = upper + 10 * degree < 80 * degree ? upper + 10 * degree : 80 * degree;
 }
 const double kConeAlbReach = 15 * 0.017453292519943295;
-
-// sin h and 1 - cos h for |h| <= 0.27 by their Taylor polynomials through
-// h^11 and h^12, in Estrin's order: the first omitted terms are below 7e-18
-// and 2e-19 (4e-20 and 5e-22 for |h| <= 0.18).
-template <class V>
-VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
-{
-    const V h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
-    const V sLow = (1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040));
-    const V vLow = (0.5 - h2 * (1.0 / 24)) + h4 * (1.0 / 720 - h2 * (1.0 / 40320));
-    *sine = h * (sLow + h8 * (1.0 / 362880 - h2 * (1.0 / 39916800)));
-    *versine = h2 * (vLow + h8 * (1.0 / 3628800 - h2 * (1.0 / 479001600)));
-}
 
 // The Cone forward kernel's two sums of a point inside the box. sin phi
 // from lat0 and h = phi - lat0 (|h| <= 10 deg): the sines of lat0 from
