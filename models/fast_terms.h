@@ -471,8 +471,10 @@ VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lamb
 // the box; the mask of the lanes it decides. The latitude asin x from the
 // box's middle: tan(phi - latMiddle) = t = (x cosMiddle - c sinMiddle)/(c
 // cosMiddle + x sinMiddle), c = sqrt((1 - x)(1 + x)), |t| <= 0.45 over the
-// box (a lane beyond 0.5 is declined), atan t by FastAtan2's polynomial
-// without its reduction.
+// box; theta'/2 = atan(X/(rho' + dy)), |theta'| <= 0.82 rad (the bound
+// 0.4375 of its tangent); both atans by FastAtan2's polynomial without its
+// reduction, the two quotients by one division. A lane beyond either bound
+// is declined.
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, V Y, V* latOut, V* lonOut)
 {
@@ -480,13 +482,17 @@ VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, 
     const V q = dy * dy + X * X;
     const V sine = (m->cOverNSq - q * m->invRadiusSq) * m->halfN;
     const V cosine = FastSqrt((1.0 - sine) * (1.0 + sine));
-    const V t = (sine * m->cosMiddle - cosine * m->sinMiddle) / (cosine * m->cosMiddle + sine * m->sinMiddle);
+    const V above = sine * m->cosMiddle - cosine * m->sinMiddle, below = cosine * m->cosMiddle + sine * m->sinMiddle;
+    const V across = FastSqrt(q) + dy;
+    const V inverse = 1.0 / (below * across);
+    const V t = above * across * inverse, half = X * below * inverse;
     const V zero = t - t;
     const V latitude = m->latMiddle + FastAtanReduced(t, zero, zero);
-    const V longitude = FastAtan2(X, dy) * m->invN + m->lon0;
+    const V longitude = (2.0 * FastAtanReduced(half, zero, zero)) * m->invN + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;
-    return FastMaskLess(FastAbs(t), FastConst<V>(0.5)) & FastMaskFinite(latitude) & FastMaskFinite(longitude);
+    return FastMaskLess(FastAbs(t), FastConst<V>(0.5)) & FastMaskLess(FastAbs(half), FastConst<V>(0.4375)) &
+           FastMaskFinite(latitude) & FastMaskFinite(longitude);
 }
 
 // A lane kernel `Name` for a record of type Record from `Body<V>(m, lanes,
