@@ -86,7 +86,8 @@ uint16_t ConeAlbKinds(const void* record, int side)
 }
 
 // Items: a, b, lat0 and lon0 in degrees, the direction word. Derived, in this
-// order: e, n, halfNE, rho0, u0, tan0. A model whose constants have no real
+// order: e, n, halfNE, rho0, u0, tan0, then the fast kernels' constants
+// (models/cone_fast.cpp). A model whose constants have no real
 // value (b > a, say) is kept; its results are NaN.
 void SetUpConeModel(void* record, const ModelItems& items)
 {
@@ -109,6 +110,7 @@ void SetUpConeModel(void* record, const ModelItems& items)
     const double tangent = tan(0.5 * m->lat0 + kQuarterPi);
     m->u0 = pow((1 - es0) / (1 + es0), 0.5 * m->e) * tangent;
     m->tan0 = tangent;
+    SetUpFastCone(m);
 }
 
 void ConeSums(const void* record, double phi, double lambda, long double sums[2])
@@ -152,10 +154,9 @@ int RunConeStep(const void* record, WorkRegisters& reg)
 }
 
 // Items: R, lat1, lat2 and lon0 in degrees, the direction word. Derived, in
-// this order: n, rho0, cOverNSq. With K = cos^2 lat1 + 2 n sin lat1,
-// cOverNSq is K / n^2 and rho0 is (R/n) sqrt(K - 2 n sin((lat1 + lat2)/2))
-// taken positive. lat1 = -lat2 gives n = 0 and constants without meaning;
-// the model is kept.
+// this order: n, rho0, cOverNSq, then the fast kernels' constants
+// (models/cone_fast.cpp). With K = cos^2 lat1 + 2 n sin lat1, cOverNSq is K / n^2 and rho0 is (R/n) sqrt(K - 2 n
+// sin((lat1 + lat2)/2)) taken positive. lat1 = -lat2 gives n = 0 and constants without meaning; the model is kept.
 void SetUpConeAlbModel(void* record, const ModelItems& items)
 {
     ConeAlbModel* m = (ConeAlbModel*)record;
@@ -172,6 +173,7 @@ void SetUpConeAlbModel(void* record, const ModelItems& items)
     m->n = (s1 + s2) * 0.5;
     m->rho0 = sqrt(((s1 - sm) * 2 + (c1 * c1) / m->n) * ((m->radius * m->radius) / m->n));
     m->cOverNSq = ((c1 * c1) / m->n + 2 * s1) / m->n;
+    SetUpFastConeAlb(m);
 }
 
 void ConeAlbSums(const void* record, double phi, double lambda, long double sums[2])

@@ -31,10 +31,8 @@ static VOSTREL_FAST_INLINE void ConeAlbLanes(const ConeAlbModel* m, LaneRegister
 {
     if (m->forward != 0) {
         const V phi = FastLoadLanes<V>(lanes.realX, first), lambda = FastLoadLanes<V>(lanes.realY, first);
-        double low, high;
-        ConeAlbLatitudes(m, &low, &high);
-        const FastBits<V> inBox =
-            FastMaskWithin(phi, low, high) & FastMaskWithin(lambda - m->lon0, -kConeAlbReach, kConeAlbReach);
+        const FastBits<V> inBox = FastMaskWithin(phi, m->latLow, m->latHigh) &
+                                  FastMaskWithin(lambda - m->lon0, -kConeAlbReach, kConeAlbReach);
         V sumX, sumY, wholeX, wholeY;
         ConeAlbForwardSums(m, phi, lambda, &sumX, &sumY);
         const FastBits<V> decided = inBox & FastDecideFloorLanes(sumX, &wholeX) & FastDecideFloorLanes(sumY, &wholeY);
@@ -42,7 +40,7 @@ static VOSTREL_FAST_INLINE void ConeAlbLanes(const ConeAlbModel* m, LaneRegister
         return;
     }
     const V X = FastLoadIntLanes<V>(lanes.intX, first), Y = FastLoadIntLanes<V>(lanes.intY, first);
-    const double reach = 0.3 * m->radius;
+    const double reach = m->gridReach;
     const FastBits<V> inBox = FastMaskWithin(X, -reach, reach) & FastMaskWithin(Y, -reach, reach);
     V latitude, longitude;
     const FastBits<V> decided = inBox & ConeAlbInverseReals(m, X, Y, &latitude, &longitude);

@@ -37,25 +37,6 @@ VOSTREL_FAST_INLINE V ExpMinusOneSmall(V z)
     return z * (low + z4 * high);
 }
 
-// sin and cos of |x| <= 0.13 by their Taylor polynomials through x^11 and
-// x^10: the first omitted terms are below 1e-21 and 5e-20.
-template <class V>
-VOSTREL_FAST_INLINE void SinCosSmall(V x, V* sine, V* cosine)
-{
-    const V x2 = x * x;
-    *sine = x * (1.0 - x2 * (1.0 / 6 - x2 * (1.0 / 120 - x2 * (1.0 / 5040 - x2 * (1.0 / 362880 - x2 * (1.0 / 39916800))))));
-    *cosine = 1.0 - x2 * (0.5 - x2 * (1.0 / 24 - x2 * (1.0 / 720 - x2 * (1.0 / 40320 - x2 * (1.0 / 3628800)))));
-}
-
-// atan(t) for |t| <= 0.06 by its Taylor polynomial through t^13: the first
-// omitted term is below 1e-19.
-template <class V>
-VOSTREL_FAST_INLINE V AtanSmall(V t)
-{
-    const V t2 = t * t;
-    return t * (1.0 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9 - t2 * (1.0 / 11 - t2 * (1.0 / 13)))))));
-}
-
 // asin(x) for |x| <= 0.3 by its Taylor polynomial through x^25, in
 // Estrin's order: the first omitted term is below 5e-17.
 template <class V>
@@ -66,6 +47,77 @@ VOSTREL_FAST_INLINE V AsinSmall(V x)
     const V b = (35.0 / 1152 + y * (63.0 / 2816)) + y2 * (231.0 / 13312 + y * (143.0 / 10240));
     const V c = (6435.0 / 557056 + y * (12155.0 / 1245184)) + y2 * (46189.0 / 5505024 + y * (88179.0 / 12058624));
     return x * ((a + y4 * b) + y8 * (c + y4 * (676039.0 / 104857600)));
+}
+
+// e^x for |x| <= 700 (the callers' arguments are below 10): x = k ln 2 + r,
+// |r| <= ln 2 / 2, e^r by its Taylor polynomial through r^13 in Estrin's
+// order (the first omitted term is below 4e-18 of the result), scaled by
+// 2^k. No division, unlike FastExp's rational form; within 2 ulps.
+template <class V>
+VOSTREL_FAST_INLINE V ExpShort(V x)
+{
+    const V t = x * 0x1.71547652b82fep+0 + kFastShifter;
+    const V k = t - kFastShifter;
+    const V r = (x - k * 0x1.62e42feep-1) - k * 0x1.a39ef35793c76p-33;
+    const V r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const V b0 = (1.0 + r) + r2 * (1.0 / 2 + r * (1.0 / 6));
+    const V b1 = (1.0 / 24 + r * (1.0 / 120)) + r2 * (1.0 / 720 + r * (1.0 / 5040));
+    const V b2 = (1.0 / 40320 + r * (1.0 / 362880)) + r2 * (1.0 / 3628800 + r * (1.0 / 39916800));
+    const V b3 = 1.0 / 479001600 + r * (1.0 / 6227020800);
+    const V p = (b0 + r4 * b1) + r8 * (b2 + r4 * b3);
+    return p * FastFromBits<V>((FastToBits(t) + 1023) << 52);
+}
+
+// exp(z) - 1 for |z| <= 0.08 by its Taylor polynomial through z^10, in
+// Estrin's order: the first omitted term is below 1e-18 of the result.
+template <class V>
+VOSTREL_FAST_INLINE V ExpMinusOneMedium(V z)
+{
+    const V z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const V low = (1.0 + z * (1.0 / 2)) + z2 * (1.0 / 6 + z * (1.0 / 24));
+    const V mid = (1.0 / 120 + z * (1.0 / 720)) + z2 * (1.0 / 5040 + z * (1.0 / 40320));
+    const V high = 1.0 / 362880 + z * (1.0 / 3628800);
+    return z * ((low + z4 * mid) + z8 * high);
+}
+
+// sin h and 1 - cos h for |h| <= 0.05 by their Taylor polynomials through
+// h^7 and h^8: the first omitted terms are below 2e-18 and 1e-20.
+template <class V>
+VOSTREL_FAST_INLINE void SinVersineTiny(V h, V* sine, V* versine)
+{
+    const V h2 = h * h, h4 = h2 * h2;
+    *sine = h * ((1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040)));
+    *versine = h2 * ((0.5 - h2 * (1.0 / 24)) + h4 * ((1.0 / 720 - h2 * (1.0 / 40320)) + h4 * (1.0 / 3628800)));
+}
+
+// The coefficients of x through x^13 in exp(e atanh x) - 1, e <= 0.1, in
+// Extended rounded to double (models/cone_fast.cpp).
+void ExpAtanhTerms(double e, double terms[13]);
+
+// exp(e atanh(e s)) - 1 = ((1 + e s)/(1 - e s))^(e/2) - 1 for |s| <= 1 and
+// e <= 0.1, by its power series in x = e s through x^13 (terms from
+// ExpAtanhTerms), in Estrin's order: the first omitted term is below 1e-18.
+template <class V>
+VOSTREL_FAST_INLINE V ExpAtanhTerm(const double* c, double e, V s)
+{
+    const V x = e * s, x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+    const V q0 = (c[0] + x * c[1]) + x2 * (c[2] + x * c[3]);
+    const V q1 = (c[4] + x * c[5]) + x2 * (c[6] + x * c[7]);
+    const V q2 = (c[8] + x * c[9]) + x2 * (c[10] + x * c[11]);
+    return x * ((q0 + x4 * q1) + x8 * (q2 + x4 * c[12]));
+}
+
+// sin h and 1 - cos h for |h| <= 0.27 by their Taylor polynomials through
+// h^11 and h^12, in Estrin's order: the first omitted terms are below 7e-18
+// and 2e-19 (4e-20 and 5e-22 for |h| <= 0.18).
+template <class V>
+VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
+{
+    const V h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
+    const V sLow = (1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040));
+    const V vLow = (0.5 - h2 * (1.0 / 24)) + h4 * (1.0 / 720 - h2 * (1.0 / 40320));
+    *sine = h * (sLow + h8 * (1.0 / 362880 - h2 * (1.0 / 39916800)));
+    *versine = h2 * (vLow + h8 * (1.0 / 3628800 - h2 * (1.0 / 479001600)));
 }
 
 // --- Lanes. -------------------------------------------------------------------
@@ -131,35 +183,6 @@ VOSTREL_FAST_INLINE void FastStoreDecidedReals(LaneRegisters& lanes, int first, 
         if (mask[j] == 0) lanes.decided &= ~(1u << (first + j));
 }
 
-// sin x and cos x for |x| <= pi/4, as FastSinCos gives them there (its
-// reduction leaves such an x as it is), without the reduction.
-template <class V>
-VOSTREL_FAST_INLINE void SinCosQuarter(V x, V* sine, V* cosine)
-{
-    const V zero = x - x;
-    *sine = FastSinKernel(x, zero);
-    *cosine = FastCosKernel(x, zero);
-}
-
-// sin and cos of a (within FastSinCos's range) and b (|b| <= pi/4), as
-// FastSinCos gives them: in the scalar form both in one SSE2 pair, in the
-// lane forms b without the reduction, which leaves such a b as it is.
-template <class V>
-VOSTREL_FAST_INLINE void SinCosTwo(V a, V b, V* sinA, V* cosA, V* sinB, V* cosB)
-{
-    if constexpr (sizeof(V) == sizeof(double)) {
-        FastVec2 sine, cosine;
-        FastSinCos(FastVec2{a, b}, &sine, &cosine);
-        *sinA = sine[0];
-        *cosA = cosine[0];
-        *sinB = sine[1];
-        *cosB = cosine[1];
-    } else {
-        FastSinCos(a, sinA, cosA);
-        SinCosQuarter(b, sinB, cosB);
-    }
-}
-
 // FastAtan2(y1, x1) and FastAtan2(y2, x2): in the scalar form both in one
 // SSE2 pair.
 template <class V>
@@ -183,34 +206,57 @@ template <class V>
 VOSTREL_FAST_INLINE void KrovakForwardSums(const KrovakModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
     const KrovakFastConstants& f = m->fast;
-    V sinH, cosH;  // of the latitude's distance from the middle of the box
-    SinCosSmall(phi - f.latMiddle, &sinH, &cosH);
-    const V s = f.sinMiddle * cosH + f.cosMiddle * sinH;
-    // p^(B/2) = sqrt(p) p^((B - 1)/2) for p = tan^2(pi/4 + phi/2), the second
-    // factor near 1 and merged with the ellipsoid's.
-    const V p = (1.0 + s) / (1.0 - s);
-    const V small = f.halfBMinusHalf * FastLog(p) - f.bigB * EllipsoidTerm(f.e, s);
-    const V bigE = f.t0 * FastSqrt(p) * (1.0 + ExpMinusOneSmall(small));
+    // ln E = ln t0 + B atanh(sin phi) - B e atanh(e sin phi), taken from its
+    // value at the box's middle: atanh(s) - atanh(sm) = atanh(x) for
+    // x = (s - sm)/(1 - s sm), |x| <= 0.07 over the box, and E = Em e^delta,
+    // |delta| <= 0.07, by short series without a logarithm.
+    V sinH, versH;  // of the latitude's distance from the middle of the box (|h| <= 2.5 deg)
+    SinVersineTiny(phi - f.latMiddle, &sinH, &versH);
+    const V rise = f.cosMiddle * sinH - f.sinMiddle * versH;  // s - sm
+    const V s = f.sinMiddle + rise;
+    const V x = rise / (1.0 - s * f.sinMiddle);
+    const V x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;  // atanh x through x^13: the first omitted term below 3e-19
+    const V atanhX = x * (((1.0 + x2 * (1.0 / 3)) + x4 * (1.0 / 5 + x2 * (1.0 / 7))) +
+                          x8 * ((1.0 / 9 + x2 * (1.0 / 11)) + x4 * (1.0 / 13)));
+    const V delta = f.bigB * (atanhX - (EllipsoidTerm(f.e, s) - f.ellipsoidMiddle));
+    const V bigE = f.bigEMiddle + f.bigEMiddle * ExpMinusOneMedium(delta);
     const V e2 = bigE * bigE, inverse = 1.0 / (e2 + 1.0);
     const V cosU = 2.0 * bigE * inverse, sinU = (e2 - 1.0) * inverse;
     const V halfV = 0.5 * f.bigB * (f.lambdaO - lambda);
-    V sinHalfV, cosHalfV;
-    SinCosSmall(halfV, &sinHalfV, &cosHalfV);
+    V sinHalfV, versHalfV;  // |V/2| <= 0.13
+    SinVersineSmall(halfV, &sinHalfV, &versHalfV);
+    const V cosHalfV = 1.0 - versHalfV;
     const V g = bigE * f.sinHalfA - f.cosHalfA;
     const V below = 2.0 * inverse * (g * g + 2.0 * f.sinA * bigE * sinHalfV * sinHalfV);  // 1 - sin T
-    const V above = 2.0 - below;                                                         // 1 + sin T
-    const V r = f.r0TanPN * FastExp(f.halfN * FastLog(below / above));
+    const V above = 2.0 - below;                                                          // 1 + sin T
+    // ln(below/above) = ln below - ln 2 - ln(1 - y), y = below/2 <= 0.018 over
+    // the box, ln(1 - y) by its series through y^9 (the first omitted term
+    // below 4e-19): no division before the logarithm.
+    const V y = 0.5 * below, y2 = y * y, y4 = y2 * y2;
+    const V logAbove = y * (((1.0 + y * (1.0 / 2)) + y2 * (1.0 / 3 + y * (1.0 / 4))) +
+                            y4 * (((1.0 / 5 + y * (1.0 / 6)) + y2 * (1.0 / 7 + y * (1.0 / 8))) + y4 * (1.0 / 9)));
+    const V r = f.r0TanPN * ExpShort(f.halfN * ((FastLog(below) - 0.6931471805599453) + logAbove));
     // cos T (sin D, cos D) = (cos U sin V, cos alphaC cos U cos V - sin alphaC
-    // sin U), the second positive over the box (D within +-1 rad, T near
-    // 78.5 deg): D by atan2 without cos T, and (sin D, cos D) by r / cos T.
+    // sin U), the second positive over the box (D within 0.04 to 0.9 rad, T
+    // 74 to 83 deg): D by atan2 of the two times (E^2 + 1), known before the
+    // division, and (sin D, cos D) by r / cos T.
     const V sinV = 2.0 * sinHalfV * cosHalfV, cosV = 1.0 - 2.0 * sinHalfV * sinHalfV;
     const V across = cosU * sinV, along = f.cosA * cosU * cosV - f.sinA * sinU;
+    const V twoE = 2.0 * bigE;
+    // D from the fixed angle dMiddle, the middle of its range: tan(D -
+    // dMiddle) = t, |t| <= 0.45, atan t by FastAtan2's polynomial without its
+    // reduction (an error in D enters damped by 1 - n < 0.02).
+    const V acrossE = twoE * sinV, alongE = f.cosA * twoE * cosV - f.sinA * (e2 - 1.0);
+    const V tanD = (acrossE * f.cosDMiddle - alongE * f.sinDMiddle) / (alongE * f.cosDMiddle + acrossE * f.sinDMiddle);
+    const V zeroD = tanD - tanD;
+    const V angleD = f.dMiddle + FastAtanReduced(tanD, zeroD, zeroD);
     // theta = n D = D - (1 - n) D: (cos D, sin D) turned back by the small
     // angle (1 - n) D, below 0.02 rad.
-    V sinTurn, cosTurn;
-    SinCosSmall(f.oneMinusN * FastAtan2(across, along), &sinTurn, &cosTurn);
+    V sinTurn, versTurn;
+    SinVersineTiny(f.oneMinusN * angleD, &sinTurn, &versTurn);
     const V scale = r * (1.0 / FastSqrt(below * above));  // r / cos T, the division beside r's powers
-    const V cosTheta = along * cosTurn + across * sinTurn, sinTheta = across * cosTurn - along * sinTurn;
+    const V cosTheta = (along - along * versTurn) + across * sinTurn;
+    const V sinTheta = (across - across * versTurn) - along * sinTurn;
     *sumX = scale * cosTheta + m->fn + 0.5;
     *sumY = scale * sinTheta + m->fe + 0.5;
 }
@@ -223,14 +269,27 @@ VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V 
     const KrovakFastConstants& f = m->fast;
     const V xp = x - m->fn, yp = y - m->fe;
     const V rr = xp * xp + yp * yp;
-    const V tanT = f.tanP * FastExp(f.halfInvN * FastLog(f.r0Squared / rr));  // tan(pi/4 + T/2)
+    // tan(pi/4 + T/2) = tanP (r0/r)^(1/n) = tanP (r0/r) e^z, z = (1/n - 1)/2
+    // ln(r0^2/r^2), |z| <= 0.012 over the box: the logarithm's error enters
+    // damped by (1/n - 1)/2 < 0.011.
+    const V radius = FastSqrt(rr), inverseR = 1.0 / radius;
+    const V z = f.halfInvNMinusHalf * (f.lnR0Squared - FastLog(rr));
+    const V tanT = (f.tanPR0 * inverseR) * (1.0 + ExpMinusOneMedium(z));
     // D = theta/n = theta + (1/n - 1) theta: (cos theta, sin theta) turned on
     // by the small angle (1/n - 1) theta, below 0.02 rad.
-    const V inverseR = 1.0 / FastSqrt(rr);
     const V cosTheta = xp * inverseR, sinTheta = yp * inverseR;
-    V sinTurn, cosTurn;
-    SinCosSmall(f.invNMinusOne * FastAtan2(yp, xp), &sinTurn, &cosTurn);
-    const V cosD = cosTheta * cosTurn - sinTheta * sinTurn, sinD = sinTheta * cosTurn + cosTheta * sinTurn;
+    // theta/2 = atan(yp/(r + xp)) from the fixed angle halfThetaMiddle:
+    // tan(theta/2 - halfThetaMiddle) = t, |t| <= 0.25 over the box (theta 0
+    // to 0.98 rad), atan t by FastAtan2's polynomial without its reduction.
+    const V rPlusX = radius + xp;
+    const V tanTheta = (yp * f.cosThetaMiddle - rPlusX * f.sinThetaMiddle) /
+                       (rPlusX * f.cosThetaMiddle + yp * f.sinThetaMiddle);
+    const V zeroTheta = tanTheta - tanTheta;
+    const V theta = 2.0 * (f.thetaMiddle + FastAtanReduced(tanTheta, zeroTheta, zeroTheta));
+    V sinTurn, versTurn;
+    SinVersineTiny(f.invNMinusOne * theta, &sinTurn, &versTurn);
+    const V cosD = (cosTheta - cosTheta * versTurn) - sinTheta * sinTurn;
+    const V sinD = (sinTheta - sinTheta * versTurn) + cosTheta * sinTurn;
     const V t2 = tanT * tanT, inverse = 1.0 / (t2 + 1.0);
     const V sinT = (t2 - 1.0) * inverse, cosT = 2.0 * tanT * inverse;
     const V sinU = f.cosA * sinT - f.sinA * cosT * cosD;
@@ -255,17 +314,21 @@ VOSTREL_FAST_INLINE FastBits<V> KrovakInverseReals(const KrovakModel* m, V x, V 
     // carried as q - S. Its slope, close to e^2 (1 - s^2)/(1 - e^2 s^2), is
     // taken at the start.
     const V half = 0.5 * delta, tau = half + half * half * half * (1.0 / 3);  // tan(delta/2)
-    const V rise0 = tau * (sphere * sphere + 1.0) / (1.0 - sphere * tau);     // q0 - S
-    const V riseNext = sphere * ExpMinusOneSmall(EllipsoidTerm(f.e, s0));
+    // q0 - S = tau (S^2 + 1)/(1 - S tau), carried as top/bottom; the pass
+    // divides by 1 - slope = (1 - e^2)/(1 - e^2 s^2), no division.
+    const V top = tau * (sphere * sphere + 1.0), bottom = 1.0 - sphere * tau;
+    const V riseNext = sphere * ExpAtanhTerm(f.passTerms, f.e, s0);
     const V es = f.e * s0;
-    const V slope = f.e2 * (1.0 - s0 * s0) / (1.0 - es * es);
-    const V rise = rise0 - (rise0 - riseNext) / (1.0 - slope);
+    const V riseTop = top - (top - riseNext * bottom) * ((1.0 - es * es) * f.invOneMinusE2);  // (q - S) bottom
     // phi from its distance to the fixed latitude chiMiddle near the box's
-    // middle: tan((phi - chiMiddle)/2) = (q - Sm)/(1 + q Sm).
-    const V q = sphere + rise;
-    const V t = ((sphere - f.sphereMiddle) + rise) / (1.0 + q * f.sphereMiddle);
+    // middle: tan((phi - chiMiddle)/2) = (q - Sm)/(1 + q Sm), in one division.
+    const V t = ((sphere - f.sphereMiddle) * bottom + riseTop) /
+                (bottom + (sphere * bottom + riseTop) * f.sphereMiddle);
     ok &= FastMaskLess(FastAbs(t), FastConst<V>(0.06));
-    const V latitude = f.chiMiddle + 2.0 * AtanSmall(t);
+    // atan t through t^11 in Estrin's order: the first omitted term below 1e-17.
+    const V a2 = t * t, a4 = a2 * a2, a8 = a4 * a4;
+    const V atanT = t * (((1.0 - a2 * (1.0 / 3)) + a4 * (1.0 / 5 - a2 * (1.0 / 7))) + a8 * (1.0 / 9 - a2 * (1.0 / 11)));
+    const V latitude = f.chiMiddle + 2.0 * atanT;
     ok &= FastMaskFinite(latitude) & FastMaskFinite(longitude);
     *latOut = latitude;
     *lonOut = longitude;
@@ -284,11 +347,13 @@ inline bool ConeVerified(const ConeModel* m)
 }
 const double kConeReach = 10 * 0.017453292519943295;
 
-// The models the ConeAlb kernel was measured for, its forward box's
-// latitudes and its reach in longitude.
+// The models the ConeAlb kernel was measured for (standard parallels at most
+// 30 deg apart, so that the forward box reaches at most 25 deg from its
+// middle), its forward box's latitudes and its reach in longitude.
 inline bool ConeAlbVerified(const ConeAlbModel* m)
 {
-    return m->radius > 0 && m->radius <= 1e7 && (m->n >= 0.3 || m->n <= -0.3);
+    const double span = m->lat1 < m->lat2 ? m->lat2 - m->lat1 : m->lat1 - m->lat2;
+    return m->radius > 0 && m->radius <= 1e7 && (m->n >= 0.3 || m->n <= -0.3) && span <= 30 * 0.017453292519943295;
 }
 inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
 {
@@ -298,18 +363,6 @@ inline void ConeAlbLatitudes(const ConeAlbModel* m, double* low, double* high)
     *high = upper + 10 * degree < 80 * degree ? upper + 10 * degree : 80 * degree;
 }
 const double kConeAlbReach = 15 * 0.017453292519943295;
-
-// sin h and 1 - cos h for |h| <= 0.18 by their Taylor polynomials through
-// h^15 and h^14: the first omitted terms are below 1e-27 and 1e-25.
-template <class V>
-VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
-{
-    const V h2 = h * h;
-    *sine = h * (1.0 - h2 * (1.0 / 6 - h2 * (1.0 / 120 - h2 * (1.0 / 5040 - h2 * (1.0 / 362880 -
-                 h2 * (1.0 / 39916800 - h2 * (1.0 / 6227020800 - h2 * (1.0 / 1307674368000))))))));
-    *versine = h2 * (0.5 - h2 * (1.0 / 24 - h2 * (1.0 / 720 - h2 * (1.0 / 40320 - h2 * (1.0 / 3628800 -
-                     h2 * (1.0 / 479001600 - h2 * (1.0 / 87178291200)))))));
-}
 
 // The Cone forward kernel's two sums of a point inside the box. sin phi
 // from lat0 and h = phi - lat0 (|h| <= 10 deg): the sines of lat0 from
@@ -327,12 +380,12 @@ VOSTREL_FAST_INLINE void ConeForwardSums(const ConeModel* m, V phi, V lambda, V*
     const V rise = cos0 * sinH - sin0 * versH;  // sin phi - sin lat0
     const V s = sin0 + rise, below = below0 - rise, above = above0 + rise;
     const V logRatio = 0.5 * FastLog(m->u0 * m->u0 * below / above) + EllipsoidTerm(m->e, s);  // ln(u0/u)
-    const V rho = m->rho0 * FastExp(m->n * logRatio);
+    const V rho = m->rho0 * ExpShort(m->n * logRatio);
     const V theta = (lambda - m->lon0) * m->n;
-    V sinTheta, cosTheta;
-    SinCosQuarter(theta, &sinTheta, &cosTheta);
+    V sinTheta, versTheta;  // |theta| <= 0.18
+    SinVersineSmall(theta, &sinTheta, &versTheta);
     *sumX = sinTheta * rho + 0.5;
-    *sumY = (0.5 + m->rho0) - cosTheta * rho;
+    *sumY = ((0.5 + m->rho0) - rho) + versTheta * rho;
 }
 
 // The Cone inverse's tolerance (models/cone.cpp), as the tangent of half
@@ -351,8 +404,8 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
 {
     // As the step computes them.
     const V dy = m->rho0 - Y;
-    const V rhoPrime = FastSqrt(dy * dy + X * X);
-    const V T = FastPow(m->rho0 / rhoPrime, FastConst<V>(1 / m->n)) * m->u0;
+    // T = u0 (rho0 / rho')^(1/n) = u0 e^((ln rho0^2 - ln rho'^2) / (2n)), without the square root.
+    const V T = ExpShort(m->halfInvN * (m->lnRho0Squared - FastLog(dy * dy + X * X))) * m->u0;
     V previous = FastConst<V>(m->tan0);  // q of lat0, the step's start
     V s = FastConst<V>((m->tan0 * m->tan0 - 1) / (m->tan0 * m->tan0 + 1));
     V q = previous;
@@ -360,7 +413,7 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     // nothing it keeps), so that a pass waits only for the one before.
     FastBits<V> going = FastMaskEqual(X, X), failed = going ^ going;
     for (int pass = 0; pass < kConeFastPasses; ++pass) {
-        const V next = T * (1.0 + ExpMinusOneSmall(EllipsoidTerm(m->e, s)));
+        const V next = T * (1.0 + ExpAtanhTerm(m->passTerms, m->e, s));
         // tan(|phi - previous| / 2) = |next - previous| / (1 + next previous),
         // compared without the division.
         const V change = FastAbs(next - previous), scale = 1.0 + next * previous;
@@ -376,58 +429,86 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     V thetaPrime, half;  // half = atan q = pi/4 + phi/2
     Atan2Two(X, dy, q, FastConst<V>(1.0), &thetaPrime, &half);
     const V latitude = 2.0 * half - 1.5707963267948966;
-    const V longitude = thetaPrime / m->n + m->lon0;
+    const V longitude = thetaPrime * m->invN + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;
     return ~(failed | going) & FastMaskFinite(latitude) & FastMaskFinite(longitude);
 }
 
-// The ConeAlb forward kernel's two sums of a point inside the box.
+// sin h and 1 - cos h for |h| <= 0.44 (25 deg) by their Taylor polynomials
+// through h^13 and h^14, in Estrin's order: the first omitted terms are
+// below 3e-18 and 8e-20.
+template <class V>
+VOSTREL_FAST_INLINE void SinVersineMiddle(V h, V* sine, V* versine)
+{
+    const V h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
+    const V sLow = (1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040));
+    const V sHigh = (1.0 / 362880 - h2 * (1.0 / 39916800)) + h4 * (1.0 / 6227020800);
+    const V vLow = (0.5 - h2 * (1.0 / 24)) + h4 * (1.0 / 720 - h2 * (1.0 / 40320));
+    const V vHigh = (1.0 / 3628800 - h2 * (1.0 / 479001600)) + h4 * (1.0 / 87178291200);
+    *sine = h * (sLow + h8 * sHigh);
+    *versine = h2 * (vLow + h8 * vHigh);
+}
+
+// The ConeAlb forward kernel's two sums of a point inside the box: sin phi
+// as sin(latMiddle + h) = sinMiddle + (cosMiddle sin h - sinMiddle (1 - cos h)),
+// its change from the middle's carried apart into rho^2 = rhoSqMiddle - 2
+// (change)/n; theta's sin and 1 - cos by their series (|theta| <= 15 deg).
 template <class V>
 VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
     const V theta = (lambda - m->lon0) * m->n;
-    V s, c, sinTheta, cosTheta;
-    SinCosTwo(phi, theta, &s, &c, &sinTheta, &cosTheta);
-    const V rho = FastSqrt(m->cOverNSq - (s * 2.0) / m->n) * m->radius;
+    V sinH, versH, sinTheta, versTheta;
+    SinVersineMiddle(phi - m->latMiddle, &sinH, &versH);
+    SinVersineSmall(theta, &sinTheta, &versTheta);              // |theta| <= 15 deg
+    const V rise = m->cosMiddle * sinH - m->sinMiddle * versH;  // sin phi - sinMiddle
+    const V rho = FastSqrt(m->rhoSqMiddle - rise * m->twoOverN) * m->radius;
     *sumX = sinTheta * rho + 0.5;
-    *sumY = (0.5 + m->rho0) - cosTheta * rho;
+    *sumY = ((0.5 + m->rho0) - rho) + versTheta * rho;
 }
 
 // The ConeAlb inverse kernel's latitude and longitude of a grid point inside
-// the box, asin x as atan2(x, sqrt((1 - x)(1 + x))); the mask of the lanes it
-// decides.
+// the box; the mask of the lanes it decides. The latitude asin x from the
+// box's middle: tan(phi - latMiddle) = t = (x cosMiddle - c sinMiddle)/(c
+// cosMiddle + x sinMiddle), c = sqrt((1 - x)(1 + x)), |t| <= 0.45 over the
+// box; theta'/2 = atan(X/(rho' + dy)), |theta'| <= 0.82 rad (the bound
+// 0.4375 of its tangent); both atans by FastAtan2's polynomial without its
+// reduction, the two quotients by one division. A lane beyond either bound
+// is declined.
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, V Y, V* latOut, V* lonOut)
 {
     const V dy = m->rho0 - Y;
     const V q = dy * dy + X * X;
-    const V sine = (m->cOverNSq - q / (m->radius * m->radius)) * (0.5 * m->n);
-    V thetaPrime, latitude;
-    Atan2Two(X, dy, sine, FastSqrt((1.0 - sine) * (1.0 + sine)), &thetaPrime, &latitude);
-    const V longitude = thetaPrime / m->n + m->lon0;
+    const V sine = (m->cOverNSq - q * m->invRadiusSq) * m->halfN;
+    const V cosine = FastSqrt((1.0 - sine) * (1.0 + sine));
+    const V above = sine * m->cosMiddle - cosine * m->sinMiddle, below = cosine * m->cosMiddle + sine * m->sinMiddle;
+    const V across = FastSqrt(q) + dy;
+    const V inverse = 1.0 / (below * across);
+    const V t = above * across * inverse, half = X * below * inverse;
+    const V zero = t - t;
+    const V latitude = m->latMiddle + FastAtanReduced(t, zero, zero);
+    const V longitude = (2.0 * FastAtanReduced(half, zero, zero)) * m->invN + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;
-    return FastMaskFinite(latitude) & FastMaskFinite(longitude);
+    return FastMaskLess(FastAbs(t), FastConst<V>(0.5)) & FastMaskLess(FastAbs(half), FastConst<V>(0.4375)) &
+           FastMaskFinite(latitude) & FastMaskFinite(longitude);
 }
 
 // A lane kernel `Name` for a record of type Record from `Body<V>(m, lanes,
 // first)`, which runs the lanes `first` on: in AVX2 one FastVec4, else two
 // FastVec2.
-#define VOSTREL_MODEL_LANES(Name, Record, Body)                                      \
-    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) \
-    {                                                                                \
-        Body<FastVec4>(m, lanes, 0);                                                 \
-    }                                                                                \
-    void Name(const void* record, LaneRegisters& lanes)                              \
-    {                                                                                \
-        const Record* m = (const Record*)record;                                     \
-        if (lanes.laneSet == kFastLaneSetAvx2) {                                     \
-            Name##Avx2(m, lanes);                                                    \
-        } else {                                                                     \
-            Body<FastVec2>(m, lanes, 0);                                             \
-            Body<FastVec2>(m, lanes, 2);                                             \
-        }                                                                            \
+#define VOSTREL_MODEL_LANES(Name, Record, Body)                                                                      \
+    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) { Body<FastVec4>(m, lanes, 0); } \
+    void Name(const void* record, LaneRegisters& lanes)                                                              \
+    {                                                                                                                \
+        const Record* m = (const Record*)record;                                                                     \
+        if (lanes.laneSet == kFastLaneSetAvx2) {                                                                     \
+            Name##Avx2(m, lanes);                                                                                    \
+        } else {                                                                                                     \
+            Body<FastVec2>(m, lanes, 0);                                                                             \
+            Body<FastVec2>(m, lanes, 2);                                                                             \
+        }                                                                                                            \
     }
 
 #endif  // VOSTREL_MODELS_FAST_TERMS_H

@@ -4,26 +4,29 @@
 //
 // Forward: the Gauss sphere's latitude U enters only through
 // E = tan(pi/4 + U/2) = t0 ((1 + sin phi)/(1 - sin phi))^(B/2) exp(-B e atanh(e sin phi)),
-// sin U = (E^2 - 1)/(E^2 + 1) and cos U = 2E/(E^2 + 1); the cone's latitude T
-// through 1 - sin T = 2 ((E sin(alphaC/2) - cos(alphaC/2))^2
-// + 2 sin(alphaC) E sin^2(V/2)) / (E^2 + 1), a sum of positive terms, so that
-// cos T and r = r0 tanP^n ((1 - sin T)/(1 + sin T))^(n/2) keep full precision
-// where sin T is near 1. The cone's angle D by atan2 of cos T sin D =
-// cos U sin V and cos T cos D = cos alphaC cos U cos V - sin alphaC sin U,
-// both known before T.
+// taken from its value at the middle of the box by the series of atanh and
+// exp of small arguments (no logarithm); sin U = (E^2 - 1)/(E^2 + 1) and
+// cos U = 2E/(E^2 + 1); the cone's latitude T through 1 - sin T = 2 ((E
+// sin(alphaC/2) - cos(alphaC/2))^2 + 2 sin(alphaC) E sin^2(V/2)) / (E^2 + 1),
+// a sum of positive terms, so that cos T and r = r0 tanP^n ((1 - sin T)/(1 +
+// sin T))^(n/2) keep full precision where sin T is near 1, ln(1 + sin T) by
+// its series. The cone's angle D by the atan of its distance from a fixed
+// middle angle, from cos T sin D = cos U sin V and cos T cos D = cos alphaC
+// cos U cos V - sin alphaC sin U, both known before T.
 //
-// Inverse: tan(pi/4 + T/2) = (r0/r)^(1/n) tanP gives sin T and cos T
-// without an angle; the latitude solves q = S exp(e atanh(e sin phi)) for
-// q = tan(pi/4 + phi/2), S = (tan(pi/4 + U/2)/t0)^(1/B), by two Newton passes
-// from q = S: the step's iteration converges to the same root.
+// Inverse: tan(pi/4 + T/2) = (r0/r)^(1/n) tanP, r0/r times a small
+// exponential, gives sin T and cos T without an angle; the latitude solves q
+// = S exp(e atanh(e sin phi)) for q = tan(pi/4 + phi/2), S = (tan(pi/4 +
+// U/2)/t0)^(1/B), by a start from the series in the conformal latitude and
+// one Newton pass: the step's iteration converges to the same root.
 //
 // The arithmetic is that of the lane kernel (models/fast_terms.h,
-// models/krovak_lanes.cpp), in double, with core/fastmath.h's functions in
-// place of the C library's: each lane gives the scalar kernel's result bit
-// for bit.
+// models/krovak_lanes.cpp), in double, with core/fastmath.h's functions and
+// short series in place of the C library's: each lane gives the scalar
+// kernel's result bit for bit.
 //
 // Measured by the sweep (tests/fastpath/cone_sweep_test.cpp) against the
-// step over the box (10^7 points): the sums differ by at most 4.2e-9 m
+// step over the box (10^6 points): the sums differ by at most 3.0e-9 m
 // forward, the reals by at most 6.7e-16 rad inverse.
 #include <math.h>
 
@@ -90,6 +93,24 @@ void SetUpFastKrovak(KrovakModel* m)
     f.xHigh = national ? m->fn + 1500000 : NAN;
     f.yLow = national ? m->fe + 0 : NAN;
     f.yHigh = national ? m->fe + 1100000 : NAN;
+    // E at the middle of the box in Extended: t0 ((1 + s)/(1 - s))^(B/2) ((1 - e s)/(1 + e s))^(e B/2).
+    const Extended sm = f.sinMiddle;
+    f.bigEMiddle = (double)(m->t0 * ExtPow((1 + sm) / (1 - sm), m->bigB / 2) *
+                            ExtPow((1 - m->e * sm) / (1 + m->e * sm), m->e * m->bigB / 2));
+    f.ellipsoidMiddle = EllipsoidTerm(f.e, f.sinMiddle);
+    f.lnR0Squared = (double)ExtLog(m->r0 * m->r0);
+    f.halfInvNMinusHalf = (double)((1 / m->n - 1) / 2);
+    f.tanPR0 = (double)(m->tanP * m->r0);
+    ExpAtanhTerms(f.e, f.passTerms);
+    f.invOneMinusE2 = (double)(1 / (1 - m->e * m->e));
+    // D is 0.04 to 0.9 rad over the forward box, theta/2 = atan2(Y, X)/2 0
+    // to 0.49 rad over the inverse box (moved by the false origin).
+    f.dMiddle = national ? 0.467 : NAN;
+    f.sinDMiddle = sin(f.dMiddle);
+    f.cosDMiddle = cos(f.dMiddle);
+    f.thetaMiddle = national ? 0.245 : NAN;
+    f.sinThetaMiddle = sin(f.thetaMiddle);
+    f.cosThetaMiddle = cos(f.thetaMiddle);
 }
 
 bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2])

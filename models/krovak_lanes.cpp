@@ -11,7 +11,8 @@ static VOSTREL_FAST_INLINE void KrovakLanes(const KrovakModel* m, LaneRegisters&
     const KrovakFastConstants& f = m->fast;
     if (m->forward != 0) {
         const V phi = FastLoadLanes<V>(lanes.realX, first), lambda = FastLoadLanes<V>(lanes.realY, first);
-        const FastBits<V> inBox = FastMaskWithin(phi, f.latLow, f.latHigh) & FastMaskWithin(lambda, f.lonLow, f.lonHigh);
+        const FastBits<V> inBox = FastMaskWithin(phi, f.latLow, f.latHigh) &
+                                  FastMaskWithin(lambda, f.lonLow, f.lonHigh);
         V sumX, sumY, wholeX, wholeY;
         KrovakForwardSums(m, phi, lambda, &sumX, &sumY);
         const FastBits<V> decided = inBox & FastDecideFloorLanes(sumX, &wholeX) & FastDecideFloorLanes(sumY, &wholeY);

@@ -81,6 +81,10 @@ struct ConeModel {
     double halfNE;    // derived: n * e / 2
     double u0;        // derived: tan(pi/4 + lat0/2) * ((1 - e sin lat0)/(1 + e sin lat0))^(e/2)
     double tan0;      // derived: tan(pi/4 + lat0/2), for the fast kernel (models/cone_fast.cpp)
+    // Derived for the fast kernels (models/cone_fast.cpp): ln rho0^2, 1/(2n),
+    // 1/n, and the coefficients of x through x^13 in exp(e atanh x) - 1.
+    double lnRho0Squared, halfInvN, invN;
+    double passTerms[13];
 };
 
 struct ConeAlbModel {
@@ -93,6 +97,13 @@ struct ConeAlbModel {
     double n;         // derived: cone constant
     double rho0;      // derived: radius of the origin's parallel, latitude (lat1 + lat2)/2
     double cOverNSq;  // derived: (cos^2 lat1 / n + 2 sin lat1) / n
+    // Derived for the fast kernels (models/cone_fast.cpp): the middle of the
+    // forward box's latitudes, its sin and cos, cOverNSq - 2 sinMiddle / n,
+    // 2 / n, 1 / n, n / 2 and 1 / R^2; the forward box's latitudes and the
+    // inverse box's reach, NaN for a model the kernels were not measured for.
+    double latMiddle, sinMiddle, cosMiddle, rhoSqMiddle;
+    double twoOverN, invN, halfN, invRadiusSq;
+    double latLow, latHigh, gridReach;
 };
 
 // The constants of the Krovak fast kernel (models/krovak_fast.cpp) in
@@ -123,6 +134,14 @@ struct KrovakFastConstants {
     double lonLow, lonHigh;
     double xLow, xHigh;  // the inverse box: southing X, metres
     double yLow, yHigh;  // westing Y, metres
+    double bigEMiddle;       // E = tan(pi/4 + U/2) at latMiddle
+    double ellipsoidMiddle;  // e atanh(e sinMiddle), as the kernel's series gives it
+    double lnR0Squared;      // ln r0^2
+    double halfInvNMinusHalf, tanPR0;  // (1/n - 1)/2, tanP r0
+    double passTerms[13];              // exp(e atanh x) - 1 through x^13 (ExpAtanhTerms)
+    double invOneMinusE2;              // 1/(1 - e^2)
+    double dMiddle, sinDMiddle, cosDMiddle;              // the middle of the forward box's cone angles D
+    double thetaMiddle, sinThetaMiddle, cosThetaMiddle;  // the middle of the inverse box's angles theta/2
 };
 
 // Angles stored in degrees as given; the derived constants are those of the
@@ -162,6 +181,9 @@ void LinearSums(const LinearModel& m, int32_t x, int32_t y, long double sums[2])
 bool FastLinearSums(const LinearModel& m, int32_t x, int32_t y, double sums[2]);
 // Fills a Krovak record's fast constants from its other fields (models/krovak_fast.cpp).
 void SetUpFastKrovak(KrovakModel* m);
+// The same for a Cone and a ConeAlb record (models/cone_fast.cpp).
+void SetUpFastCone(ConeModel* m);
+void SetUpFastConeAlb(ConeAlbModel* m);
 // The two sums a forward Cone or ConeAlb step floors (models/cone.cpp): its
 // grid X and Y with the 0.5 of the rounding added, in Extended. The fast
 // kernels' own (models/cone_fast.cpp, models/krovak_fast.cpp), in double,
