@@ -178,6 +178,29 @@ static int RunChainFast(const Relation* relation, WorkRegisters& reg, FpGuard* g
     const int32_t intX = reg.intX, intY = reg.intY;
     const double realX = reg.realX, realY = reg.realY;
     // A text input is kept too: a text step later in the chain may overwrite it.
+    // A chain of one step: where its kernel declines, the step runs on the
+    // pairs as they came (a kernel has no text to write).
+    if (relation->stepCount == 1 && mode == kFastPathOn) {
+        const int32_t inX = reg.intX, inY = reg.intY;
+        const double realInX = reg.realX, realInY = reg.realY;
+        const uint32_t step = relation->steps[0];
+        const uint32_t family = StepFamily(step), index = StepIndex(step);
+        if (family == kFamilySpecial) {
+            if (index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].fast != nullptr &&
+                kSpecialSteps[index].fast(reg))
+                return 1;
+        } else if (family < kMaxFamilies && index < g_module.models[family].count &&
+                   kModelFamilies[family].fast != nullptr &&
+                   kModelFamilies[family].fast(ModelRecord(family, index), reg)) {
+            return 1;
+        }
+        reg.intX = inX;
+        reg.intY = inY;
+        reg.realX = realInX;
+        reg.realY = realInY;
+        if (guard != nullptr) guard->EnterX87();
+        return RunStep(step, reg);
+    }
     const bool textInput = relation->inputKind == kKindText;
     char text[kTextSize];
     if (textInput) memcpy(text, reg.text, sizeof text);
@@ -199,9 +222,10 @@ static int RunChainFast(const Relation* relation, WorkRegisters& reg, FpGuard* g
             const ModelFamilyInfo& info = kModelFamilies[family];
             const void* record = ModelRecord(family, index);
             if (info.fast != nullptr) decided = info.fast(record, reg);
-            // The kinds only where they are wanted: each is a call.
+            // The kinds only where they are wanted: each is a call. A real
+            // output matters only to a later step.
             realInput = decided < 0 && approximate && info.kinds(record, 0) == kKindRealPair;
-            realOutput = decided == 1 && info.kinds(record, 1) == kKindRealPair;
+            realOutput = decided == 1 && i + 1 < relation->stepCount && info.kinds(record, 1) == kKindRealPair;
         }
         if (decided == 1 && mode != kFastPathNeverDecide) {
             approximate = approximate || realOutput;

@@ -47,7 +47,8 @@
 #include "models/fast_terms.h"
 #include "models/models.h"
 
-bool FastConeSums(const void* record, double phi, double lambda, double sums[2])
+// The sums inside the box, false outside it; inlined into the step.
+static VOSTREL_FAST_INLINE bool InBoxConeSums(const void* record, double phi, double lambda, double sums[2])
 {
     const ConeModel* m = (const ConeModel*)record;
     if (!ConeVerified(m)) return false;
@@ -56,13 +57,18 @@ bool FastConeSums(const void* record, double phi, double lambda, double sums[2])
     return true;
 }
 
+bool FastConeSums(const void* record, double phi, double lambda, double sums[2])
+{
+    return InBoxConeSums(record, phi, lambda, sums);
+}
+
 bool FastConeStep(const void* record, WorkRegisters& reg)
 {
     const ConeModel* m = (const ConeModel*)record;
     if (m->forward != 0) {
         double sums[2];
         int32_t x, y;
-        if (!FastConeSums(record, reg.realX, reg.realY, sums)) return false;
+        if (!InBoxConeSums(record, reg.realX, reg.realY, sums)) return false;
         if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
         reg.intX = x;
         reg.intY = y;
@@ -125,12 +131,18 @@ void SetUpFastConeAlb(ConeAlbModel* m)
     m->gridReach = verified ? 0.3 * m->radius : NAN;
 }
 
-bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[2])
+// The sums inside the box, false outside it; inlined into the step.
+static VOSTREL_FAST_INLINE bool InBoxConeAlbSums(const void* record, double phi, double lambda, double sums[2])
 {
     const ConeAlbModel* m = (const ConeAlbModel*)record;
     if (!(phi >= m->latLow && phi <= m->latHigh && fabs(lambda - m->lon0) <= kConeAlbReach)) return false;
     ConeAlbForwardSums(m, phi, lambda, &sums[0], &sums[1]);
     return true;
+}
+
+bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[2])
+{
+    return InBoxConeAlbSums(record, phi, lambda, sums);
 }
 
 bool FastConeAlbStep(const void* record, WorkRegisters& reg)
@@ -139,7 +151,7 @@ bool FastConeAlbStep(const void* record, WorkRegisters& reg)
     if (m->forward != 0) {
         double sums[2];
         int32_t x, y;
-        if (!FastConeAlbSums(record, reg.realX, reg.realY, sums)) return false;
+        if (!InBoxConeAlbSums(record, reg.realX, reg.realY, sums)) return false;
         if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
         reg.intX = x;
         reg.intY = y;

@@ -113,13 +113,19 @@ void SetUpFastKrovak(KrovakModel* m)
     f.cosThetaMiddle = cos(f.thetaMiddle);
 }
 
-bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2])
+// The sums inside the box, false outside it; inlined into the step.
+static VOSTREL_FAST_INLINE bool InBoxKrovakSums(const void* record, double phi, double lambda, double sums[2])
 {
     const KrovakModel* m = (const KrovakModel*)record;
     const KrovakFastConstants& f = m->fast;
     if (!(phi >= f.latLow && phi <= f.latHigh && lambda >= f.lonLow && lambda <= f.lonHigh)) return false;
     KrovakForwardSums(m, phi, lambda, &sums[0], &sums[1]);
     return true;
+}
+
+bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2])
+{
+    return InBoxKrovakSums(record, phi, lambda, sums);
 }
 
 bool FastKrovakStep(const void* record, WorkRegisters& reg)
@@ -129,7 +135,7 @@ bool FastKrovakStep(const void* record, WorkRegisters& reg)
     if (m->forward != 0) {
         double sums[2];
         int32_t x, y;
-        if (!FastKrovakSums(record, reg.realX, reg.realY, sums)) return false;
+        if (!InBoxKrovakSums(record, reg.realX, reg.realY, sums)) return false;
         if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
         reg.intX = x;
         reg.intY = y;
