@@ -178,11 +178,9 @@ static int RunChainFast(const Relation* relation, WorkRegisters& reg, FpGuard* g
     const int32_t intX = reg.intX, intY = reg.intY;
     const double realX = reg.realX, realY = reg.realY;
     // A text input is kept too: a text step later in the chain may overwrite it.
-    // A chain of one step: where its kernel declines, the step runs on the
-    // pairs as they came (a kernel has no text to write).
+    // A chain of one step: a kernel that declines leaves the registers as
+    // they were (the equivalence sweeps check it), so the step runs on them.
     if (relation->stepCount == 1 && mode == kFastPathOn) {
-        const int32_t inX = reg.intX, inY = reg.intY;
-        const double realInX = reg.realX, realInY = reg.realY;
         const uint32_t step = relation->steps[0];
         const uint32_t family = StepFamily(step), index = StepIndex(step);
         if (family == kFamilySpecial) {
@@ -194,10 +192,6 @@ static int RunChainFast(const Relation* relation, WorkRegisters& reg, FpGuard* g
                    kModelFamilies[family].fast(ModelRecord(family, index), reg)) {
             return 1;
         }
-        reg.intX = inX;
-        reg.intY = inY;
-        reg.realX = realInX;
-        reg.realY = realInY;
         if (guard != nullptr) guard->EnterX87();
         return RunStep(step, reg);
     }

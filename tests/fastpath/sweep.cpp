@@ -93,6 +93,9 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
             fastOut[j] = fast;
             ++r.points;
             if (!decided) {
+                // A kernel that declines leaves the registers as they were:
+                // the engine runs the step on them.
+                if (memcmp(&fast, &inputs[j], sizeof fast) != 0) ++r.wroteOnDecline;
                 if (inBox) ++r.declinedBox;
                 continue;
             }
@@ -167,6 +170,7 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
         total.declinedBox += s.report.declinedBox;
         total.mismatches += s.report.mismatches;
         total.outsideDecided += s.report.outsideDecided;
+        total.wroteOnDecline += s.report.wroteOnDecline;
         total.laneMismatches += s.report.laneMismatches;
         total.largestSumError = std::max(total.largestSumError, s.report.largestSumError);
         total.largestRealError = std::max(total.largestRealError, s.report.largestRealError);
@@ -183,6 +187,7 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
 
     EXPECT_EQ(total.mismatches, 0u) << k.name << ": first at point " << firstMismatch;
     EXPECT_EQ(total.outsideDecided, 0u) << k.name << ": decided outside its box";
+    EXPECT_EQ(total.wroteOnDecline, 0u) << k.name << ": wrote registers where it declined";
     EXPECT_EQ(total.laneMismatches, 0u) << k.name << ": lanes that differ from the kernel";
     EXPECT_LE(total.largestSumError, kFastMargin / 25) << k.name;
     EXPECT_LE(total.largestRealError, kFastRealTolerance) << k.name;

@@ -50,6 +50,7 @@ struct SweepReport {
     uint64_t declinedBox;  // points inside the box the kernel declined
     uint64_t mismatches;   // decided points whose outputs differ beyond the tolerance
     uint64_t outsideDecided;  // decided points outside the box
+    uint64_t wroteOnDecline;  // declined points whose registers the kernel changed
     uint64_t laneMismatches;  // lanes that differ from the kernel, in decision or output
     double largestSumError;   // the largest |fast sum - exact sum| seen, grid units
     double largestRealError;  // the largest real output difference, radians
