@@ -258,10 +258,11 @@ int main(int argc, char** argv)
     RegisterStepBenchmarks();
     RegisterChainBenchmarks();
     RegisterProjBenchmarks();
-    RegisterLoadBenchmarks();
     RegisterRegisterBenchmarks();
     RegisterGuardBenchmarks();
     RegisterFastMathBenchmarks();
+    // Last: loading detaches the configuration the others convert along.
+    RegisterLoadBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
