@@ -196,13 +196,13 @@ void PrintTables(FILE* out)
             fprintf(out, " - |\n");
     }
 
-
     fprintf(out, "\n### Steps alone (ns per point)\n\n| step | extended | fast kernel |\n|---|---:|---:|\n");
     for (const auto& r : g_results) {
         const bool step = r.first.rfind("Step/", 0) == 0, model = r.first.rfind("Model/", 0) == 0;
         if (!step && !model) continue;
         const Result* kernel = Find((step ? "Kernel/" : "ModelKernel/") + r.first.substr(r.first.find('/') + 1));
-        fprintf(out, "| %s | %s | %s |\n", r.first.c_str(), Nanoseconds(&r.second).c_str(), Nanoseconds(kernel).c_str());
+        fprintf(out, "| %s | %s | %s |\n", r.first.c_str(), Nanoseconds(&r.second).c_str(),
+                Nanoseconds(kernel).c_str());
     }
 
     fprintf(out, "\n### Loading\n\n| store | relations | attach (ms) | ns per relation | ns per n log2 n | "

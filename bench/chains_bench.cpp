@@ -72,8 +72,7 @@ std::shared_ptr<ChainInputs> MakeInputs(const BenchChain& chain, const Relation*
     return in;
 }
 
-void RunChainNumbers(benchmark::State& state, const BenchChain* chain, std::shared_ptr<ChainInputs> in,
-                     uint32_t mode)
+void RunChainNumbers(benchmark::State& state, const BenchChain* chain, std::shared_ptr<ChainInputs> in, uint32_t mode)
 {
     // The fast path's mode for this run only (the library reads it at attach).
     struct ModeForRun {

@@ -47,9 +47,12 @@ static uint32_t ReadFastPathMode(void)
     }
     char value[16];
     if (PlatformGetEnvironmentVariable(kFastPathVariable, value, sizeof value) != 0) {
-        if (strcmp(value, "exact") == 0) mode = kFastPathExact;
-        else if (strcmp(value, "never-decide") == 0) mode = kFastPathNeverDecide;
-        else if (strcmp(value, "on") == 0) mode = kFastPathOn;
+        if (strcmp(value, "exact") == 0)
+            mode = kFastPathExact;
+        else if (strcmp(value, "never-decide") == 0)
+            mode = kFastPathNeverDecide;
+        else if (strcmp(value, "on") == 0)
+            mode = kFastPathOn;
     }
     return mode;
 }

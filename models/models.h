@@ -113,33 +113,33 @@ struct ConeAlbModel {
 // inverse (moved by the false origin); NaN for any other model, so that the
 // kernel declines every point.
 struct KrovakFastConstants {
-    double e, e2;               // first eccentricity and its square
-    double c2, c4, c6, c8;      // the series of the latitude in the conformal latitude
-    double bigB, invB;          // B, 1/B
-    double halfBMinusHalf;      // (B - 1)/2
-    double invBMinusOne;        // 1/B - 1
-    double t0, lambdaO;         // t0 and the longitude of origin, radians
-    double n, invNMinusOne;     // n, 1/n - 1
-    double halfN, halfInvN;     // n/2, 1/(2n)
-    double oneMinusN;           // 1 - n
-    double r0Squared;           // r0^2
-    double r0TanPN, tanP;       // r0 tanP^n, tanP
-    double cosA, sinA;          // cos and sin of alphaC
-    double sinHalfA, cosHalfA;  // sin and cos of alphaC/2
+    double e, e2;                 // first eccentricity and its square
+    double c2, c4, c6, c8;        // the series of the latitude in the conformal latitude
+    double bigB, invB;            // B, 1/B
+    double halfBMinusHalf;        // (B - 1)/2
+    double invBMinusOne;          // 1/B - 1
+    double t0, lambdaO;           // t0 and the longitude of origin, radians
+    double n, invNMinusOne;       // n, 1/n - 1
+    double halfN, halfInvN;       // n/2, 1/(2n)
+    double oneMinusN;             // 1 - n
+    double r0Squared;             // r0^2
+    double r0TanPN, tanP;         // r0 tanP^n, tanP
+    double cosA, sinA;            // cos and sin of alphaC
+    double sinHalfA, cosHalfA;    // sin and cos of alphaC/2
     double latMiddle;             // the middle of the forward box's latitudes
     double sinMiddle, cosMiddle;  // its sin and cos
     double sphereMiddle;          // Sm = tan(pi/4 + 49.3 deg/2), near the inverse box's middle
     double chiMiddle;             // 2 atan(Sm) - pi/2
-    double latLow, latHigh;     // the forward box, radians
+    double latLow, latHigh;       // the forward box, radians
     double lonLow, lonHigh;
-    double xLow, xHigh;  // the inverse box: southing X, metres
-    double yLow, yHigh;  // westing Y, metres
-    double bigEMiddle;       // E = tan(pi/4 + U/2) at latMiddle
-    double ellipsoidMiddle;  // e atanh(e sinMiddle), as the kernel's series gives it
-    double lnR0Squared;      // ln r0^2
-    double halfInvNMinusHalf, tanPR0;  // (1/n - 1)/2, tanP r0
-    double passTerms[13];              // exp(e atanh x) - 1 through x^13 (ExpAtanhTerms)
-    double invOneMinusE2;              // 1/(1 - e^2)
+    double xLow, xHigh;                                  // the inverse box: southing X, metres
+    double yLow, yHigh;                                  // westing Y, metres
+    double bigEMiddle;                                   // E = tan(pi/4 + U/2) at latMiddle
+    double ellipsoidMiddle;                              // e atanh(e sinMiddle), as the kernel's series gives it
+    double lnR0Squared;                                  // ln r0^2
+    double halfInvNMinusHalf, tanPR0;                    // (1/n - 1)/2, tanP r0
+    double passTerms[13];                                // exp(e atanh x) - 1 through x^13 (ExpAtanhTerms)
+    double invOneMinusE2;                                // 1/(1 - e^2)
     double dMiddle, sinDMiddle, cosDMiddle;              // the middle of the forward box's cone angles D
     double thetaMiddle, sinThetaMiddle, cosThetaMiddle;  // the middle of the inverse box's angles theta/2
 };
@@ -227,10 +227,10 @@ bool IsForwardWord(const char* word, size_t length);
 // scanned items (the stored fields in store order, then the derived fields,
 // in their order), and the step, defined in the family's own file.
 #define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes) \
-    void SetUp(void* record, const ModelItems& items);                                   \
-    uint16_t Kinds(const void* record, int side);                                        \
-    int Run(const void* record, WorkRegisters& reg);                                     \
-    bool Fast(const void* record, WorkRegisters& reg);                             \
+    void SetUp(void* record, const ModelItems& items);                                          \
+    uint16_t Kinds(const void* record, int side);                                               \
+    int Run(const void* record, WorkRegisters& reg);                                            \
+    bool Fast(const void* record, WorkRegisters& reg);                                          \
     void Lanes(const void* record, LaneRegisters& lanes);
 #include "models/families.def"
 #undef MODEL_FAMILY

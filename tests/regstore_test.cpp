@@ -208,8 +208,9 @@ TEST(RegStore, RemembersLinesOfAKeyOfManyValues)
 {
     std::string text = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Test]\n";  // lines 1 and 2
     const int count = 300;
-    for (int i = count - 1; i >= 0; --i) text += "\"m" + std::to_string(i * 2) + "\"=\"x\"\n";  // line 3 + (count - 1 - i)
-    text += "\"M10\"=\"again\"\n";  // line 3 + count: m10's last assignment
+    for (int i = count - 1; i >= 0; --i)
+        text += "\"m" + std::to_string(i * 2) + "\"=\"x\"\n";  // line 3 + (count - 1 - i)
+    text += "\"M10\"=\"again\"\n";                             // line 3 + count: m10's last assignment
     StoreScope scope(text);
     for (int i = 0; i < count; ++i) {
         const uint32_t line = i == 5 ? 3u + count : 3u + (uint32_t)(count - 1 - i);

@@ -77,9 +77,12 @@ MODEL_ROW(High75F, ConeModel, Cone(6378137, 6356752.314245, 75, 40, true), RunCo
 MODEL_ROW(High75I, ConeModel, Cone(6378137, 6356752.314245, 75, 40, false), RunConeStep, FastConeStep, LanesConeStep)
 MODEL_ROW(AlbF, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, true), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
 MODEL_ROW(AlbI, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, false), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
-MODEL_ROW(AlbSouthF, ConeAlbModel, ConeAlb(6371000, -29.5, -45.5, 20, true), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
-MODEL_ROW(BenchAlbF, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, true), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
-MODEL_ROW(BenchAlbI, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, false), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
+MODEL_ROW(AlbSouthF, ConeAlbModel, ConeAlb(6371000, -29.5, -45.5, 20, true), RunConeAlbStep, FastConeAlbStep,
+          LanesConeAlbStep)
+MODEL_ROW(BenchAlbF, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, true), RunConeAlbStep, FastConeAlbStep,
+          LanesConeAlbStep)
+MODEL_ROW(BenchAlbI, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, false), RunConeAlbStep, FastConeAlbStep,
+          LanesConeAlbStep)
 MODEL_ROW(KrovakF, KrovakModel, Krovak(0, 0, true), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
 MODEL_ROW(KrovakI, KrovakModel, Krovak(0, 0, false), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
 MODEL_ROW(ShiftedF, KrovakModel, Krovak(-5000000, -1000000, true), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
@@ -130,12 +133,12 @@ SUMS_ROW(ShiftedF, KrovakSums, FastKrovakSums)
         fn + 750000.0, fn + 1500000.0, fe + 0.0, fe + 1100000.0 \
     }
 
-#define FORWARD(Id, box)                                                                          \
-    {                                                                                             \
+#define FORWARD(Id, box)                                                                                     \
+    {                                                                                                        \
 #Id, kKindRealPair, kKindIntPair, box, Step##Id, Kernel##Id, StepSums##Id, KernelSums##Id, Lanes##Id \
     }
-#define INVERSE(Id, box)                                                              \
-    {                                                                                 \
+#define INVERSE(Id, box)                                                                         \
+    {                                                                                            \
 #Id, kKindIntPair, kKindRealPair, box, Step##Id, Kernel##Id, nullptr, nullptr, Lanes##Id \
     }
 

@@ -18,8 +18,10 @@ void SetModeVariable(const char* value)
 #ifdef _WIN32
     _putenv_s("VOSTREL_FASTPATH", value != nullptr ? value : "");
 #else
-    if (value != nullptr) setenv("VOSTREL_FASTPATH", value, 1);
-    else unsetenv("VOSTREL_FASTPATH");
+    if (value != nullptr)
+        setenv("VOSTREL_FASTPATH", value, 1);
+    else
+        unsetenv("VOSTREL_FASTPATH");
 #endif
 }
 

@@ -42,8 +42,10 @@ void PointAt(const SweepKernel& k, uint64_t i, uint64_t n, double* x, double* y)
     *x = k.box[0] - 0.1 * width + 1.2 * width * SweepUnit(r1);
     *y = k.box[2] - 0.1 * height + 1.2 * height * SweepUnit(r2);
     if (*x >= k.box[0] && *x <= k.box[1] && *y >= k.box[2] && *y <= k.box[3]) {
-        if (r1 & 1) *x = (r1 & 2) ? k.box[0] - 0.1 * width * SweepUnit(r2) : k.box[1] + 0.1 * width * SweepUnit(r2);
-        else *y = (r1 & 2) ? k.box[2] - 0.1 * height * SweepUnit(r2) : k.box[3] + 0.1 * height * SweepUnit(r2);
+        if (r1 & 1)
+            *x = (r1 & 2) ? k.box[0] - 0.1 * width * SweepUnit(r2) : k.box[1] + 0.1 * width * SweepUnit(r2);
+        else
+            *y = (r1 & 2) ? k.box[2] - 0.1 * height * SweepUnit(r2) : k.box[3] + 0.1 * height * SweepUnit(r2);
     }
 }
 
@@ -116,8 +118,8 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
                 double fastSums[2];
                 if (k.exactSums(inputs[j], exactSums) && k.fastSums(inputs[j], fastSums))
                     for (int m = 0; m < 2; ++m)
-                        r.largestSumError =
-                            std::max(r.largestSumError, (double)fabsl((long double)fastSums[m] - exactSums[m]));
+                        r.largestSumError = std::max(r.largestSumError,
+                                                     (double)fabsl((long double)fastSums[m] - exactSums[m]));
             }
         }
         if (k.lanes == nullptr || points != kFastLanes) continue;

@@ -45,10 +45,10 @@ struct SweepKernel {
 
 // What one sweep saw.
 struct SweepReport {
-    uint64_t points;       // inputs tried, box and ring
-    uint64_t decided;      // points the kernel decided
-    uint64_t declinedBox;  // points inside the box the kernel declined
-    uint64_t mismatches;   // decided points whose outputs differ beyond the tolerance
+    uint64_t points;          // inputs tried, box and ring
+    uint64_t decided;         // points the kernel decided
+    uint64_t declinedBox;     // points inside the box the kernel declined
+    uint64_t mismatches;      // decided points whose outputs differ beyond the tolerance
     uint64_t outsideDecided;  // decided points outside the box
     uint64_t wroteOnDecline;  // declined points whose registers the kernel changed
     uint64_t laneMismatches;  // lanes that differ from the kernel, in decision or output
