@@ -142,4 +142,20 @@ VOSTREL_FAST_INLINE void FastStoreDecidedInts(LaneRegisters& lanes, int first, F
         }                                                                                        \
     }
 
+// A lane kernel `Name` for a record of type Record from `Body<V>(m, lanes,
+// first)`, which runs the lanes `first` on: in AVX2 one FastVec4, else two
+// FastVec2.
+#define VOSTREL_MODEL_LANES(Name, Record, Body)                                                                      \
+    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) { Body<FastVec4>(m, lanes, 0); } \
+    void Name(const void* record, LaneRegisters& lanes)                                                              \
+    {                                                                                                                \
+        const Record* m = (const Record*)record;                                                                     \
+        if (lanes.laneSet == kFastLaneSetAvx2) {                                                                     \
+            Name##Avx2(m, lanes);                                                                                    \
+        } else {                                                                                                     \
+            Body<FastVec2>(m, lanes, 0);                                                                             \
+            Body<FastVec2>(m, lanes, 2);                                                                             \
+        }                                                                                                            \
+    }
+
 #endif  // VOSTREL_CORE_FASTPATH_H

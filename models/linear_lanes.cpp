@@ -7,20 +7,12 @@
 
 namespace {
 
-VOSTREL_FAST_AVX2 void SumsAvx2(const LinearModel& m, LaneRegisters& lanes)
+template <class V>
+VOSTREL_FAST_INLINE void LinearLanes(const LinearModel* m, LaneRegisters& lanes, int first)
 {
-    linear_sums::SumLanes<FastVec4>(m, lanes, 0);
+    linear_sums::SumLanes<V>(*m, lanes, first);
 }
 
 }  // namespace
 
-void LanesLinearStep(const void* record, LaneRegisters& lanes)
-{
-    const LinearModel& m = *(const LinearModel*)record;
-    if (lanes.laneSet == kFastLaneSetAvx2) {
-        SumsAvx2(m, lanes);
-    } else {
-        linear_sums::SumLanes<FastVec2>(m, lanes, 0);
-        linear_sums::SumLanes<FastVec2>(m, lanes, 2);
-    }
-}
+VOSTREL_MODEL_LANES(LanesLinearStep, LinearModel, LinearLanes)
