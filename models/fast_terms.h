@@ -467,14 +467,32 @@ VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lamb
     *sumY = ((0.5 + m->rho0) - rho) + versTheta * rho;
 }
 
+// atan t for |t| <= 7/16 (a little beyond is fine): FastAtanReduced's
+// polynomial, its two halves in w = t^4 taken in Estrin's order rather than
+// Horner's, which shortens the chain one point waits for; within an ulp of
+// FastAtanReduced.
+template <class V>
+VOSTREL_FAST_INLINE V AtanShort(V t)
+{
+    const V z = t * t;
+    const V w = z * z;
+    const V w2 = w * w, w4 = w2 * w2;
+    const V s1 = z * ((0x1.555555555550dp-2 + w * 0x1.24924920083ffp-3) +
+                      w2 * (0x1.745cdc54c206ep-4 + w * 0x1.10d66a0d03d51p-4) +
+                      w4 * (0x1.97b4b24760debp-5 + w * 0x1.0ad3ae322da11p-6));
+    const V s2 = w * ((-0x1.999999998ebc4p-3 + w * -0x1.c71c6fe231671p-4) +
+                      w2 * (-0x1.3b0f2af749a6dp-4 + w * -0x1.dde2d52defd9ap-5) + w4 * -0x1.2b4442c6a6c2fp-5);
+    return t - t * (s1 + s2);
+}
+
 // The ConeAlb inverse kernel's latitude and longitude of a grid point inside
 // the box; the mask of the lanes it decides. The latitude asin x from the
 // box's middle: tan(phi - latMiddle) = t = (x cosMiddle - c sinMiddle)/(c
 // cosMiddle + x sinMiddle), c = sqrt((1 - x)(1 + x)), |t| <= 0.45 over the
 // box; theta'/2 = atan(X/(rho' + dy)), |theta'| <= 0.82 rad (the bound
 // 0.4375 of its tangent); both atans by FastAtan2's polynomial without its
-// reduction, the two quotients by one division. A lane beyond either bound
-// is declined.
+// reduction (AtanShort), the two quotients by two divisions side by side. A
+// lane beyond either bound is declined.
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, V Y, V* latOut, V* lonOut)
 {
@@ -484,11 +502,9 @@ VOSTREL_FAST_INLINE FastBits<V> ConeAlbInverseReals(const ConeAlbModel* m, V X, 
     const V cosine = FastSqrt((1.0 - sine) * (1.0 + sine));
     const V above = sine * m->cosMiddle - cosine * m->sinMiddle, below = cosine * m->cosMiddle + sine * m->sinMiddle;
     const V across = FastSqrt(q) + dy;
-    const V inverse = 1.0 / (below * across);
-    const V t = above * across * inverse, half = X * below * inverse;
-    const V zero = t - t;
-    const V latitude = m->latMiddle + FastAtanReduced(t, zero, zero);
-    const V longitude = (2.0 * FastAtanReduced(half, zero, zero)) * m->invN + m->lon0;
+    const V t = above / below, half = X / across;  // two divisions side by side
+    const V latitude = m->latMiddle + AtanShort(t);
+    const V longitude = (2.0 * AtanShort(half)) * m->invN + m->lon0;
     *latOut = latitude;
     *lonOut = longitude;
     return FastMaskLess(FastAbs(t), FastConst<V>(0.5)) & FastMaskLess(FastAbs(half), FastConst<V>(0.4375)) &
