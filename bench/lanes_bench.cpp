@@ -25,17 +25,6 @@ namespace {
 
 const size_t kPoints = 1024;
 
-template <class Record>
-Record MakeRecord(void (*setUp)(void*, const ModelItems&), std::initializer_list<double> numbers)
-{
-    Record record{};
-    ModelItems items{};
-    int i = 0;
-    for (double n : numbers) items.numbers[i++] = n;
-    setUp(&record, items);
-    return record;
-}
-
 struct Points {
     std::vector<double> lat, lon;
     std::vector<int32_t> x, y;
@@ -124,13 +113,13 @@ void RunKernel(benchmark::State& state, bool (*fast)(const void*, WorkRegisters&
     if (decided != kPoints) state.SetLabel(std::to_string(kPoints - decided) + " declined");
 }
 
-const HelmertModel kHelmert = MakeRecord<HelmertModel>(SetUpHelmertModel,
-                                                       {6378137, 6356752.314245, 6377397.155, 6356078.962818, -570.8,
-                                                        -85.7, -462.8, -3.56, -4.998, -1.587, -5.261});
-const DeltaModel kDelta = MakeRecord<DeltaModel>(SetUpDeltaModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245,
-                                                                   -146.414, 507.337, 680.507});
-const LinearModel kLinear = MakeRecord<LinearModel>(SetUpLinearModel,
-                                                    {0.99996, 0.0123, -0.0123, 0.99996, 1100000.25, -600000});
+const HelmertModel kHelmert = MakeModelRecord<HelmertModel>(SetUpHelmertModel,
+                                                            {6378137, 6356752.314245, 6377397.155, 6356078.962818,
+                                                             -570.8, -85.7, -462.8, -3.56, -4.998, -1.587, -5.261});
+const DeltaModel kDelta = MakeModelRecord<DeltaModel>(SetUpDeltaModel, {6377397.155, 6356078.962818, 6378137,
+                                                                        6356752.314245, -146.414, 507.337, 680.507});
+const LinearModel kLinear = MakeModelRecord<LinearModel>(SetUpLinearModel,
+                                                         {0.99996, 0.0123, -0.0123, 0.99996, 1100000.25, -600000});
 
 void RegisterFamily(const char* family, bool (*fast)(const void*, WorkRegisters&),
                     void (*lanesKernel)(const void*, LaneRegisters&), const void* record)

@@ -1,6 +1,6 @@
 // What the National Grid and WGS84 kernels share between their scalar form
 // (builtin/natgrid_fast.cpp, wgs84_fast.cpp) and their lane form
-// (natgrid_lanes.cpp, wgs84_lanes.cpp): the box tests as masks, |x|, and the
+// (natgrid_lanes.cpp, wgs84_lanes.cpp): the box tests as masks and the
 // lanes' loads and stores. Every template is over the lane type of
 // core/fastmath.h and always inlined.
 #ifndef VOSTREL_BUILTIN_GRID_LANES_H
@@ -12,17 +12,6 @@
 
 #include "core/fastmath.h"
 #include "core/fastpath.h"
-
-// |x|.
-template <class V>
-VOSTREL_FAST_INLINE V GridAbs(V x)
-{
-    if constexpr (sizeof(V) == sizeof(double)) {
-        return fabs(x);
-    } else {
-        return FastFromBits<V>(FastToBits(x) & ~kFastSignBit);
-    }
-}
 
 // The square root, correctly rounded: the C library's for a double (the
 // compiler schedules it with the rest), FastSqrt for lanes.

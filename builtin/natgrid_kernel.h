@@ -127,8 +127,8 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
         ok = FastMaskEqual(arc, arc);  // all ones but NaN
         FastBits<V> going = ok;
         for (int passes = 0;; ++passes) {
-            const V size = GridAbs(residual);
-            ok &= ~FastMaskLess(GridAbs(size - limit), margin);
+            const V size = FastAbs(residual);
+            ok &= ~FastMaskLess(FastAbs(size - limit), margin);
             going &= FastMaskLess(limit, size);
             if (passes == kMaxPasses) {
                 ok &= ~going;
@@ -136,7 +136,7 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
             }
             if (GridMaskNone<V>(going & ok)) break;
             shift = FastSelect<V>(going, shift + residual * kInvAF0, shift);
-            ok &= ~(going & ~FastMaskLess(GridAbs(shift), maxShift));
+            ok &= ~(going & ~FastMaskLess(FastAbs(shift), maxShift));
             residual = FastSelect<V>(going, residualE - shift * (m1 + shift * (m2 + shift * m3)), residual);
         }
     }

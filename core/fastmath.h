@@ -122,6 +122,18 @@ VOSTREL_FAST_INLINE V FastSelect(FastBits<V> mask, V a, V b)
 }
 
 const uint64_t kFastSignBit = 0x8000000000000000ull;
+
+// |x|: for one point the instruction's own, for lanes without its sign bits
+// (the same bits).
+template <class V>
+VOSTREL_FAST_INLINE V FastAbs(V x)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        return __builtin_fabs(x);
+    } else {
+        return FastFromBits<V>(FastToBits(x) & ~kFastSignBit);
+    }
+}
 // Added and subtracted again, rounds a value below 2^51 to the nearest
 // integer and leaves that integer in the low bits of the sum's significand.
 const double kFastShifter = 0x1.8p52;

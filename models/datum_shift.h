@@ -96,7 +96,7 @@ VOSTREL_FAST_INLINE void QuarterSinCos(V x, V* s, V* c)
 template <class V>
 VOSTREL_FAST_INLINE void SinCos(V x, V* s, V* c)
 {
-    const V a = LaneAbs(x);
+    const V a = FastAbs(x);
     V sa, ca;
     if constexpr (kOnePoint<V>) {
         if (a <= 0.7853981633974483) {
@@ -136,7 +136,7 @@ VOSTREL_FAST_INLINE FastBits<V> SmallTurn(V along, V t)
         return along > 0 && along <= DBL_MAX && fabs(t) <= kSmallTurn ? ~0ull : 0;
     } else {
         return FastMaskLess(FastConst<V>(0.0), along) & LaneMaskNotAbove(along, FastConst<V>(DBL_MAX)) &
-               LaneMaskNotAbove(LaneAbs(t), FastConst<V>(kSmallTurn));
+               LaneMaskNotAbove(FastAbs(t), FastConst<V>(kSmallTurn));
     }
 }
 
@@ -168,8 +168,8 @@ VOSTREL_FAST_INLINE FastBits<V> ShiftPoints(const Shift& m, V phi, V lambda, V* 
         if (!(fabs(phi) <= kLatLimit && fabs(lambda) <= kPi)) return 0;
         ok = ~0ull;
     } else {
-        ok = LaneMaskNotAbove(LaneAbs(phi), FastConst<V>(kLatLimit)) &
-             LaneMaskNotAbove(LaneAbs(lambda), FastConst<V>(kPi));
+        ok = LaneMaskNotAbove(FastAbs(phi), FastConst<V>(kLatLimit)) &
+             LaneMaskNotAbove(FastAbs(lambda), FastConst<V>(kPi));
     }
     V sinPhi, cosPhi, sinLambda, cosLambda;
     SinCos(phi, &sinPhi, &cosPhi);
@@ -224,7 +224,7 @@ VOSTREL_FAST_INLINE FastBits<V> ShiftPoints(const Shift& m, V phi, V lambda, V* 
             *lambdaOut = lambda2;
     } else {
         ok &= SmallTurn(phiAlong, tPhi);
-        ok &= FastMaskLess(FastConst<V>(kSeam), LaneAbs(LaneAbs(lambda2) - kPi));
+        ok &= FastMaskLess(FastConst<V>(kSeam), FastAbs(FastAbs(lambda2) - kPi));
         const FastBits<V> east = FastMaskLess(FastConst<V>(kPi), lambda2);
         const FastBits<V> west = FastMaskLess(lambda2, FastConst<V>(-kPi));
         V wrapped = FastSelect<V>(east, (lambda2 - kTwoPiHi) - kTwoPiLo, lambda2);

@@ -122,13 +122,6 @@ VOSTREL_FAST_INLINE void SinVersineSmall(V h, V* sine, V* versine)
 
 // --- Lanes. -------------------------------------------------------------------
 
-// |x|, without a branch.
-template <class V>
-VOSTREL_FAST_INLINE V FastAbs(V x)
-{
-    return FastFromBits<V>(FastToBits(x) & ~kFastSignBit);
-}
-
 // All ones in the lanes where x is finite (not a NaN or an infinity).
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> FastMaskFinite(V x)

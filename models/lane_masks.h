@@ -10,17 +10,6 @@
 #include "core/fastmath.h"
 #include "core/fastpath.h"
 
-// |x| (for one point the instruction's own, which stays in the SSE unit).
-template <class V>
-VOSTREL_FAST_INLINE V LaneAbs(V x)
-{
-    if constexpr (sizeof(V) == sizeof(double)) {
-        return fabs(x);
-    } else {
-        return FastFromBits<V>(FastToBits(x) & ~kFastSignBit);
-    }
-}
-
 // All ones where a <= b (none for NaN); for one point a plain comparison,
 // which the kernel may take as a branch.
 template <class V>

@@ -24,7 +24,7 @@ VOSTREL_FAST_INLINE FastBits<V> Sum(V x, V y, double m1, double m2, double d, V*
 {
     const V p = x * m1, q = y * m2;
     *sum = ((p + 0.5) + q) + d;
-    return LaneMaskNotAbove((LaneAbs(p) + LaneAbs(q)) + fabs(d), FastConst<V>(kTermLimit - 1));
+    return LaneMaskNotAbove((FastAbs(p) + FastAbs(q)) + fabs(d), FastConst<V>(kTermLimit - 1));
 }
 
 // Both sums of the whole numbers x and y, and the mask of the lanes inside
@@ -37,8 +37,8 @@ VOSTREL_FAST_INLINE FastBits<V> Sums(const LinearModel& m, V x, V y, V* sumX, V*
         if (!(fabs(x) <= kInputLimit && fabs(y) <= kInputLimit)) return 0;
         return Sum(x, y, m.m11, m.m12, m.dx, sumX) && Sum(x, y, m.m21, m.m22, m.dy, sumY) ? ~0ull : 0;
     } else {
-        const FastBits<V> box = LaneMaskNotAbove(LaneAbs(x), FastConst<V>(kInputLimit)) &
-                                LaneMaskNotAbove(LaneAbs(y), FastConst<V>(kInputLimit));
+        const FastBits<V> box = LaneMaskNotAbove(FastAbs(x), FastConst<V>(kInputLimit)) &
+                                LaneMaskNotAbove(FastAbs(y), FastConst<V>(kInputLimit));
         return box & Sum(x, y, m.m11, m.m12, m.dx, sumX) & Sum(x, y, m.m21, m.m22, m.dy, sumY);
     }
 }

@@ -203,6 +203,19 @@ struct ModelItems {
     size_t wordLength;
 };
 
+// A record set up from its stored numbers in store order (no direction
+// word: the set-up's default), as the tests and benchmarks build models.
+template <class Record, size_t count>
+Record MakeModelRecord(void (*setUp)(void*, const ModelItems&), const double (&numbers)[count])
+{
+    static_assert(count <= kMaxModelNumbers, "more numbers than a model value holds");
+    Record record{};
+    ModelItems items{};
+    for (size_t i = 0; i < count; ++i) items.numbers[i] = numbers[i];
+    setUp(&record, items);
+    return record;
+}
+
 // Scans a model value's text (models/scan.cpp). `format` is a string of the
 // letters 'f' (one %lf) and 's' (one %s), with a comma of the family's format
 // between each two: "ffffff" is "%lf,%lf,%lf,%lf,%lf,%lf" and "ffffs" is

@@ -19,46 +19,36 @@ namespace {
 
 const double kDegree = 0.017453292519943295;
 
-template <class Record>
-Record MakeRecord(void (*setUp)(void*, const ModelItems&), std::initializer_list<double> numbers)
-{
-    Record record{};
-    ModelItems items{};
-    int i = 0;
-    for (double n : numbers) items.numbers[i++] = n;
-    setUp(&record, items);
-    return record;
-}
-
 // A local grid turned and moved onto a national one; feet to metres;
 // thirds and a turn by 45 degrees.
 const LinearModel kLinear[] = {
-    MakeRecord<LinearModel>(SetUpLinearModel, {0.99996, 0.0123, -0.0123, 0.99996, 1100000.25, -600000}),
-    MakeRecord<LinearModel>(SetUpLinearModel, {0.3048, 0, 0, 0.3048, -12345.65, 789.01}),
-    MakeRecord<LinearModel>(SetUpLinearModel, {1.0 / 3, 0.7071067811865476, -0.7071067811865476, 1.0 / 3, 0.5, -0.5}),
+    MakeModelRecord<LinearModel>(SetUpLinearModel, {0.99996, 0.0123, -0.0123, 0.99996, 1100000.25, -600000}),
+    MakeModelRecord<LinearModel>(SetUpLinearModel, {0.3048, 0, 0, 0.3048, -12345.65, 789.01}),
+    MakeModelRecord<LinearModel>(SetUpLinearModel,
+                                 {1.0 / 3, 0.7071067811865476, -0.7071067811865476, 1.0 / 3, 0.5, -0.5}),
 };
 
 // The Helmert models of config/vostrel.reg, in its order.
 const HelmertModel kHelmert[] = {
-    MakeRecord<HelmertModel>(SetUpHelmertModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245, 570.8, 85.7,
-                                                 462.8, 3.56, 4.998, 1.587, 5.261}),
-    MakeRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377397.155, 6356078.962818, -570.8, -85.7,
-                                                 -462.8, -3.56, -4.998, -1.587, -5.261}),
-    MakeRecord<HelmertModel>(SetUpHelmertModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245, 485.0, 169.5,
-                                                 483.8, 0, 7.786, 4.398, 4.103}),
-    MakeRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377397.155, 6356078.962818, -485.0, -169.5,
-                                                 -483.8, 0, -7.786, -4.398, -4.103}),
-    MakeRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377563.396, 6356256.909, -446.448, 125.157,
-                                                 -542.060, 20.4894, -0.1502, -0.2470, -0.8421}),
-    MakeRecord<HelmertModel>(SetUpHelmertModel, {6377563.396, 6356256.909, 6378137, 6356752.314245, 446.448, -125.157,
-                                                 542.060, -20.4894, 0.1502, 0.2470, 0.8421}),
+    MakeModelRecord<HelmertModel>(SetUpHelmertModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245, 570.8, 85.7,
+                                                      462.8, 3.56, 4.998, 1.587, 5.261}),
+    MakeModelRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377397.155, 6356078.962818, -570.8,
+                                                      -85.7, -462.8, -3.56, -4.998, -1.587, -5.261}),
+    MakeModelRecord<HelmertModel>(SetUpHelmertModel, {6377397.155, 6356078.962818, 6378137, 6356752.314245, 485.0,
+                                                      169.5, 483.8, 0, 7.786, 4.398, 4.103}),
+    MakeModelRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377397.155, 6356078.962818, -485.0,
+                                                      -169.5, -483.8, 0, -7.786, -4.398, -4.103}),
+    MakeModelRecord<HelmertModel>(SetUpHelmertModel, {6378137, 6356752.314245, 6377563.396, 6356256.909, -446.448,
+                                                      125.157, -542.060, 20.4894, -0.1502, -0.2470, -0.8421}),
+    MakeModelRecord<HelmertModel>(SetUpHelmertModel, {6377563.396, 6356256.909, 6378137, 6356752.314245, 446.448,
+                                                      -125.157, 542.060, -20.4894, 0.1502, 0.2470, 0.8421}),
 };
 
 // International 1924 and Bessel 1841 to WGS84, shifts of the published size.
 const DeltaModel kDelta[] = {
-    MakeRecord<DeltaModel>(SetUpDeltaModel, {6378388, 6356911.946128, 6378137, 6356752.314245, -87, -98, -121}),
-    MakeRecord<DeltaModel>(SetUpDeltaModel,
-                           {6377397.155, 6356078.962818, 6378137, 6356752.314245, -146.414, 507.337, 680.507}),
+    MakeModelRecord<DeltaModel>(SetUpDeltaModel, {6378388, 6356911.946128, 6378137, 6356752.314245, -87, -98, -121}),
+    MakeModelRecord<DeltaModel>(SetUpDeltaModel,
+                                {6377397.155, 6356078.962818, 6378137, 6356752.314245, -146.414, 507.337, 680.507}),
 };
 
 template <int i>
@@ -161,16 +151,16 @@ TEST(FastpathKernelDeclines, Linear)
     reg.intY = -3;
     EXPECT_TRUE(FastLinearStep(&kLinear[0], reg));
     // Halves: the sum lies on a whole number.
-    const LinearModel half = MakeRecord<LinearModel>(SetUpLinearModel, {0.5, 0, 0, 1, 0, 0});
+    const LinearModel half = MakeModelRecord<LinearModel>(SetUpLinearModel, {0.5, 0, 0, 1, 0, 0});
     reg = WorkRegisters{};
     reg.intX = -3;
     EXPECT_FALSE(FastLinearStep(&half, reg));
     EXPECT_EQ(reg.intX, -3);
     // Terms beyond 2^26, and coefficients that are not numbers.
-    const LinearModel large = MakeRecord<LinearModel>(SetUpLinearModel, {4, 0, 0, 1, 0.25, 0.25});
+    const LinearModel large = MakeModelRecord<LinearModel>(SetUpLinearModel, {4, 0, 0, 1, 0.25, 0.25});
     reg.intX = 20000000;
     EXPECT_FALSE(FastLinearStep(&large, reg));
-    const LinearModel nan = MakeRecord<LinearModel>(SetUpLinearModel, {NAN, 0, 0, 1, 0.25, 0.25});
+    const LinearModel nan = MakeModelRecord<LinearModel>(SetUpLinearModel, {NAN, 0, 0, 1, 0.25, 0.25});
     reg.intX = 1;
     EXPECT_FALSE(FastLinearStep(&nan, reg));
 }
@@ -187,9 +177,10 @@ TEST(FastpathKernelDeclines, Datum)
         EXPECT_TRUE(reg.realX == in[0] || (isnan(reg.realX) && isnan(in[0])));
     }
     // A shift of 100 km, and a target ellipsoid without a minor axis.
-    const DeltaModel far = MakeRecord<DeltaModel>(SetUpDeltaModel,
-                                                  {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 1e5, 0});
-    const DeltaModel flat = MakeRecord<DeltaModel>(SetUpDeltaModel, {6378137, 6356752.314245, 6378137, 0, 0, 0, 0});
+    const DeltaModel far = MakeModelRecord<DeltaModel>(SetUpDeltaModel,
+                                                       {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 1e5, 0});
+    const DeltaModel flat = MakeModelRecord<DeltaModel>(SetUpDeltaModel,
+                                                        {6378137, 6356752.314245, 6378137, 0, 0, 0, 0});
     WorkRegisters reg{};
     reg.realX = 70 * kDegree;
     reg.realY = 0.3;
@@ -197,12 +188,12 @@ TEST(FastpathKernelDeclines, Datum)
     EXPECT_FALSE(FastDeltaStep(&flat, reg));
     // On the seam the step's longitude may be either +pi or -pi; past it the
     // kernel's is the step's.
-    const DeltaModel none = MakeRecord<DeltaModel>(SetUpDeltaModel,
-                                                   {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 0, 0});
+    const DeltaModel none = MakeModelRecord<DeltaModel>(SetUpDeltaModel,
+                                                        {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 0, 0});
     reg.realY = 3.141592653589793;
     EXPECT_FALSE(FastDeltaStep(&none, reg));
-    const DeltaModel across = MakeRecord<DeltaModel>(SetUpDeltaModel,
-                                                     {6378137, 6356752.314245, 6378137, 6356752.314245, 0, -100, 0});
+    const DeltaModel across = MakeModelRecord<DeltaModel>(SetUpDeltaModel, {6378137, 6356752.314245, 6378137,
+                                                                            6356752.314245, 0, -100, 0});
     reg.realY = 3.14159;
     WorkRegisters exact = reg;
     ASSERT_TRUE(FastDeltaStep(&across, reg));
@@ -307,13 +298,14 @@ TEST(FastpathLanes, DatumEdges)
     std::vector<WorkRegisters> inputs;
     for (double phi : values)
         for (double lambda : values) inputs.push_back(RealInput(phi, lambda));
-    const DeltaModel across = MakeRecord<DeltaModel>(SetUpDeltaModel,
-                                                     {6378137, 6356752.314245, 6378137, 6356752.314245, 0, -100, 0});
-    const DeltaModel back = MakeRecord<DeltaModel>(SetUpDeltaModel,
-                                                   {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 100, 0});
-    const DeltaModel far = MakeRecord<DeltaModel>(SetUpDeltaModel,
-                                                  {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 1e5, 0});
-    const DeltaModel flat = MakeRecord<DeltaModel>(SetUpDeltaModel, {6378137, 6356752.314245, 6378137, 0, 0, 0, 0});
+    const DeltaModel across = MakeModelRecord<DeltaModel>(SetUpDeltaModel, {6378137, 6356752.314245, 6378137,
+                                                                            6356752.314245, 0, -100, 0});
+    const DeltaModel back = MakeModelRecord<DeltaModel>(SetUpDeltaModel,
+                                                        {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 100, 0});
+    const DeltaModel far = MakeModelRecord<DeltaModel>(SetUpDeltaModel,
+                                                       {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 1e5, 0});
+    const DeltaModel flat = MakeModelRecord<DeltaModel>(SetUpDeltaModel,
+                                                        {6378137, 6356752.314245, 6378137, 0, 0, 0, 0});
     for (uint32_t clear : {0u, 5u}) {
         for (const HelmertModel& m : kHelmert)
             ExpectLanesAsKernel(
@@ -334,10 +326,11 @@ TEST(FastpathLanes, LinearEdges)
     std::vector<WorkRegisters> inputs;
     for (int32_t x : values)
         for (int32_t y : values) inputs.push_back(IntInput(x, y));
-    const LinearModel half = MakeRecord<LinearModel>(SetUpLinearModel, {0.5, 0, 0, 1, 0, 0});
-    const LinearModel large = MakeRecord<LinearModel>(SetUpLinearModel, {4, 0, 0, 1, 0.25, 0.25});
-    const LinearModel nan = MakeRecord<LinearModel>(SetUpLinearModel, {NAN, 0, 0, 1, 0.25, 0.25});
-    const LinearModel shifted = MakeRecord<LinearModel>(SetUpLinearModel, {1, 0, 0, 1, 2147483000.25, -2147483000.25});
+    const LinearModel half = MakeModelRecord<LinearModel>(SetUpLinearModel, {0.5, 0, 0, 1, 0, 0});
+    const LinearModel large = MakeModelRecord<LinearModel>(SetUpLinearModel, {4, 0, 0, 1, 0.25, 0.25});
+    const LinearModel nan = MakeModelRecord<LinearModel>(SetUpLinearModel, {NAN, 0, 0, 1, 0.25, 0.25});
+    const LinearModel shifted = MakeModelRecord<LinearModel>(SetUpLinearModel,
+                                                             {1, 0, 0, 1, 2147483000.25, -2147483000.25});
     for (uint32_t clear : {0u, 10u})
         for (const LinearModel* m : {&kLinear[0], &kLinear[1], &kLinear[2], &half, &large, &nan, &shifted})
             ExpectLanesAsKernel(
