@@ -57,4 +57,34 @@ VOSTREL_FAST_INLINE void StoreRealLanes(LaneRegisters& lanes, int first, V x, V 
 
 }  // namespace fast_lanes
 
+// The lane kernels Forward and Inverse of a kernel namespace `kernel` that
+// defines ForwardSums(phi, lambda, &sumX, &sumY) and InverseReals(x, y,
+// &phi, &lambda) over the lane types, with its boxes kLatLow..kLatHigh,
+// kLonLow..kLonHigh (radians) and kXLow..kXHigh, kYLow..kYHigh (grid
+// units): the scalar kernels' box tests as masks.
+#define VOSTREL_BOX_KERNEL_LANES(kernel, Forward, Inverse)                                                            \
+    namespace {                                                                                                       \
+    template <class V>                                                                                                \
+    VOSTREL_FAST_INLINE void Forward##Body(LaneRegisters& lanes, int first)                                           \
+    {                                                                                                                 \
+        const V phi = FastLoadLanes<V>(lanes.realX, first), lambda = FastLoadLanes<V>(lanes.realY, first);            \
+        V sumX, sumY, wholeX, wholeY;                                                                                 \
+        kernel::ForwardSums(phi, lambda, &sumX, &sumY);                                                               \
+        const FastBits<V> decided = fast_lanes::Within(phi, kernel::kLatLow, kernel::kLatHigh) &                      \
+                                    fast_lanes::Within(lambda, kernel::kLonLow, kernel::kLonHigh) &                   \
+                                    FastDecideFloorLanes(sumX, &wholeX) & FastDecideFloorLanes(sumY, &wholeY);        \
+        FastStoreDecidedInts(lanes, first, decided, wholeX, wholeY);                                                  \
+    }                                                                                                                 \
+    template <class V>                                                                                                \
+    VOSTREL_FAST_INLINE void Inverse##Body(LaneRegisters& lanes, int first)                                           \
+    {                                                                                                                 \
+        V x, y, phi, lambda;                                                                                          \
+        fast_lanes::LoadIntLanes(lanes, first, kernel::kXLow, kernel::kXHigh, kernel::kYLow, kernel::kYHigh, &x, &y); \
+        kernel::InverseReals(x, y, &phi, &lambda);                                                                    \
+        fast_lanes::StoreRealLanes(lanes, first, phi, lambda);                                                        \
+    }                                                                                                                 \
+    }                                                                                                                 \
+    VOSTREL_STEP_LANES(Forward, Forward##Body)                                                                        \
+    VOSTREL_STEP_LANES(Inverse, Inverse##Body)
+
 #endif  // VOSTREL_BUILTIN_FAST_LANES_H
