@@ -168,6 +168,25 @@ int RunChain(const Relation* relation, WorkRegisters& reg)
 //
 // A guard entered in SSE alone (FpGuard::kSseFirst) has its x87 half entered
 // before the first work that may reach the x87 unit: a step's own code.
+// A chain of one step: a kernel that declines leaves the registers as they
+// were (the equivalence sweeps check it), so the step runs on them.
+static int RunOneStepFast(uint32_t step, WorkRegisters& reg, FpGuard* guard)
+{
+    const uint32_t family = StepFamily(step), index = StepIndex(step);
+    if (family == kFamilySpecial) {
+        if (index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].fast != nullptr &&
+            kSpecialSteps[index].fast(reg))
+            return 1;
+    } else if (family < kMaxFamilies && index < g_module.models[family].count &&
+               kModelFamilies[family].fast != nullptr && kModelFamilies[family].fast(ModelRecord(family, index), reg)) {
+        return 1;
+    }
+    if (guard != nullptr) guard->EnterX87();
+    return RunStep(step, reg);
+}
+
+static int RunStepsFast(const Relation* relation, WorkRegisters& reg, FpGuard* guard, uint32_t mode);
+
 static int RunChainFast(const Relation* relation, WorkRegisters& reg, FpGuard* guard)
 {
     const uint32_t mode = g_module.fastPathMode;
@@ -175,26 +194,20 @@ static int RunChainFast(const Relation* relation, WorkRegisters& reg, FpGuard* g
         if (guard != nullptr) guard->EnterX87();
         return RunChain(relation, reg);
     }
-    const int32_t intX = reg.intX, intY = reg.intY;
-    const double realX = reg.realX, realY = reg.realY;
+    if (relation->stepCount == 1 && mode == kFastPathOn) return RunOneStepFast(relation->steps[0], reg, guard);
+    return RunStepsFast(relation, reg, guard, mode);
+}
+
+// Kept apart from RunChainFast, so that a chain of one step reads no saves.
+// The saves are read one register at a time (volatile): the request has just
+// stored each alone, and one wide read of two such stores waits for both to
+// reach the cache rather than taking them from the stores.
+__attribute__((noinline)) static int RunStepsFast(const Relation* relation, WorkRegisters& reg, FpGuard* guard,
+                                                  uint32_t mode)
+{
+    const int32_t intX = *(volatile int32_t*)&reg.intX, intY = *(volatile int32_t*)&reg.intY;
+    const double realX = *(volatile double*)&reg.realX, realY = *(volatile double*)&reg.realY;
     // A text input is kept too: a text step later in the chain may overwrite it.
-    // A chain of one step: a kernel that declines leaves the registers as
-    // they were (the equivalence sweeps check it), so the step runs on them.
-    if (relation->stepCount == 1 && mode == kFastPathOn) {
-        const uint32_t step = relation->steps[0];
-        const uint32_t family = StepFamily(step), index = StepIndex(step);
-        if (family == kFamilySpecial) {
-            if (index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].fast != nullptr &&
-                kSpecialSteps[index].fast(reg))
-                return 1;
-        } else if (family < kMaxFamilies && index < g_module.models[family].count &&
-                   kModelFamilies[family].fast != nullptr &&
-                   kModelFamilies[family].fast(ModelRecord(family, index), reg)) {
-            return 1;
-        }
-        if (guard != nullptr) guard->EnterX87();
-        return RunStep(step, reg);
-    }
     const bool textInput = relation->inputKind == kKindText;
     char text[kTextSize];
     if (textInput) memcpy(text, reg.text, sizeof text);

@@ -120,8 +120,18 @@ void SetUpFastConeAlb(ConeAlbModel* m)
     m->latMiddle = 0.5 * (low + high);
     m->sinMiddle = sin(m->latMiddle);
     m->cosMiddle = cos(m->latMiddle);
-    m->twoOverN = 2 / m->n;
-    m->rhoSqMiddle = m->cOverNSq - m->sinMiddle * m->twoOverN;
+    // R^2 (cOverNSq - 2 sin(latMiddle + h) / n) = sum of c_k h^k, the k-th
+    // derivative of the sine at latMiddle being sin, cos, -sin, -cos in turn.
+    const Extended radiusSq = (Extended)m->radius * m->radius;
+    const Extended sine = ExtSin(m->latMiddle), cosine = ExtCos(m->latMiddle);
+    const Extended scale = -2 * radiusSq / m->n;
+    Extended factorial = 1;
+    for (int k = 0; k < 15; ++k) {
+        if (k > 0) factorial *= k;
+        const Extended derivative = (k % 2 == 0 ? sine : cosine) * (k % 4 < 2 ? 1 : -1);
+        const Extended term = scale * derivative / factorial;
+        m->rhoSqTerms[k] = (double)(k == 0 ? radiusSq * m->cOverNSq + term : term);
+    }
     m->invN = 1 / m->n;
     m->halfN = 0.5 * m->n;
     m->invRadiusSq = 1 / (m->radius * m->radius);

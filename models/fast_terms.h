@@ -428,34 +428,24 @@ VOSTREL_FAST_INLINE FastBits<V> ConeInverseReals(const ConeModel* m, V X, V Y, V
     return ~(failed | going) & FastMaskFinite(latitude) & FastMaskFinite(longitude);
 }
 
-// sin h and 1 - cos h for |h| <= 0.44 (25 deg) by their Taylor polynomials
-// through h^13 and h^14, in Estrin's order: the first omitted terms are
-// below 3e-18 and 8e-20.
-template <class V>
-VOSTREL_FAST_INLINE void SinVersineMiddle(V h, V* sine, V* versine)
-{
-    const V h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
-    const V sLow = (1.0 - h2 * (1.0 / 6)) + h4 * (1.0 / 120 - h2 * (1.0 / 5040));
-    const V sHigh = (1.0 / 362880 - h2 * (1.0 / 39916800)) + h4 * (1.0 / 6227020800);
-    const V vLow = (0.5 - h2 * (1.0 / 24)) + h4 * (1.0 / 720 - h2 * (1.0 / 40320));
-    const V vHigh = (1.0 / 3628800 - h2 * (1.0 / 479001600)) + h4 * (1.0 / 87178291200);
-    *sine = h * (sLow + h8 * sHigh);
-    *versine = h2 * (vLow + h8 * vHigh);
-}
-
-// The ConeAlb forward kernel's two sums of a point inside the box: sin phi
-// as sin(latMiddle + h) = sinMiddle + (cosMiddle sin h - sinMiddle (1 - cos h)),
-// its change from the middle's carried apart into rho^2 = rhoSqMiddle - 2
-// (change)/n; theta's sin and 1 - cos by their series (|theta| <= 15 deg).
+// The ConeAlb forward kernel's two sums of a point inside the box. rho^2 R^2
+// = R^2 (cOverNSq - 2 sin(latMiddle + h) / n) as one polynomial in h =
+// phi - latMiddle (|h| <= 25 deg), the Taylor series of the sine about the
+// box's middle through h^14 with R^2 and 2/n folded into its coefficients at
+// set-up (rhoSqTerms), in Estrin's order: the first omitted term is below 3e-18
+// of 2 R^2 / n. theta's sin and 1 - cos by their series (|theta| <= 15 deg).
 template <class V>
 VOSTREL_FAST_INLINE void ConeAlbForwardSums(const ConeAlbModel* m, V phi, V lambda, V* sumX, V* sumY)
 {
+    const double* c = m->rhoSqTerms;
     const V theta = (lambda - m->lon0) * m->n;
-    V sinH, versH, sinTheta, versTheta;
-    SinVersineMiddle(phi - m->latMiddle, &sinH, &versH);
-    SinVersineSmall(theta, &sinTheta, &versTheta);              // |theta| <= 15 deg
-    const V rise = m->cosMiddle * sinH - m->sinMiddle * versH;  // sin phi - sinMiddle
-    const V rho = FastSqrt(m->rhoSqMiddle - rise * m->twoOverN) * m->radius;
+    const V h = phi - m->latMiddle;
+    const V h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
+    const V low = ((c[0] + h * c[1]) + h2 * (c[2] + h * c[3])) + h4 * ((c[4] + h * c[5]) + h2 * (c[6] + h * c[7]));
+    const V high = ((c[8] + h * c[9]) + h2 * (c[10] + h * c[11])) + h4 * ((c[12] + h * c[13]) + h2 * c[14]);
+    V sinTheta, versTheta;
+    SinVersineSmall(theta, &sinTheta, &versTheta);
+    const V rho = FastSqrt(low + h8 * high);
     *sumX = sinTheta * rho + 0.5;
     *sumY = ((0.5 + m->rho0) - rho) + versTheta * rho;
 }

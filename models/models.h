@@ -98,11 +98,13 @@ struct ConeAlbModel {
     double rho0;      // derived: radius of the origin's parallel, latitude (lat1 + lat2)/2
     double cOverNSq;  // derived: (cos^2 lat1 / n + 2 sin lat1) / n
     // Derived for the fast kernels (models/cone_fast.cpp): the middle of the
-    // forward box's latitudes, its sin and cos, cOverNSq - 2 sinMiddle / n,
-    // 2 / n, 1 / n, n / 2 and 1 / R^2; the forward box's latitudes and the
-    // inverse box's reach, NaN for a model the kernels were not measured for.
-    double latMiddle, sinMiddle, cosMiddle, rhoSqMiddle;
-    double twoOverN, invN, halfN, invRadiusSq;
+    // forward box's latitudes and its sin and cos; the coefficients of R^2
+    // rho^2 as a polynomial in the latitude's distance from that middle; 1 /
+    // n, n / 2 and 1 / R^2; the forward box's latitudes and the inverse box's
+    // reach, NaN for a model the kernels were not measured for.
+    double latMiddle, sinMiddle, cosMiddle;
+    double rhoSqTerms[15];
+    double invN, halfN, invRadiusSq;
     double latLow, latHigh, gridReach;
 };
 
