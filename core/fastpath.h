@@ -42,10 +42,17 @@ const double kFastRealTolerance = 1e-13;
 // the step takes (its 0.5 already added). Returns false when the sum is not
 // decided: NaN, outside the 32-bit range (the extended path then fails the
 // point as the step does), or within kFastMargin of a whole number.
+// The floor as FastDecideFloorLanes takes it, in a vector register so that
+// the choice of the whole number below stays there: floor's conversion to an
+// integer and back would lengthen the chain that the next call's guard
+// waits for, and a branch on the fraction would be mispredicted half the time.
 inline bool FastDecideFloor(double sum, int32_t* out)
 {
     if (!(sum > -2147483647.0 && sum < 2147483647.0)) return false;
-    const double whole = floor(sum);
+    const FastVec2 point = {sum, sum};
+    const FastVec2 nearest = (point + kFastShifter) - kFastShifter;
+    const FastVec2 above = (FastVec2)((FastBits<FastVec2>)(point < nearest) & FastToBits(FastConst<FastVec2>(1.0)));
+    const double whole = (nearest - above)[0];
     const double fraction = sum - whole;  // exact
     if (!(fraction > kFastMargin && fraction < 1.0 - kFastMargin)) return false;
     return WholeDoubleToInt32(whole, out);

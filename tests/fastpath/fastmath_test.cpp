@@ -3,6 +3,7 @@
 // in ulps of the double result, and its scalar, SSE2 and AVX2 forms
 // bit-identical on the same inputs (the AVX2 form where the processor has it).
 // VOSTREL_FASTMATH_POINTS sets the points of each sweep (2·10^6 unless set).
+#include <fenv.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -13,6 +14,7 @@
 
 #include "core/extended.h"
 #include "core/fastmath.h"
+#include "core/fastpath.h"
 
 namespace {
 
@@ -399,3 +401,59 @@ TEST(FastMath, CpuCheckIsStable)
 }
 
 }  // namespace
+
+// A kernel's integer decision (core/fastpath.h) against the step's own
+// floor: decided with floor(sum) when the sum is inside the 32-bit range and
+// its fraction more than kFastMargin from a whole number, declined
+// otherwise; the same for one point and for lanes, in every rounding mode
+// (the guard sets round to nearest, but the floor must not depend on it).
+TEST(FastDecide, FloorIsTheStepsInEveryRoundingMode)
+{
+    const double margin = kFastMargin;
+    std::vector<double> sums = {
+        0.5,
+        -0.5,
+        1.0,
+        -1.0,
+        0.0,
+        -0.0,  // whole numbers are declined
+        margin * 0.5,
+        margin * 2,
+        -margin * 2,
+        1 - margin * 0.5,  // either side of the margin
+        2147483646.5,
+        2147483647.5,
+        -2147483646.5,
+        -2147483647.5,  // either end of the 32-bit range
+        1e300,
+        -1e300,
+        (double)INFINITY,
+        (double)NAN,
+    };
+    Uniform u{16};
+    for (int i = 0; i < 200000; ++i) sums.push_back((2.0 * u() - 1.0) * ldexp(1.0, (int)(u() * 33)));
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(fesetround(mode), 0);
+        size_t wrong = 0;
+        for (size_t i = 0; i < sums.size(); ++i) {
+            volatile double in = sums[i];  // not folded at compile time
+            const double sum = in;
+            const double whole = floor(sum), fraction = sum - whole;
+            const bool expected = sum > -2147483647.0 && sum < 2147483647.0 && fraction > margin &&
+                                  fraction < 1.0 - margin;
+            int32_t got = 0;
+            const bool decided = FastDecideFloor(sum, &got);
+            FastVec2 lanesWhole;
+            const FastBits<FastVec2> lanes = FastDecideFloorLanes(FastVec2{sum, -sum}, &lanesWhole);
+            const double negWhole = floor(-sum), negFraction = -sum - negWhole;
+            const bool negExpected = -sum > -2147483647.0 && -sum < 2147483647.0 && negFraction > margin &&
+                                     negFraction < 1.0 - margin;
+            bool ok = decided == expected && (!expected || got == (int32_t)whole);
+            ok = ok && (lanes[0] != 0) == expected && (!expected || lanesWhole[0] == whole);
+            ok = ok && (lanes[1] != 0) == negExpected && (!negExpected || lanesWhole[1] == negWhole);
+            if (!ok && wrong++ < 5) ADD_FAILURE() << "rounding mode " << mode << ": sum " << sum;
+        }
+        EXPECT_EQ(wrong, 0u) << "rounding mode " << mode;
+    }
+    fesetround(FE_TONEAREST);
+}
