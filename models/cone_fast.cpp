@@ -19,9 +19,10 @@
 // - q')/(1 + q q')). A change within 1e-5 of the tolerance (some 100 times
 // the difference between the two paths' changes) is not decided.
 //
-// ConeAlb: the step's formulas in double. Forward: sin phi from the box's
-// middle latitude by the series of sin h and 1 - cos h (|h| <= 25 deg), rho^2
-// from its value there. Inverse: its latitude asin x as latMiddle + atan t,
+// ConeAlb: the step's formulas in double. Forward: R^2 rho^2 = R^2 (cOverNSq -
+// 2 sin phi / n) as one polynomial in h = phi - latMiddle (|h| <= 25 deg),
+// the sine's Taylor series about the box's middle latitude with R^2 and 2/n
+// in its coefficients, so that one square root gives rho. Inverse: its latitude asin x as latMiddle + atan t,
 // t = tan(phi - latMiddle) from x and sqrt((1 - x)(1 + x)).
 //
 // The arithmetic is that of the lane kernels (models/fast_terms.h,
