@@ -101,18 +101,35 @@ const Relation* FindRelation(const char* contextName, uint32_t code)
                                     CompareRelationEntries);
 }
 
+// Whether a kept context name is `name`, byte for byte through its NUL.
+// Both hold kContextNameSize readable bytes, and a kept name's ninth byte is
+// always its NUL (the name ends within the buffer). The first eight bytes
+// are compared as one word, masked after the first NUL of `name`, so that
+// the comparison takes no branch per character, whose exit a byte loop
+// would have to predict. Little-endian: both builds are x86.
+static bool SameKeptName(const char* kept, const char* name)
+{
+    uint64_t keptWord, nameWord;
+    memcpy(&keptWord, kept, sizeof keptWord);
+    memcpy(&nameWord, name, sizeof nameWord);
+    // The high bit of each zero byte of the name; those above its first zero
+    // byte may be wrong, but only the lowest is used.
+    const uint64_t zeros = (nameWord - 0x0101010101010101ull) & ~nameWord & 0x8080808080808080ull;
+    if (zeros == 0) return keptWord == nameWord && name[8] == kept[8];  // eight characters, then the NUL
+    const uint64_t lowest = zeros & (0 - zeros);
+    const uint64_t through = (lowest << 1) - 1;  // the bytes up to the NUL and the NUL itself
+    return ((keptWord ^ nameWord) & through) == 0;
+}
+
 // FindRelation through the thread's last relation: the same context name,
 // byte for byte, and the same code give the relation found for them before,
 // as long as the table is the one it was found in. A relation found is kept;
-// a miss leaves the entry as it was.
+// a miss leaves the entry as it was. `contextName` holds kContextNameSize
+// readable bytes.
 static const Relation* FindRelationThroughLast(LastRelation& last, const char* contextName, uint32_t code)
 {
-    if (last.generation == g_relationGeneration && last.code == code) {
-        // The kept name ends within its 9 bytes; a byte loop is cheaper here
-        // than the C library's strncmp on names this short.
-        for (size_t i = 0; i < kContextNameSize && last.contextName[i] == contextName[i]; ++i)
-            if (contextName[i] == '\0') return last.relation;
-    }
+    if (last.generation == g_relationGeneration && last.code == code && SameKeptName(last.contextName, contextName))
+        return last.relation;
     const Relation* relation = FindRelation(contextName, code);
     if (relation != nullptr) {
         last.generation = g_relationGeneration;
@@ -464,9 +481,13 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
         status == nullptr)
         return 0;
     ThreadWork& work = t_work;
-    const Relation* relation = g_module.relationCount == 0
+    // The name in a buffer of a context name's size (a longer one fits no relation).
+    char name[kContextNameSize] = {};
+    const size_t length = strnlen(contextName, kContextNameSize);
+    if (length < kContextNameSize) memcpy(name, contextName, length);
+    const Relation* relation = g_module.relationCount == 0 || length >= kContextNameSize
                                    ? nullptr
-                                   : FindRelationThroughLast(work.last, contextName, recountTyp);
+                                   : FindRelationThroughLast(work.last, name, recountTyp);
     const size_t inSize = relation == nullptr ? 0 : PairValueSize(relation->inputKind);
     const size_t outSize = relation == nullptr ? 0 : PairValueSize(relation->outputKind);
     if (inSize == 0 || outSize == 0) {

@@ -305,4 +305,44 @@ TEST_F(Batch, TheLastRelationFoundHoldsOnlyForItsTable)
     EXPECT_EQ(status, 0);
 }
 
+// The kept name is compared through its NUL: each of these contexts, one a
+// prefix of the next or differing from it in one byte, finds its own
+// relation (each shifts the grid by its own metres) whichever was found
+// before it, with any bytes after the NUL of the request's name; nine
+// characters without a NUL find none.
+TEST_F(Batch, TheLastRelationFoundIsKeptUnderItsWholeName)
+{
+    const std::vector<std::string> names = {"A", "AB", "ABC", "ABCDEFG", "ABCDEFGH", "ABCDEFGI", "BBCDEFGH", "ABCDEFH"};
+    std::string text = "REGEDIT4\n";
+    for (size_t i = 0; i < names.size(); ++i) {
+        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Linear]\n\"S" + std::to_string(i) +
+                "\"=\"1,0,0,1," + std::to_string(10 * (i + 1)) + ",0\"\n";
+        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\" + names[i] +
+                "\\Krovak_Krovak]\n\"1\"=\"Linear,S" + std::to_string(i) + "\"\n";
+    }
+    AttachText(text);
+    const uint32_t code = VOSTREL_RECOUNT_TYP(VOSTREL_KROVAK, VOSTREL_KROVAK);
+    const int32_t inX = 1000, inY = 2000;
+    auto shiftOf = [&](const std::string& name, char after) {
+        int32_t x = 0, y = 0;
+        RecountRequest request = MakeRecountRequest(name.c_str(), code, &inX, &inY, &x, &y);
+        for (size_t b = name.size() + 1; b < sizeof request.contextName; ++b) request.contextName[b] = after;
+        return RecountCoord(&request) == 1 ? x - inX : -1;
+    };
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = 0; j < names.size(); ++j) {
+            ASSERT_EQ(shiftOf(names[j], '\0'), (int32_t)(10 * (j + 1))) << names[j];
+            EXPECT_EQ(shiftOf(names[i], j % 2 ? 'X' : '\0'), (int32_t)(10 * (i + 1)))
+                << names[i] << " after " << names[j];
+        }
+    int32_t x = 0, y = 0;
+    RecountRequest request = MakeRecountRequest("ABCDEFGH", code, &inX, &inY, &x, &y);
+    ASSERT_EQ(RecountCoord(&request), 1);
+    request.contextName[8] = 'X';  // "ABCDEFGHX": no NUL within the field
+    EXPECT_EQ(RecountCoord(&request), 0);
+    int32_t status = 7;
+    EXPECT_EQ(RecountCoordArray("ABCDEFGHX", code, 1, &inX, &inY, &x, &y, &status), 0);
+    EXPECT_EQ(status, 0);
+}
+
 }  // namespace
