@@ -58,15 +58,19 @@ inline bool FastDecideFloor(double sum, int32_t* out)
     return WholeDoubleToInt32(whole, out);
 }
 
-// The registers of up to kFastLanes points of a batch side by side, for the
-// steps' lane kernels: the same computation as the fast kernel over several
-// points at once, in SSE2 (two lanes at a time, the baseline of both builds)
-// or AVX2 (four, where the processor has it: ModuleState::fastLaneSet), with
-// bit-identical results in either and the scalar kernel's results in each
-// lane. A lane kernel clears the bit in `decided` of every lane it declines
-// and writes its outputs in the others; lanes whose bit is clear on entry
-// hold whatever they hold, may be computed and stay clear.
-const int kFastLanes = 4;
+// The registers of a block of kFastLanes points of a batch side by side, for
+// the steps' lane kernels: the same computation as the fast kernel over
+// several points at once, in SSE2 (two lanes at a time, the baseline of both
+// builds) or AVX2 (four, where the processor has it:
+// ModuleState::fastLaneSet), with bit-identical results in either and the
+// scalar kernel's results in each lane. A lane kernel clears the bit in
+// `decided` of every lane it declines and writes its outputs in the others;
+// lanes whose bit is clear on entry hold whatever they hold, may be computed
+// and stay clear. A block is eight points, two vectors of four (or four of
+// two) computed in one function: a kernel's long dependent chains then
+// overlap in the processor, which one vector's alone leave idle (about a
+// fifth of a batch's time on most chains).
+const int kFastLanes = 8;
 enum : uint32_t {
     kFastLaneSetSse2 = 0,
     kFastLaneSetAvx2 = 1,
@@ -134,35 +138,48 @@ VOSTREL_FAST_INLINE void FastStoreDecidedInts(LaneRegisters& lanes, int first, F
 }
 
 // The lane kernel `Name` of a built-in step over its lane body
-// `Body<V>(lanes, first)`, which runs the lanes first on of one lane type:
-// as two FastVec2 halves, or as one FastVec4 in an AVX2 function where
+// `Body<V>(lanes, first)`, which runs the lanes `first` on of one lane type:
+// the block as four FastVec2, or as two FastVec4 in an AVX2 function where
 // lanes.laneSet says so.
-#define VOSTREL_STEP_LANES(Name, Body)                                                           \
-    static VOSTREL_FAST_AVX2 void Name##Avx2(LaneRegisters& lanes) { Body<FastVec4>(lanes, 0); } \
-    void Name(LaneRegisters& lanes)                                                              \
-    {                                                                                            \
-        if (lanes.laneSet == kFastLaneSetAvx2) {                                                 \
-            Name##Avx2(lanes);                                                                   \
-        } else {                                                                                 \
-            Body<FastVec2>(lanes, 0);                                                            \
-            Body<FastVec2>(lanes, 2);                                                            \
-        }                                                                                        \
+static_assert(kFastLanes == 8, "the lane kernels below run a block of eight lanes");
+#define VOSTREL_STEP_LANES(Name, Body)                             \
+    static VOSTREL_FAST_AVX2 void Name##Avx2(LaneRegisters& lanes) \
+    {                                                              \
+        Body<FastVec4>(lanes, 0);                                  \
+        Body<FastVec4>(lanes, 4);                                  \
+    }                                                              \
+    void Name(LaneRegisters& lanes)                                \
+    {                                                              \
+        if (lanes.laneSet == kFastLaneSetAvx2) {                   \
+            Name##Avx2(lanes);                                     \
+        } else {                                                   \
+            Body<FastVec2>(lanes, 0);                              \
+            Body<FastVec2>(lanes, 2);                              \
+            Body<FastVec2>(lanes, 4);                              \
+            Body<FastVec2>(lanes, 6);                              \
+        }                                                          \
     }
 
 // A lane kernel `Name` for a record of type Record from `Body<V>(m, lanes,
-// first)`, which runs the lanes `first` on: in AVX2 one FastVec4, else two
+// first)`, which runs the lanes `first` on: in AVX2 two FastVec4, else four
 // FastVec2.
-#define VOSTREL_MODEL_LANES(Name, Record, Body)                                                                      \
-    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) { Body<FastVec4>(m, lanes, 0); } \
-    void Name(const void* record, LaneRegisters& lanes)                                                              \
-    {                                                                                                                \
-        const Record* m = (const Record*)record;                                                                     \
-        if (lanes.laneSet == kFastLaneSetAvx2) {                                                                     \
-            Name##Avx2(m, lanes);                                                                                    \
-        } else {                                                                                                     \
-            Body<FastVec2>(m, lanes, 0);                                                                             \
-            Body<FastVec2>(m, lanes, 2);                                                                             \
-        }                                                                                                            \
+#define VOSTREL_MODEL_LANES(Name, Record, Body)                                     \
+    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) \
+    {                                                                               \
+        Body<FastVec4>(m, lanes, 0);                                                \
+        Body<FastVec4>(m, lanes, 4);                                                \
+    }                                                                               \
+    void Name(const void* record, LaneRegisters& lanes)                             \
+    {                                                                               \
+        const Record* m = (const Record*)record;                                    \
+        if (lanes.laneSet == kFastLaneSetAvx2) {                                    \
+            Name##Avx2(m, lanes);                                                   \
+        } else {                                                                    \
+            Body<FastVec2>(m, lanes, 0);                                            \
+            Body<FastVec2>(m, lanes, 2);                                            \
+            Body<FastVec2>(m, lanes, 4);                                            \
+            Body<FastVec2>(m, lanes, 6);                                            \
+        }                                                                           \
     }
 
 #endif  // VOSTREL_CORE_FASTPATH_H

@@ -1,37 +1,20 @@
 // The lane kernels of the datum family steps (core/fastpath.h): the fast
-// kernels' arithmetic (models/datum_shift.h) over two lanes at a time in
-// SSE2, or four in AVX2.
+// kernels' arithmetic (models/datum_shift.h) over the lanes
+// (VOSTREL_MODEL_LANES).
 #include "core/fastpath.h"
 #include "models/datum_shift.h"
 #include "models/models.h"
 
-namespace {
-
-template <bool rotates>
-VOSTREL_FAST_AVX2 void ShiftAvx2(const datum_shift::Shift& m, LaneRegisters& lanes)
+template <class V>
+static VOSTREL_FAST_INLINE void HelmertLanes(const HelmertModel* m, LaneRegisters& lanes, int first)
 {
-    datum_shift::ShiftLanes<rotates, FastVec4>(m, lanes, 0);
+    datum_shift::ShiftLanes<true, V>(datum_shift::HelmertShift(*m), lanes, first);
+}
+template <class V>
+static VOSTREL_FAST_INLINE void DeltaLanes(const DeltaModel* m, LaneRegisters& lanes, int first)
+{
+    datum_shift::ShiftLanes<false, V>(datum_shift::DeltaShift(*m), lanes, first);
 }
 
-template <bool rotates>
-VOSTREL_FAST_INLINE void ShiftAll(const datum_shift::Shift& m, LaneRegisters& lanes)
-{
-    if (lanes.laneSet == kFastLaneSetAvx2) {
-        ShiftAvx2<rotates>(m, lanes);
-    } else {
-        datum_shift::ShiftLanes<rotates, FastVec2>(m, lanes, 0);
-        datum_shift::ShiftLanes<rotates, FastVec2>(m, lanes, 2);
-    }
-}
-
-}  // namespace
-
-void LanesHelmertStep(const void* record, LaneRegisters& lanes)
-{
-    ShiftAll<true>(datum_shift::HelmertShift(*(const HelmertModel*)record), lanes);
-}
-
-void LanesDeltaStep(const void* record, LaneRegisters& lanes)
-{
-    ShiftAll<false>(datum_shift::DeltaShift(*(const DeltaModel*)record), lanes);
-}
+VOSTREL_MODEL_LANES(LanesHelmertStep, HelmertModel, HelmertLanes)
+VOSTREL_MODEL_LANES(LanesDeltaStep, DeltaModel, DeltaLanes)

@@ -37,7 +37,7 @@ struct SweepKernel {
     // Either may be null: the results are then compared alone.
     bool (*exactSums)(const WorkRegisters& in, long double sums[2]);
     bool (*fastSums)(const WorkRegisters& in, double sums[2]);
-    // The kernel's lane kernel, or null: over four points at a time it must
+    // The kernel's lane kernel, or null: over kFastLanes points at a time it must
     // decide exactly the lanes the kernel decides, with the kernel's outputs
     // bit for bit, in SSE2 and (where the processor has it) AVX2.
     void (*lanes)(LaneRegisters& lanes) = nullptr;
