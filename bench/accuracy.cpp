@@ -205,7 +205,7 @@ void FromLibraryAxes(const Grid& g, double a, double b, double* x, double* y)
 }
 
 // Runs one built-in step on the given registers.
-int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(reg); }
+int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(nullptr, reg); }
 
 // The point P made into a value of the system. False when it has none there.
 bool MakeValue(const std::string& context, uint32_t system, const GeoPoint& p, Value* v)

@@ -8,24 +8,24 @@
 #include "core/fastpath.h"
 #include "core/types.h"
 
-bool FastKrovakFiLambda(WorkRegisters& reg);
-bool FastFiLambdaKrovak(WorkRegisters& reg);
-bool FastSevrinkaFiLambda(WorkRegisters& reg);
-bool FastFiLambdaSevrinka(WorkRegisters& reg);
-bool FastNatGridFiLambda(WorkRegisters& reg);
-bool FastFiLambdaNatGrid(WorkRegisters& reg);
-bool FastFiLambdaWgs84(WorkRegisters& reg);
-bool FastWgs84FiLambda(WorkRegisters& reg);
+bool FastKrovakFiLambda(const void* record, WorkRegisters& reg);
+bool FastFiLambdaKrovak(const void* record, WorkRegisters& reg);
+bool FastSevrinkaFiLambda(const void* record, WorkRegisters& reg);
+bool FastFiLambdaSevrinka(const void* record, WorkRegisters& reg);
+bool FastNatGridFiLambda(const void* record, WorkRegisters& reg);
+bool FastFiLambdaNatGrid(const void* record, WorkRegisters& reg);
+bool FastFiLambdaWgs84(const void* record, WorkRegisters& reg);
+bool FastWgs84FiLambda(const void* record, WorkRegisters& reg);
 
 // The lane kernels of the same steps (core/fastpath.h).
-void LanesKrovakFiLambda(LaneRegisters& lanes);
-void LanesFiLambdaKrovak(LaneRegisters& lanes);
-void LanesSevrinkaFiLambda(LaneRegisters& lanes);
-void LanesFiLambdaSevrinka(LaneRegisters& lanes);
-void LanesNatGridFiLambda(LaneRegisters& lanes);
-void LanesFiLambdaNatGrid(LaneRegisters& lanes);
-void LanesFiLambdaWgs84(LaneRegisters& lanes);
-void LanesWgs84FiLambda(LaneRegisters& lanes);
+void LanesKrovakFiLambda(const void* record, LaneRegisters& lanes);
+void LanesFiLambdaKrovak(const void* record, LaneRegisters& lanes);
+void LanesSevrinkaFiLambda(const void* record, LaneRegisters& lanes);
+void LanesFiLambdaSevrinka(const void* record, LaneRegisters& lanes);
+void LanesNatGridFiLambda(const void* record, LaneRegisters& lanes);
+void LanesFiLambdaNatGrid(const void* record, LaneRegisters& lanes);
+void LanesFiLambdaWgs84(const void* record, LaneRegisters& lanes);
+void LanesWgs84FiLambda(const void* record, LaneRegisters& lanes);
 
 // The sums the forward kernels decide (the step's value + 0.5 of each
 // output), for the equivalence sweeps; false outside the kernel's box.

@@ -21,7 +21,7 @@ bool FastFiLambdaSevrinkaSums(const WorkRegisters& reg, double sums[2])
     return true;
 }
 
-bool FastFiLambdaSevrinka(WorkRegisters& reg)
+bool FastFiLambdaSevrinka(const void*, WorkRegisters& reg)
 {
     double sums[2];
     int32_t x, y;
@@ -32,7 +32,7 @@ bool FastFiLambdaSevrinka(WorkRegisters& reg)
     return true;
 }
 
-bool FastSevrinkaFiLambda(WorkRegisters& reg)
+bool FastSevrinkaFiLambda(const void*, WorkRegisters& reg)
 {
     if (!(reg.intX >= kXLow && reg.intX <= kXHigh && reg.intY >= kYLow && reg.intY <= kYHigh)) return false;
     InverseReals((double)reg.intX, (double)reg.intY, &reg.realX, &reg.realY);

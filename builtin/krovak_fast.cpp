@@ -21,7 +21,7 @@ bool FastFiLambdaKrovakSums(const WorkRegisters& reg, double sums[2])
     return true;
 }
 
-bool FastFiLambdaKrovak(WorkRegisters& reg)
+bool FastFiLambdaKrovak(const void*, WorkRegisters& reg)
 {
     double sums[2];
     int32_t x, y;
@@ -32,7 +32,7 @@ bool FastFiLambdaKrovak(WorkRegisters& reg)
     return true;
 }
 
-bool FastKrovakFiLambda(WorkRegisters& reg)
+bool FastKrovakFiLambda(const void*, WorkRegisters& reg)
 {
     if (!(reg.intX >= kXLow && reg.intX <= kXHigh && reg.intY >= kYLow && reg.intY <= kYHigh)) return false;
     double phi, lambda;

@@ -38,7 +38,7 @@ bool FastFiLambdaNatGridSums(const WorkRegisters& reg, double sums[2])
     return true;
 }
 
-bool FastFiLambdaNatGrid(WorkRegisters& reg)
+bool FastFiLambdaNatGrid(const void*, WorkRegisters& reg)
 {
     double sums[2];
     if (!FastFiLambdaNatGridSums(reg, sums)) return false;
@@ -49,7 +49,7 @@ bool FastFiLambdaNatGrid(WorkRegisters& reg)
     return true;
 }
 
-bool FastNatGridFiLambda(WorkRegisters& reg)
+bool FastNatGridFiLambda(const void*, WorkRegisters& reg)
 {
     const int32_t east = reg.intX, north = reg.intY;
     if (east < kInverseEastLow || east > kInverseEastHigh || north < kInverseNorthLow || north > kInverseNorthHigh)

@@ -3,12 +3,12 @@
 #include "builtin/builtin.h"
 #include "builtin/fast.h"
 #include "builtin/gridref.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 
 const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1] = {
     {nullptr, kKindNone, kKindNone, nullptr, nullptr, nullptr},
-#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) {name, in, out, fn, fast, lanes},
+#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) {name, in, out, RunBuiltin<fn>, fast, lanes},
 #include "builtin/steps.def"
 #undef SPECIAL_STEP
 };

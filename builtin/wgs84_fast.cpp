@@ -35,7 +35,7 @@ bool FastFiLambdaWgs84Sums(const WorkRegisters& reg, double sums[2])
     return true;
 }
 
-bool FastFiLambdaWgs84(WorkRegisters& reg)
+bool FastFiLambdaWgs84(const void*, WorkRegisters& reg)
 {
     double sums[2];
     if (!FastFiLambdaWgs84Sums(reg, sums)) return false;
@@ -46,7 +46,7 @@ bool FastFiLambdaWgs84(WorkRegisters& reg)
     return true;
 }
 
-bool FastWgs84FiLambda(WorkRegisters& reg)
+bool FastWgs84FiLambda(const void*, WorkRegisters& reg)
 {
     const int32_t east = reg.intX, y = reg.intY;
     if (east < kInverseEastLow || east > kInverseEastHigh || y < kInverseYLow || y > kInverseYHigh) return false;

@@ -18,7 +18,7 @@
 #include "core/fpguard.h"
 #include "core/names.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 
 // One thread's one-entry cache of the relation it found last: the context
 // name as the caller spelled it, the code and the relation. It holds while
@@ -141,19 +141,10 @@ static VOSTREL_FAST_INLINE const Relation* FindRelationThroughLast(LastRelation&
     return relation;
 }
 
-// Runs one step: a built-in step by its index, a model step by its family
-// with the record at its index. A step without an operation fails.
-static int RunStep(uint32_t step, WorkRegisters& reg)
+// Runs one resolved step: its operation over its record.
+static VOSTREL_FAST_INLINE int RunStep(const ResolvedStep& step, WorkRegisters& reg)
 {
-    uint32_t family = StepFamily(step), index = StepIndex(step);
-    if (family == kFamilySpecial) {
-        if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].run == nullptr) return 0;
-        return kSpecialSteps[index].run(reg);
-    }
-    if (family >= kMaxFamilies) return 0;
-    const ModelFamilyInfo& info = kModelFamilies[family];
-    if (info.run == nullptr || index >= g_module.models[family].count) return 0;
-    return info.run(ModelRecord(family, index), reg);
+    return step.run(step.record, reg);
 }
 
 RunReportProc g_runReport;
@@ -165,11 +156,11 @@ int RunChain(const Relation* relation, WorkRegisters& reg)
     int result = 1;
     const RunReportProc report = g_runReport;
     if (report == nullptr) {
-        for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) result = RunStep(relation->steps[i], reg);
+        for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) result = RunStep(relation->resolved[i], reg);
         return result;
     }
     for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) {
-        result = RunStep(relation->steps[i], reg);
+        result = RunStep(relation->resolved[i], reg);
         report(relation, i, result, reg);
     }
     return result;
@@ -188,17 +179,9 @@ int RunChain(const Relation* relation, WorkRegisters& reg)
 // before the first work that may reach the x87 unit: a step's own code.
 // A chain of one step: a kernel that declines leaves the registers as they
 // were (the equivalence sweeps check it), so the step runs on them.
-static VOSTREL_FAST_INLINE int RunOneStepFast(uint32_t step, WorkRegisters& reg, FpGuard* guard)
+static VOSTREL_FAST_INLINE int RunOneStepFast(const ResolvedStep& step, WorkRegisters& reg, FpGuard* guard)
 {
-    const uint32_t family = StepFamily(step), index = StepIndex(step);
-    if (family == kFamilySpecial) {
-        if (index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].fast != nullptr &&
-            kSpecialSteps[index].fast(reg))
-            return 1;
-    } else if (family < kMaxFamilies && index < g_module.models[family].count &&
-               kModelFamilies[family].fast != nullptr && kModelFamilies[family].fast(ModelRecord(family, index), reg)) {
-        return 1;
-    }
+    if (step.fast != nullptr && step.fast(step.record, reg)) return 1;
     if (guard != nullptr) guard->EnterX87();
     return RunStep(step, reg);
 }
@@ -215,7 +198,7 @@ static VOSTREL_FAST_INLINE int RunChainFast(const Relation* relation, WorkRegist
         if (guard != nullptr) guard->EnterX87();
         return RunChain(relation, reg);
     }
-    if (relation->stepCount == 1 && mode == kFastPathOn) return RunOneStepFast(relation->steps[0], reg, guard);
+    if (relation->stepCount == 1 && mode == kFastPathOn) return RunOneStepFast(relation->resolved[0], reg, guard);
     return RunStepsFast(relation, reg, guard, mode);
 }
 
@@ -235,31 +218,14 @@ __attribute__((noinline)) static int RunStepsFast(const Relation* relation, Work
 
     bool approximate = false;  // the real pair holds a kernel's values
     for (uint32_t i = 0; i < relation->stepCount; ++i) {
-        const uint32_t step = relation->steps[i];
-        const uint32_t family = StepFamily(step), index = StepIndex(step);
-        int decided = -1;  // -1: the step has no kernel
-        bool realOutput, realInput;
-        if (family == kFamilySpecial) {
-            if (index < 1 || index > kSpecialStepCount) return 0;  // as RunStep: no step, the chain fails
-            const SpecialStepInfo& info = kSpecialSteps[index];
-            if (info.fast != nullptr) decided = info.fast(reg);
-            realInput = info.inputKind == kKindRealPair;
-            realOutput = info.outputKind == kKindRealPair;
-        } else {
-            if (family >= kMaxFamilies || index >= g_module.models[family].count) return 0;
-            const ModelFamilyInfo& info = kModelFamilies[family];
-            const void* record = ModelRecord(family, index);
-            if (info.fast != nullptr) decided = info.fast(record, reg);
-            // The kinds only where they are wanted: each is a call. A real
-            // output matters only to a later step.
-            realInput = decided < 0 && approximate && info.kinds(record, 0) == kKindRealPair;
-            realOutput = decided == 1 && i + 1 < relation->stepCount && info.kinds(record, 1) == kKindRealPair;
-        }
+        const ResolvedStep& step = relation->resolved[i];
+        const int decided = step.fast != nullptr ? (int)step.fast(step.record, reg) : -1;  // -1: no kernel
+        const bool realOutput = step.outputKind == kKindRealPair;
         if (decided == 1 && mode != kFastPathNeverDecide) {
             approximate = approximate || realOutput;
             continue;
         }
-        if (decided >= 0 || (approximate && realInput)) {
+        if (decided >= 0 || (approximate && step.inputKind == kKindRealPair)) {
             reg.intX = intX;
             reg.intY = intY;
             reg.realX = realX;
@@ -350,28 +316,16 @@ static size_t PairValueSize(uint16_t kind)
 static bool ChainHasLanes(const Relation* relation)
 {
     if (relation->stepCount == 0) return false;
-    for (uint32_t i = 0; i < relation->stepCount; ++i) {
-        const uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
-        if (family == kFamilySpecial) {
-            if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].lanes == nullptr) return false;
-        } else if (family >= kMaxFamilies || index >= g_module.models[family].count ||
-                   kModelFamilies[family].lanes == nullptr) {
-            return false;
-        }
-    }
+    for (uint32_t i = 0; i < relation->stepCount; ++i)
+        if (relation->resolved[i].lanes == nullptr) return false;
     return true;
 }
 
 // Runs the lanes through the chain's lane kernels, until no lane is decided.
 static void RunChainLanes(const Relation* relation, LaneRegisters& lanes)
 {
-    for (uint32_t i = 0; i < relation->stepCount && lanes.decided != 0; ++i) {
-        const uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
-        if (family == kFamilySpecial)
-            kSpecialSteps[index].lanes(lanes);
-        else
-            kModelFamilies[family].lanes(ModelRecord(family, index), lanes);
-    }
+    for (uint32_t i = 0; i < relation->stepCount && lanes.decided != 0; ++i)
+        relation->resolved[i].lanes(relation->resolved[i].record, lanes);
 }
 
 // One point of a batch on the scalar paths: its chain through the fast

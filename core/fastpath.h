@@ -148,7 +148,7 @@ static_assert(kFastLanes == 8, "the lane kernels below run a block of eight lane
         Body<FastVec4>(lanes, 0);                                  \
         Body<FastVec4>(lanes, 4);                                  \
     }                                                              \
-    void Name(LaneRegisters& lanes)                                \
+    void Name(const void*, LaneRegisters& lanes)                   \
     {                                                              \
         if (lanes.laneSet == kFastLaneSetAvx2) {                   \
             Name##Avx2(lanes);                                     \

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 
 // The models of one family: records of the family's own layout, each

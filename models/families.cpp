@@ -3,7 +3,7 @@
 // (StepValueKind) and runs them (RunStep). Expanded from families.def.
 #include <stddef.h>
 
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 #include "models/models.h"
 

@@ -28,7 +28,7 @@
 #include <stdint.h>
 
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 
 // The family codes, kFamily<name>, from families.def.

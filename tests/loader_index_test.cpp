@@ -13,7 +13,7 @@
 
 #include "core/loader.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 #include "models/models.h"
 #include "platform/platform.h"

@@ -31,7 +31,7 @@
 #include "core/loader.h"
 #include "core/names.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 #include "platform/platform.h"
 #include "platform/posix/codepage.h"

@@ -50,12 +50,12 @@ KrovakModel Krovak(double fe, double fn, bool forward)
 
 const double kBesselA = 6377397.155, kBesselB = 6356078.962818;
 
-// Each model with its step, kernel and sums, as the sweep's plain functions.
-#define MODEL_ROW(Id, Record, make, run, kernel, lanes)                 \
-    const Record k##Id = make;                                          \
-    int Step##Id(WorkRegisters& reg) { return run(&k##Id, reg); }       \
-    bool Kernel##Id(WorkRegisters& reg) { return kernel(&k##Id, reg); } \
-    void Lanes##Id(LaneRegisters& reg) { lanes(&k##Id, reg); }
+// Each model with its step, kernel and lane kernel.
+#define MODEL_ROW(Id, Record, make, run, kernel, lanes) \
+    const Record k##Id = make;                          \
+    auto* const Step##Id = run;                         \
+    auto* const Kernel##Id = kernel;                    \
+    auto* const Lanes##Id = lanes;
 
 #define SUMS_ROW(Id, stepSums, kernelSums)                          \
     bool StepSums##Id(const WorkRegisters& in, long double sums[2]) \
@@ -133,13 +133,13 @@ SUMS_ROW(ShiftedF, KrovakSums, FastKrovakSums)
         fn + 750000.0, fn + 1500000.0, fe + 0.0, fe + 1100000.0 \
     }
 
-#define FORWARD(Id, box)                                                                                     \
-    {                                                                                                        \
-#Id, kKindRealPair, kKindIntPair, box, Step##Id, Kernel##Id, StepSums##Id, KernelSums##Id, Lanes##Id \
+#define FORWARD(Id, box)                                                                                             \
+    {                                                                                                                \
+#Id, kKindRealPair, kKindIntPair, box, Step##Id, Kernel##Id, StepSums##Id, KernelSums##Id, Lanes##Id, &k##Id \
     }
-#define INVERSE(Id, box)                                                                         \
-    {                                                                                            \
-#Id, kKindIntPair, kKindRealPair, box, Step##Id, Kernel##Id, nullptr, nullptr, Lanes##Id \
+#define INVERSE(Id, box)                                                                                 \
+    {                                                                                                    \
+#Id, kKindIntPair, kKindRealPair, box, Step##Id, Kernel##Id, nullptr, nullptr, Lanes##Id, &k##Id \
     }
 
 const SweepKernel kRows[] = {

@@ -52,16 +52,6 @@ const DeltaModel kDelta[] = {
 };
 
 template <int i>
-int ExactLinear(WorkRegisters& reg)
-{
-    return RunLinearStep(&kLinear[i], reg);
-}
-template <int i>
-bool FastLinear(WorkRegisters& reg)
-{
-    return FastLinearStep(&kLinear[i], reg);
-}
-template <int i>
 bool ExactLinearSums(const WorkRegisters& in, long double sums[2])
 {
     LinearSums(kLinear[i], in.intX, in.intY, sums);
@@ -72,53 +62,18 @@ bool FastSums(const WorkRegisters& in, double sums[2])
 {
     return FastLinearSums(kLinear[i], in.intX, in.intY, sums);
 }
-template <int i>
-void LanesLinear(LaneRegisters& lanes)
-{
-    LanesLinearStep(&kLinear[i], lanes);
-}
-template <int i>
-int ExactHelmert(WorkRegisters& reg)
-{
-    return RunHelmertStep(&kHelmert[i], reg);
-}
-template <int i>
-bool FastHelmert(WorkRegisters& reg)
-{
-    return FastHelmertStep(&kHelmert[i], reg);
-}
-template <int i>
-void LanesHelmert(LaneRegisters& lanes)
-{
-    LanesHelmertStep(&kHelmert[i], lanes);
-}
-template <int i>
-int ExactDelta(WorkRegisters& reg)
-{
-    return RunDeltaStep(&kDelta[i], reg);
-}
-template <int i>
-bool FastDelta(WorkRegisters& reg)
-{
-    return FastDeltaStep(&kDelta[i], reg);
-}
-template <int i>
-void LanesDelta(LaneRegisters& lanes)
-{
-    LanesDeltaStep(&kDelta[i], lanes);
-}
 
 // The boxes are the kernels' own (the files above).
 const double kLinearBox = 33554432;  // 2^25
-#define LINEAR_ROW(name, i)                                                                                   \
-    {                                                                                                         \
-        name, kKindIntPair, kKindIntPair, {-kLinearBox, kLinearBox, -kLinearBox, kLinearBox}, ExactLinear<i>, \
-            FastLinear<i>, ExactLinearSums<i>, FastSums<i>, LanesLinear<i>                                    \
+#define LINEAR_ROW(name, i)                                                                                  \
+    {                                                                                                        \
+        name, kKindIntPair, kKindIntPair, {-kLinearBox, kLinearBox, -kLinearBox, kLinearBox}, RunLinearStep, \
+            FastLinearStep, ExactLinearSums<i>, FastSums<i>, LanesLinearStep, &kLinear[i]                    \
     }
 #define DATUM_ROW(name, Family, i)                                                                                \
     {                                                                                                             \
         name, kKindRealPair, kKindRealPair, {-80 * kDegree, 80 * kDegree, -3.141592653589793, 3.141592653589793}, \
-            Exact##Family<i>, Fast##Family<i>, nullptr, nullptr, Lanes##Family<i>                                 \
+            Run##Family##Step, Fast##Family##Step, nullptr, nullptr, Lanes##Family##Step, &k##Family[i]           \
     }
 
 const SweepKernel kRows[] = {

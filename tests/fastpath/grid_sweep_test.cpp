@@ -42,7 +42,7 @@ const SweepKernel kRows[] = {
      kKindRealPair,
      kKindIntPair,
      {47.5 * kDegree, 63.0 * kDegree, -12.0 * kDegree, 6.0 * kDegree},
-     RunFiLambdaNatGrid,
+     RunBuiltin<RunFiLambdaNatGrid>,
      FastFiLambdaNatGrid,
      NatGridExactSums,
      FastFiLambdaNatGridSums,
@@ -51,7 +51,7 @@ const SweepKernel kRows[] = {
      kKindIntPair,
      kKindRealPair,
      {-350000, 950000, -250000, 1500000},
-     RunNatGridFiLambda,
+     RunBuiltin<RunNatGridFiLambda>,
      FastNatGridFiLambda,
      nullptr,
      nullptr,
@@ -60,7 +60,7 @@ const SweepKernel kRows[] = {
      kKindRealPair,
      kKindIntPair,
      {36.0 * kDegree, 64.0 * kDegree, -5.0 * kDegree, 35.0 * kDegree},
-     RunFiLambdaWgs84,
+     RunBuiltin<RunFiLambdaWgs84>,
      FastFiLambdaWgs84,
      Wgs84ExactSums,
      FastFiLambdaWgs84Sums,
@@ -69,7 +69,7 @@ const SweepKernel kRows[] = {
      kKindIntPair,
      kKindRealPair,
      {-600000, 1600000, -7200000, -3900000},
-     RunWgs84FiLambda,
+     RunBuiltin<RunWgs84FiLambda>,
      FastWgs84FiLambda,
      nullptr,
      nullptr,
@@ -109,7 +109,7 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
                 exact.intX = fast.intX = 400000;
                 exact.intY = fast.intY = (int32_t)n;
                 RunNatGridFiLambda(exact);
-                const bool decided = FastNatGridFiLambda(fast);
+                const bool decided = FastNatGridFiLambda(nullptr, fast);
                 lanes.intX[filled] = fast.intX;
                 lanes.intY[filled] = fast.intY;
                 fastOut[filled] = fast;
@@ -119,7 +119,7 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
                     for (int set = 0; set < laneSets; ++set) {
                         lanes.decided = (1u << kFastLanes) - 1;
                         lanes.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
-                        LanesNatGridFiLambda(lanes);
+                        LanesNatGridFiLambda(nullptr, lanes);
                         for (int j = 0; j < kFastLanes; ++j) {
                             const bool laneDecided = (lanes.decided >> j & 1) != 0;
                             if (laneDecided != decidedBy[j] ||

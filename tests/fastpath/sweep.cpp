@@ -89,8 +89,8 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
             SetInput(k, x, y, &exact, &inBox);
             inputs[j] = exact;
             fast = exact;
-            const int exactResult = k.exact(exact);
-            const bool decided = k.fast(fast);
+            const int exactResult = k.exact(k.record, exact);
+            const bool decided = k.fast(k.record, fast);
             decidedBy[j] = decided;
             fastOut[j] = fast;
             ++r.points;
@@ -133,7 +133,7 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
             }
             lanes.decided = (1u << kFastLanes) - 1;
             lanes.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
-            k.lanes(lanes);
+            k.lanes(k.record, lanes);
             for (int j = 0; j < kFastLanes; ++j) {
                 const bool decided = (lanes.decided >> j & 1) != 0;
                 bool same = decided == decidedBy[j];

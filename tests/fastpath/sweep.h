@@ -30,8 +30,8 @@ struct SweepKernel {
     // The verified box of the inputs: xLow, xHigh, yLow, yHigh, in the input
     // registers' units (radians for a real pair, grid units for integers).
     double box[4];
-    int (*exact)(WorkRegisters& reg);  // the step
-    bool (*fast)(WorkRegisters& reg);  // its kernel
+    int (*exact)(const void* record, WorkRegisters& reg);  // the step
+    bool (*fast)(const void* record, WorkRegisters& reg);  // its kernel
     // For an integer output, the two sums whose floors the step and the
     // kernel take, for the same input; false when a path has none for it.
     // Either may be null: the results are then compared alone.
@@ -40,7 +40,8 @@ struct SweepKernel {
     // The kernel's lane kernel, or null: over kFastLanes points at a time it must
     // decide exactly the lanes the kernel decides, with the kernel's outputs
     // bit for bit, in SSE2 and (where the processor has it) AVX2.
-    void (*lanes)(LaneRegisters& lanes) = nullptr;
+    void (*lanes)(const void* record, LaneRegisters& lanes) = nullptr;
+    const void* record = nullptr;  // the model record the three are handed
 };
 
 // What one sweep saw.

@@ -1,14 +1,17 @@
 // The interface between the core and the steps it dispatches: what the core
-// knows of a built-in step and of a model family. The core declares the
-// tables; builtin/steps.cpp and models/families.cpp define them, each from
-// its one list (builtin/steps.def, models/families.def).
+// knows of a built-in step and of a model family, and the one record a step
+// of a relation is resolved into at load. The core declares the tables;
+// builtin/steps.cpp and models/families.cpp define them, each from its one
+// list (builtin/steps.def, models/families.def).
 //
 // Every step reads the working registers of its input kind and writes those
 // of its output kind, in the set of registers it is handed; it returns
 // nonzero for success and 0 for failure. A step reaches no registers but
-// those it is given.
-#ifndef VOSTREL_CORE_STEPS_H
-#define VOSTREL_CORE_STEPS_H
+// those it is given. Every operation and kernel of either table takes the
+// step's record first (null for a built-in step), so that a resolved step
+// (core/types.h) runs the same way whatever its family.
+#ifndef VOSTREL_CORE_DISPATCH_H
+#define VOSTREL_CORE_DISPATCH_H
 
 #include <stdint.h>
 
@@ -23,12 +26,12 @@ struct SpecialStepInfo {
     const char* name;
     uint16_t inputKind;
     uint16_t outputKind;
-    int (*run)(WorkRegisters& reg);
+    int (*run)(const void* record, WorkRegisters& reg);
     // The step's fast kernel (core/fastpath.h), or null: true when it
     // decided the point and wrote its outputs.
-    bool (*fast)(WorkRegisters& reg);
+    bool (*fast)(const void* record, WorkRegisters& reg);
     // Its lane kernel over the points of a batch (core/fastpath.h), or null.
-    void (*lanes)(LaneRegisters& lanes);
+    void (*lanes)(const void* record, LaneRegisters& lanes);
 };
 extern const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1];
 
@@ -72,4 +75,11 @@ extern const char kModelRootPath[];
 // was read, 0 when it could not be, leaving the table empty.
 int LoadModelFamily(uint32_t family);
 
-#endif  // VOSTREL_CORE_STEPS_H
+// Resolves a step code against the tables as loaded (the model tables
+// first): its operation, kernels, record and kinds. A code that names no
+// step, no family or no record of its family resolves to a step that fails
+// (a `run` that returns 0, no kernels, kinds kKindNone); a family row
+// without kernels resolves with null kernels.
+void ResolveStep(uint32_t step, ResolvedStep* resolved);
+
+#endif  // VOSTREL_CORE_DISPATCH_H
