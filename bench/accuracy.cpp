@@ -44,7 +44,11 @@
 #include "bench_support.h"
 #include "builtin/builtin.h"
 #include "core/names.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 #include "vostrel.h"
 
 namespace {

@@ -19,7 +19,11 @@
 
 #include "bench_register.h"
 #include "core/fastpath.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 namespace {
 

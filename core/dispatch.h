@@ -13,6 +13,7 @@
 #ifndef VOSTREL_CORE_DISPATCH_H
 #define VOSTREL_CORE_DISPATCH_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "core/types.h"
@@ -40,8 +41,28 @@ extern const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1];
 int LoadBuiltinTables(void);
 void FreeBuiltinTables(void);
 
-// The items scanned from one model value's text (models/models.h).
-struct ModelItems;
+// The items scanned from one value's text: the numbers in store order and,
+// for Cone, ConeAlb and Krovak, the direction word (its start and length in the text).
+const int kMaxModelNumbers = 11;
+struct ModelItems {
+    double numbers[kMaxModelNumbers];
+    const char* word;
+    size_t wordLength;
+};
+
+// Scans a model value's text (core/modeltext.cpp). `format` is a string of the
+// letters 'f' (one %lf) and 's' (one %s), with a comma of the family's format
+// between each two: "ffffff" is "%lf,%lf,%lf,%lf,%lf,%lf" and "ffffs" is
+// "%lf,%lf,%lf,%lf,%s". Returns the number of items converted before the
+// first mismatch; items after it are not written.
+int ScanModelText(const char* text, const char* format, ModelItems* items);
+
+// True when a direction word is "Forward", ASCII case ignored, and nothing more.
+bool IsForwardWord(const char* word, size_t length);
+
+// The most records a family table holds: a StepCode's index is 16 bits and
+// 0xffff marks a name that was not found.
+const uint32_t kMaxModelsPerFamily = 0xffff;
 
 // One model family, the row at its family code. Its records begin with their
 // 32-byte name. `format` lists the items of a model value's text ('f' a
@@ -67,11 +88,11 @@ extern const ModelFamilyInfo kModelFamilies[kMaxFamilies];  // row 0 is "Special
 extern const uint32_t kFamilyCount;
 
 // The key below which each model family's models are kept, in a subkey named
-// by the family's word (models/store.cpp).
+// by the family's word (core/models.cpp).
 extern const char kModelRootPath[];
 
 // Fills the table of one model family from the configuration store (the
-// model parameter store, models/store.cpp). Returns 1 when the family's key
+// model parameter store, core/models.cpp). Returns 1 when the family's key
 // was read, 0 when it could not be, leaving the table empty.
 int LoadModelFamily(uint32_t family);
 

@@ -46,7 +46,7 @@
 #include "core/extended.h"
 #include "core/fastpath.h"
 #include "models/fast_terms.h"
-#include "models/models.h"
+#include "models/cone.h"
 
 // The sums inside the box, false outside it; inlined into the step.
 static VOSTREL_FAST_INLINE bool InBoxConeSums(const void* record, double phi, double lambda, double sums[2])

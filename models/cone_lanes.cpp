@@ -3,7 +3,7 @@
 // as masks.
 #include "core/fastpath.h"
 #include "models/fast_terms.h"
-#include "models/models.h"
+#include "models/cone.h"
 
 template <class V>
 static VOSTREL_FAST_INLINE void ConeLanes(const ConeModel* m, LaneRegisters& lanes, int first)

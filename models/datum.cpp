@@ -26,7 +26,7 @@
 #include "core/extended.h"
 #include "core/state.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/datum.h"
 
 // One arcsecond in radians: the double nearest to pi/648000.
 static const double kArcsecond = 4.84813681109536e-6;

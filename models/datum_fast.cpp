@@ -29,7 +29,7 @@
 // 1e-12 of the ±pi seam, at which the step's could fall on the other side.
 #include "core/fastpath.h"
 #include "models/datum_shift.h"
-#include "models/models.h"
+#include "models/datum.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (VOSTREL_MODEL_LANES).
 #include "core/fastpath.h"
 #include "models/datum_shift.h"
-#include "models/models.h"
+#include "models/datum.h"
 
 template <class V>
 static VOSTREL_FAST_INLINE void HelmertLanes(const HelmertModel* m, LaneRegisters& lanes, int first)

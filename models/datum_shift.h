@@ -13,7 +13,7 @@
 #include "core/fastmath.h"
 #include "core/fastpath.h"
 #include "models/lane_masks.h"
-#include "models/models.h"
+#include "models/datum.h"
 
 namespace datum_shift {
 

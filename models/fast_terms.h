@@ -10,7 +10,8 @@
 #include <math.h>
 
 #include "core/fastpath.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/krovak.h"
 
 // e atanh(e s) = (e/2) ln((1 + e s)/(1 - e s)), the ellipsoid's term of the
 // isometric latitude, by the series of atanh through x^15 (x = e s), in

@@ -1,6 +1,6 @@
 // The fast kernel of the Krovak family step (core/fastpath.h): the closed
 // form of models/krovak.cpp in double, over the box of the national model
-// (KrovakFastConstants in models/models.h).
+// (KrovakFastConstants in models/krovak.h).
 //
 // Forward: the Gauss sphere's latitude U enters only through
 // E = tan(pi/4 + U/2) = t0 ((1 + sin phi)/(1 - sin phi))^(B/2) exp(-B e atanh(e sin phi)),
@@ -33,7 +33,7 @@
 #include "core/extended.h"
 #include "core/fastpath.h"
 #include "models/fast_terms.h"
-#include "models/models.h"
+#include "models/krovak.h"
 
 static const double kDegree = 0.017453292519943295;
 static const double kQuarterPi = 0.78539816339744831;

@@ -3,7 +3,7 @@
 // masks.
 #include "core/fastpath.h"
 #include "models/fast_terms.h"
-#include "models/models.h"
+#include "models/krovak.h"
 
 template <class V>
 static VOSTREL_FAST_INLINE void KrovakLanes(const KrovakModel* m, LaneRegisters& lanes, int first)

@@ -12,7 +12,7 @@
 #include "core/extended.h"
 #include "core/state.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/linear.h"
 
 // Store items 1 to 6 in field order; nothing is derived.
 void SetUpLinearModel(void* record, const ModelItems& items)

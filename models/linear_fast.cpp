@@ -14,7 +14,7 @@
 
 #include "core/fastpath.h"
 #include "models/linear_sums.h"
-#include "models/models.h"
+#include "models/linear.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // four in AVX2, and the lane form of its floor decision.
 #include "core/fastpath.h"
 #include "models/linear_sums.h"
-#include "models/models.h"
+#include "models/linear.h"
 
 namespace {
 

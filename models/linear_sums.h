@@ -10,7 +10,7 @@
 
 #include "core/fastmath.h"
 #include "models/lane_masks.h"
-#include "models/models.h"
+#include "models/linear.h"
 
 namespace linear_sums {
 

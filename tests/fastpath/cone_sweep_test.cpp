@@ -9,7 +9,11 @@
 #include <string.h>
 
 #include "fastpath/sweep.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 namespace {
 

@@ -13,7 +13,11 @@
 
 #include "core/fastpath.h"
 #include "fastpath/sweep.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 namespace {
 
