@@ -135,9 +135,9 @@ void RegisterFamily(const char* family, bool (*fast)(const void*, WorkRegisters&
 }
 
 const int kRegistered = [] {
-    RegisterFamily("Helmert", FastHelmertStep, LanesHelmertStep, &kHelmert);
-    RegisterFamily("Delta", FastDeltaStep, LanesDeltaStep, &kDelta);
-    RegisterFamily("Linear", FastLinearStep, LanesLinearStep, &kLinear);
+    RegisterFamily("Helmert", kHelmertKernels.fast, kHelmertKernels.lanes, &kHelmert);
+    RegisterFamily("Delta", kDeltaKernels.fast, kDeltaKernels.lanes, &kDelta);
+    RegisterFamily("Linear", kLinearKernels.fast, kLinearKernels.lanes, &kLinear);
     return 0;
 }();
 

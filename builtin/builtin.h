@@ -13,7 +13,7 @@
 #include "core/dispatch.h"
 #include "core/types.h"
 
-#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) int fn(WorkRegisters& reg);
+#define SPECIAL_STEP(index, name, in, out, fn, kernels) int fn(WorkRegisters& reg);
 #include "builtin/steps.def"
 #undef SPECIAL_STEP
 

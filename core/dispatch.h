@@ -20,19 +20,34 @@
 
 struct LaneRegisters;  // core/fastpath.h
 
+// The forms of one fast kernel, all made from its one description by the
+// box-kernel template (core/boxkernel.h): the scalar kernel `fast` (true
+// when it decided the point and wrote its outputs), the lane kernel `lanes`
+// over a block of a batch (core/fastpath.h), the same two for grid values
+// held unrounded in the real registers (`fastReal`, `lanesReal`), and for a
+// kernel from a real pair to a grid pair the sums it floors (`sums`, for the
+// equivalence sweeps; false where it declines before deciding). The kinds are
+// kKindNone where the record chooses the direction.
+struct KernelForms {
+    uint16_t inputKind;
+    uint16_t outputKind;
+    bool (*fast)(const void* record, WorkRegisters& reg);
+    void (*lanes)(const void* record, LaneRegisters& lanes);
+    bool (*fastReal)(const void* record, WorkRegisters& reg);
+    void (*lanesReal)(const void* record, LaneRegisters& lanes);
+    bool (*sums)(const void* record, const WorkRegisters& in, double sums[2]);
+};
+
 // The built-in ("Special") steps, rows 1 to kSpecialStepCount; row 0 is no
-// step (no kinds, no operation). A row without an operation fails.
+// step (no kinds, no operation). A row without an operation fails. `kernels`
+// are the step's fast kernel's forms, or null.
 const uint32_t kSpecialStepCount = 10;
 struct SpecialStepInfo {
     const char* name;
     uint16_t inputKind;
     uint16_t outputKind;
     int (*run)(const void* record, WorkRegisters& reg);
-    // The step's fast kernel (core/fastpath.h), or null: true when it
-    // decided the point and wrote its outputs.
-    bool (*fast)(const void* record, WorkRegisters& reg);
-    // Its lane kernel over the points of a batch (core/fastpath.h), or null.
-    void (*lanes)(const void* record, LaneRegisters& lanes);
+    const KernelForms* kernels;
 };
 extern const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1];
 
@@ -70,8 +85,8 @@ const uint32_t kMaxModelsPerFamily = 0xffff;
 // messages; `setUp` fills a record whose name is set from the scanned items;
 // `kinds` gives the input (side 0) or output (side 1) kind of a step over a
 // record (null when the table is empty); `run` applies a record to the
-// registers, `fast` is the family's fast kernel and `lanes` its lane kernel
-// (core/fastpath.h), or null. Rows that name no family have a null word.
+// registers, `kernels` are the forms of the family's fast kernel, or null.
+// Rows that name no family have a null word.
 struct ModelFamilyInfo {
     const char* word;
     uint32_t recordSize;
@@ -80,8 +95,7 @@ struct ModelFamilyInfo {
     void (*setUp)(void* record, const ModelItems& items);
     uint16_t (*kinds)(const void* record, int side);
     int (*run)(const void* record, WorkRegisters& reg);
-    bool (*fast)(const void* record, WorkRegisters& reg);
-    void (*lanes)(const void* record, LaneRegisters& lanes);
+    const KernelForms* kernels;
 };
 extern const ModelFamilyInfo kModelFamilies[kMaxFamilies];  // row 0 is "Special"
 // One past the highest model family code.

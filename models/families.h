@@ -35,7 +35,7 @@
 
 // The family codes, kFamily<name>, from families.def.
 enum : uint16_t {
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes) kFamily##id = code,
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels) kFamily##id = code,
 #include "models/families.def"
 #undef MODEL_FAMILY
 };
@@ -66,12 +66,10 @@ Record MakeModelRecord(void (*setUp)(void*, const ModelItems&), const double (&n
 // The kinds of each family's steps, the set-up of its records from the
 // scanned items (the stored fields in store order, then the derived fields,
 // in their order), and the step, defined in the family's own file.
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes) \
-    void SetUp(void* record, const ModelItems& items);                                          \
-    uint16_t Kinds(const void* record, int side);                                               \
-    int Run(const void* record, WorkRegisters& reg);                                            \
-    bool Fast(const void* record, WorkRegisters& reg);                                          \
-    void Lanes(const void* record, LaneRegisters& lanes);
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels) \
+    void SetUp(void* record, const ModelItems& items);                                      \
+    uint16_t Kinds(const void* record, int side);                                           \
+    int Run(const void* record, WorkRegisters& reg);
 #include "models/families.def"
 #undef MODEL_FAMILY
 

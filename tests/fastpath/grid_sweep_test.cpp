@@ -12,7 +12,7 @@
 
 #include "builtin/builtin.h"
 #include "builtin/fast.h"
-#include "builtin/fast_sincos.h"
+#include "builtin/range_math.h"
 #include "core/fastpath.h"
 #include "core/fpguard.h"
 #include "fastpath/sweep.h"
@@ -43,37 +43,29 @@ const SweepKernel kRows[] = {
      kKindIntPair,
      {47.5 * kDegree, 63.0 * kDegree, -12.0 * kDegree, 6.0 * kDegree},
      RunBuiltin<RunFiLambdaNatGrid>,
-     FastFiLambdaNatGrid,
      NatGridExactSums,
-     FastFiLambdaNatGridSums,
-     LanesFiLambdaNatGrid},
+     &kFastFiLambdaNatGrid},
     {"NatGrid_FiLambda",
      kKindIntPair,
      kKindRealPair,
      {-350000, 950000, -250000, 1500000},
      RunBuiltin<RunNatGridFiLambda>,
-     FastNatGridFiLambda,
      nullptr,
-     nullptr,
-     LanesNatGridFiLambda},
+     &kFastNatGridFiLambda},
     {"FiLambda_WGS84",
      kKindRealPair,
      kKindIntPair,
      {36.0 * kDegree, 64.0 * kDegree, -5.0 * kDegree, 35.0 * kDegree},
      RunBuiltin<RunFiLambdaWgs84>,
-     FastFiLambdaWgs84,
      Wgs84ExactSums,
-     FastFiLambdaWgs84Sums,
-     LanesFiLambdaWgs84},
+     &kFastFiLambdaWgs84},
     {"WGS84_FiLambda",
      kKindIntPair,
      kKindRealPair,
      {-600000, 1600000, -7200000, -3900000},
      RunBuiltin<RunWgs84FiLambda>,
-     FastWgs84FiLambda,
      nullptr,
-     nullptr,
-     LanesWgs84FiLambda},
+     &kFastWgs84FiLambda},
 };
 
 }  // namespace
@@ -109,7 +101,7 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
                 exact.intX = fast.intX = 400000;
                 exact.intY = fast.intY = (int32_t)n;
                 RunNatGridFiLambda(exact);
-                const bool decided = FastNatGridFiLambda(nullptr, fast);
+                const bool decided = kFastNatGridFiLambda.fast(nullptr, fast);
                 lanes.intX[filled] = fast.intX;
                 lanes.intY[filled] = fast.intY;
                 fastOut[filled] = fast;
@@ -119,7 +111,7 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
                     for (int set = 0; set < laneSets; ++set) {
                         lanes.decided = (1u << kFastLanes) - 1;
                         lanes.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
-                        LanesNatGridFiLambda(nullptr, lanes);
+                        kFastNatGridFiLambda.lanes(nullptr, lanes);
                         for (int j = 0; j < kFastLanes; ++j) {
                             const bool laneDecided = (lanes.decided >> j & 1) != 0;
                             if (laneDecided != decidedBy[j] ||

@@ -29,19 +29,15 @@ const SweepKernel kKrovakRows[] = {
      kKindIntPair,
      {47 * kDegree, 52 * kDegree, 11 * kDegree, 24 * kDegree},
      RunBuiltin<RunFiLambdaKrovak>,
-     FastFiLambdaKrovak,
      ExactKrovakSums,
-     FastFiLambdaKrovakSums,
-     LanesFiLambdaKrovak},
+     &kFastFiLambdaKrovak},
     {"Krovak_FiLambda",
      kKindIntPair,
      kKindRealPair,
      {800000, 1450000, 50000, 1050000},
      RunBuiltin<RunKrovakFiLambda>,
-     FastKrovakFiLambda,
      nullptr,
-     nullptr,
-     LanesKrovakFiLambda},
+     &kFastKrovakFiLambda},
 };
 
 const SweepKernel kHostGridRows[] = {
@@ -50,19 +46,15 @@ const SweepKernel kHostGridRows[] = {
      kKindIntPair,
      {47 * kDegree, 52 * kDegree, 11 * kDegree, 24 * kDegree},
      RunBuiltin<RunFiLambdaSevrinka>,
-     FastFiLambdaSevrinka,
      ExactSevrinkaSums,
-     FastFiLambdaSevrinkaSums,
-     LanesFiLambdaSevrinka},
+     &kFastFiLambdaSevrinka},
     {"Cr_Sevrinka_FiLambda",
      kKindIntPair,
      kKindRealPair,
      {-40000, 70000, -30000, 35000},
      RunBuiltin<RunSevrinkaFiLambda>,
-     FastSevrinkaFiLambda,
      nullptr,
-     nullptr,
-     LanesSevrinkaFiLambda},
+     &kFastSevrinkaFiLambda},
 };
 
 }  // namespace

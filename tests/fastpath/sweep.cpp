@@ -90,7 +90,7 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
             inputs[j] = exact;
             fast = exact;
             const int exactResult = k.exact(k.record, exact);
-            const bool decided = k.fast(k.record, fast);
+            const bool decided = k.kernels->fast(k.record, fast);
             decidedBy[j] = decided;
             fastOut[j] = fast;
             ++r.points;
@@ -113,16 +113,16 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
                 if (isfinite(dx) && isfinite(dy)) r.largestRealError = std::max(r.largestRealError, std::max(dx, dy));
             }
             if (!same && r.mismatches++ == 0) slice->firstMismatch = i;
-            if (inBox && k.exactSums != nullptr && k.fastSums != nullptr) {
+            if (inBox && k.exactSums != nullptr && k.kernels->sums != nullptr) {
                 long double exactSums[2];
                 double fastSums[2];
-                if (k.exactSums(inputs[j], exactSums) && k.fastSums(inputs[j], fastSums))
+                if (k.exactSums(inputs[j], exactSums) && k.kernels->sums(k.record, inputs[j], fastSums))
                     for (int m = 0; m < 2; ++m)
                         r.largestSumError = std::max(r.largestSumError,
                                                      (double)fabsl((long double)fastSums[m] - exactSums[m]));
             }
         }
-        if (k.lanes == nullptr || points != kFastLanes) continue;
+        if (k.kernels->lanes == nullptr || points != kFastLanes) continue;
         for (int set = 0; set < LaneSetCount(); ++set) {
             LaneRegisters lanes{};
             for (int j = 0; j < kFastLanes; ++j) {
@@ -133,7 +133,7 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
             }
             lanes.decided = (1u << kFastLanes) - 1;
             lanes.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
-            k.lanes(k.record, lanes);
+            k.kernels->lanes(k.record, lanes);
             for (int j = 0; j < kFastLanes; ++j) {
                 const bool decided = (lanes.decided >> j & 1) != 0;
                 bool same = decided == decidedBy[j];

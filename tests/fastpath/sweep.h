@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "core/dispatch.h"
 #include "core/fastpath.h"
 #include "core/types.h"
 
@@ -31,17 +32,16 @@ struct SweepKernel {
     // registers' units (radians for a real pair, grid units for integers).
     double box[4];
     int (*exact)(const void* record, WorkRegisters& reg);  // the step
-    bool (*fast)(const void* record, WorkRegisters& reg);  // its kernel
-    // For an integer output, the two sums whose floors the step and the
-    // kernel take, for the same input; false when a path has none for it.
-    // Either may be null: the results are then compared alone.
+    // For an integer output, the two sums whose floors the step takes, for
+    // the same input; false when it has none for it. May be null: the
+    // results are then compared alone (and so where the kernel has no sums).
     bool (*exactSums)(const WorkRegisters& in, long double sums[2]);
-    bool (*fastSums)(const WorkRegisters& in, double sums[2]);
-    // The kernel's lane kernel, or null: over kFastLanes points at a time it must
-    // decide exactly the lanes the kernel decides, with the kernel's outputs
-    // bit for bit, in SSE2 and (where the processor has it) AVX2.
-    void (*lanes)(const void* record, LaneRegisters& lanes) = nullptr;
-    const void* record = nullptr;  // the model record the three are handed
+    // The kernel's forms (core/boxkernel.h): the scalar kernel, its sums,
+    // and the lane kernel, which over kFastLanes points at a time must decide
+    // exactly the lanes the kernel decides, with the kernel's outputs bit for
+    // bit, in SSE2 and (where the processor has it) AVX2.
+    const KernelForms* kernels;
+    const void* record = nullptr;  // the model record the step and the kernel are handed
 };
 
 // What one sweep saw.

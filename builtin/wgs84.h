@@ -1,15 +1,16 @@
-// The arithmetic of the WGS84 kernels (builtin/wgs84_fast.cpp), written once
-// over the lane type (core/fastmath.h): the scalar kernels are its double
-// form with their box tests, the lane kernels (builtin/wgs84_lanes.cpp) its
-// SSE2 and AVX2 forms, bit for bit the same.
-#ifndef VOSTREL_BUILTIN_WGS84_KERNEL_H
-#define VOSTREL_BUILTIN_WGS84_KERNEL_H
+// The WGS84 steps' fast-kernel formulas (builtin/wgs84.cpp is the
+// definition; builtin/wgs84_fast.cpp describes the kernels from the formulas
+// here), written once over the lane type V of core/fastmath.h (double,
+// FastVec2, FastVec4), so that every lane gives the scalar kernel's bits.
+#ifndef VOSTREL_BUILTIN_WGS84_H
+#define VOSTREL_BUILTIN_WGS84_H
 
+#include <math.h>
 #include <stdint.h>
 
-#include "builtin/fast_sincos.h"
-#include "builtin/grid_lanes.h"
+#include "builtin/range_math.h"
 #include "core/fastmath.h"
+#include "core/lanes.h"
 
 namespace wgs84_kernel {
 
@@ -119,4 +120,4 @@ VOSTREL_FAST_INLINE void Inverse(V east, V north, V* phiOut, V* lambdaOut)
 
 }  // namespace wgs84_kernel
 
-#endif  // VOSTREL_BUILTIN_WGS84_KERNEL_H
+#endif  // VOSTREL_BUILTIN_WGS84_H

@@ -1,16 +1,17 @@
-// The arithmetic of the National Grid kernels (builtin/natgrid_fast.cpp),
-// written once over the lane type (core/fastmath.h): the scalar kernels are
-// its double form with their box tests, the lane kernels
-// (builtin/natgrid_lanes.cpp) its SSE2 and AVX2 forms, bit for bit the same.
-#ifndef VOSTREL_BUILTIN_NATGRID_KERNEL_H
-#define VOSTREL_BUILTIN_NATGRID_KERNEL_H
+// The National Grid steps' fast-kernel formulas (builtin/natgrid.cpp is the
+// definition; builtin/natgrid_fast.cpp describes the kernels from the
+// formulas here), written once over the lane type V of core/fastmath.h
+// (double, FastVec2, FastVec4), so that every lane gives the scalar kernel's
+// bits.
+#ifndef VOSTREL_BUILTIN_NATGRID_H
+#define VOSTREL_BUILTIN_NATGRID_H
 
 #include <math.h>
 #include <stdint.h>
 
-#include "builtin/fast_sincos.h"
-#include "builtin/grid_lanes.h"
+#include "builtin/range_math.h"
 #include "core/fastmath.h"
+#include "core/lanes.h"
 
 namespace natgrid_kernel {
 
@@ -134,7 +135,7 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
                 ok &= ~going;
                 break;
             }
-            if (GridMaskNone<V>(going & ok)) break;
+            if (!LaneAny<V>(going & ok)) break;
             shift = FastSelect<V>(going, shift + residual * kInvAF0, shift);
             ok &= ~(going & ~FastMaskLess(FastAbs(shift), maxShift));
             residual = FastSelect<V>(going, residualE - shift * (m1 + shift * (m2 + shift * m3)), residual);
@@ -167,4 +168,4 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
 
 }  // namespace natgrid_kernel
 
-#endif  // VOSTREL_BUILTIN_NATGRID_KERNEL_H
+#endif  // VOSTREL_BUILTIN_NATGRID_H
