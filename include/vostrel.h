@@ -7,7 +7,10 @@
  * The public C interface. Every function returns a 32-bit integer: 1 for
  * success and 0 for failure, except the queries, which return counts or codes.
  * A failed conversion leaves the caller's outputs unwritten unless the
- * function's description names a placeholder or an emptied buffer.
+ * function's description names a placeholder or an emptied buffer. A
+ * conversion fails where a step of its chain gives no place: a latitude or
+ * longitude that is not finite or lies beyond ±90° or ±180° (a point far
+ * beyond every grid, a digit too many).
  *
  * Texts are 8-bit, in the process's ANSI code page on Win32 and in
  * Windows-1250 on POSIX. Output text buffers are passed without a size: the

@@ -9,9 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,19 +25,7 @@ namespace {
 const double kDegree = 0.017453292519943295;
 const unsigned char kUnwritten = 0xA5;  // the byte every output starts as
 
-class Batch : public LibraryTest {
-protected:
-    // The shipped configuration: 36 relations over every system.
-    void AttachShippedConfiguration()
-    {
-        std::ifstream file(VOSTREL_CONFIG_FILE, std::ios::binary);
-        ASSERT_TRUE(file.good()) << VOSTREL_CONFIG_FILE;
-        std::stringstream text;
-        text << file.rdbuf();
-        AttachText(text.str());
-        ASSERT_GT(g_module.relationCount, 0u);
-    }
-};
+class Batch : public LibraryTest {};
 
 // The inputs of one kind, as the bytes of the two arrays.
 struct Points {
