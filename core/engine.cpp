@@ -516,26 +516,40 @@ static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGua
 // through them, which give each lane what the fast kernels give that point;
 // a lane they do not decide, or whose real result is not finite, runs alone
 // as RecountCoord runs it.
-int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
-                              const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard)
+// The relation of a batch's arguments, through the thread's last relation,
+// when it exists and both its sides are pairs. Otherwise null: with every
+// status 0 when the arguments are sound, with nothing written when the count
+// is negative or a pointer is null.
+static const Relation* FindBatchRelation(LastRelation& last, const char* contextName, uint32_t recountTyp,
+                                         int32_t count, const void* inX, const void* inY, const void* outX,
+                                         const void* outY, int32_t* status)
 {
     if (contextName == nullptr || count < 0 || inX == nullptr || inY == nullptr || outX == nullptr || outY == nullptr ||
         status == nullptr)
-        return 0;
-    ThreadWork& work = t_work;
+        return nullptr;
     // The name in a buffer of a context name's size (a longer one fits no relation).
     char name[kContextNameSize] = {};
     const size_t length = strnlen(contextName, kContextNameSize);
-    if (length < kContextNameSize) memcpy(name, contextName, length);
-    const Relation* relation = g_module.relationCount == 0 || length >= kContextNameSize
-                                   ? nullptr
-                                   : FindRelationThroughLast(work.last, name, recountTyp);
-    const size_t inSize = relation == nullptr ? 0 : PairValueSize(relation->inputKind);
-    const size_t outSize = relation == nullptr ? 0 : PairValueSize(relation->outputKind);
-    if (inSize == 0 || outSize == 0) {
-        memset(status, 0, (size_t)count * sizeof *status);
-        return 0;
+    const Relation* relation = nullptr;
+    if (g_module.relationCount != 0 && length < kContextNameSize) {
+        memcpy(name, contextName, length);
+        relation = FindRelationThroughLast(last, name, recountTyp);
     }
+    if (relation == nullptr || PairValueSize(relation->inputKind) == 0 || PairValueSize(relation->outputKind) == 0) {
+        memset(status, 0, (size_t)count * sizeof *status);
+        return nullptr;
+    }
+    return relation;
+}
+
+int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
+                              const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard)
+{
+    ThreadWork& work = t_work;
+    const Relation* relation = FindBatchRelation(work.last, contextName, recountTyp, count, inX, inY, outX, outY,
+                                                 status);
+    if (relation == nullptr) return 0;
+    const size_t inSize = PairValueSize(relation->inputKind), outSize = PairValueSize(relation->outputKind);
 
     WorkRegisters& reg = work.registers;
     const bool realIn = relation->inputKind == kKindRealPair, realOut = relation->outputKind == kKindRealPair;
@@ -556,5 +570,74 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
         status[i] = ok;
         converted += ok;
     }
+    return converted;
+}
+
+// Runs a step's real-mode kernel: true when it has one and it decided the
+// point, with its outputs written; false with the registers untouched.
+static bool RunRealKernel(uint32_t step, WorkRegisters& reg)
+{
+    const uint32_t family = StepFamily(step), index = StepIndex(step);
+    if (family == kFamilySpecial)
+        return index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].fastReal != nullptr &&
+               kSpecialSteps[index].fastReal(reg);
+    return family < kMaxFamilies && index < g_module.models[family].count &&
+           kModelFamilies[family].fastReal != nullptr &&
+           kModelFamilies[family].fastReal(ModelRecord(family, index), reg);
+}
+
+// A chain in the registers' real mode (kGridReal): each step through its
+// real-mode kernel where it has one and the kernel decides (inside its box),
+// else through its own code, which is the definition; with never-decide each
+// kernel runs and its result is thrown away. The first failing step ends
+// the chain.
+static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* guard)
+{
+    const uint32_t mode = g_module.fastPathMode;
+    if (mode == kFastPathExact || g_runReport != nullptr) {
+        if (guard != nullptr) guard->EnterX87();
+        return RunChain(relation, reg);
+    }
+    for (uint32_t i = 0; i < relation->stepCount; ++i) {
+        const uint32_t step = relation->steps[i];
+        if (mode == kFastPathNeverDecide) {
+            const WorkRegisters before = reg;
+            if (RunRealKernel(step, reg)) reg = before;
+        } else if (RunRealKernel(step, reg)) {
+            continue;
+        }
+        if (guard != nullptr) guard->EnterX87();
+        if (!RunStep(step, reg)) return 0;
+    }
+    return 1;
+}
+
+// The real-valued batch: RecountCoordArrayCore's contract over doubles, the
+// chain run in the registers' real mode (core/gridpair.h): grid values read
+// and written unrounded, a text step failing. A point converts when its
+// chain succeeds with a finite pair. The registers are back in whole mode
+// when it returns.
+int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
+                                  const double* inY, double* outX, double* outY, int32_t* status, FpGuard* guard)
+{
+    ThreadWork& work = t_work;
+    const Relation* relation = FindBatchRelation(work.last, contextName, recountTyp, count, inX, inY, outX, outY,
+                                                 status);
+    if (relation == nullptr) return 0;
+    WorkRegisters& reg = work.registers;
+    reg.gridMode = kGridReal;
+    int32_t converted = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        reg.realX = inX[i];
+        reg.realY = inY[i];
+        const bool ok = RunChainReal(relation, reg, guard) != 0 && isfinite(reg.realX) && isfinite(reg.realY);
+        if (ok) {
+            outX[i] = reg.realX;
+            outY[i] = reg.realY;
+        }
+        status[i] = ok;
+        converted += ok;
+    }
+    reg.gridMode = kGridWhole;
     return converted;
 }

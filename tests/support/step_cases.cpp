@@ -417,9 +417,10 @@ bool ReadInput(const Case& c, uint16_t kind, Input* in)
     return true;
 }
 
-// Sets every register to its marker.
+// Sets every register to its marker, in whole mode.
 void Preset(WorkRegisters& reg)
 {
+    reg.gridMode = kGridWhole;
     reg.intX = reg.intY = kUntouchedInt;
     reg.realX = reg.realY = kUntouchedReal;
     memset(reg.text, 0, sizeof reg.text);
