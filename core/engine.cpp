@@ -604,6 +604,9 @@ static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* g
             const WorkRegisters before = reg;
             if (RunRealKernel(step, reg)) reg = before;
         } else if (RunRealKernel(step, reg)) {
+            // A kernel's latitude and longitude that are no place fail the
+            // point, as the step's own code fails them.
+            if (StepValueKind(step, 1) == kKindRealPair && !IsPlace(reg.realX, reg.realY)) return 0;
             continue;
         }
         if (guard != nullptr) guard->EnterX87();
@@ -615,8 +618,8 @@ static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* g
 // The real-valued batch: RecountCoordArrayCore's contract over doubles, the
 // chain run in the registers' real mode (core/gridpair.h): grid values read
 // and written unrounded, a text step failing. A point converts when its
-// chain succeeds with a finite pair. The registers are back in whole mode
-// when it returns.
+// chain succeeds with a finite pair (a place, for a latitude and longitude).
+// The registers are back in whole mode when it returns.
 int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
                                   const double* inY, double* outX, double* outY, int32_t* status, FpGuard* guard)
 {
@@ -626,11 +629,13 @@ int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, 
     if (relation == nullptr) return 0;
     WorkRegisters& reg = work.registers;
     reg.gridMode = kGridReal;
+    const bool angles = relation->outputKind == kKindRealPair;
     int32_t converted = 0;
     for (int32_t i = 0; i < count; ++i) {
         reg.realX = inX[i];
         reg.realY = inY[i];
-        const bool ok = RunChainReal(relation, reg, guard) != 0 && isfinite(reg.realX) && isfinite(reg.realY);
+        const bool ok = RunChainReal(relation, reg, guard) != 0 &&
+                        (angles ? IsPlace(reg.realX, reg.realY) : isfinite(reg.realX) && isfinite(reg.realY));
         if (ok) {
             outX[i] = reg.realX;
             outY[i] = reg.realY;
