@@ -1231,11 +1231,70 @@ TEST_F(ToolTest, CheckKnowsTheKrovakFamily)
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find(
-                  "unknown family \"Krovk\" (families: Linear, Helmert, Delta, Cone, ConeAlb, Krovak, Special)"),
+                  "unknown family \"Krovk\" (families: Linear, Helmert, Delta, Cone, ConeAlb, Krovak, Grid, Special)"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("1 relation in 1 context and 1 model loaded; 3 items dropped"), std::string::npos)
         << run.out;
+}
+
+// A Grid model that loads is described (its file, datums, subgrids and
+// extent); one whose file is missing or malformed is dropped with the
+// file's path and the reason, at its line, and so is its relation.
+TEST_F(ToolTest, CheckDescribesGridModelsAndTheirRefusals)
+{
+    WriteFile(Path("short.gsb"), "NUM_OREC");
+    WriteFile(Path("grids.reg"), "REGEDIT4\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
+                                 "\"DE\"=\"/usr/share/proj/BETA2007.gsb,Forward\"\n"
+                                 "\"Short\"=\"short.gsb,Inverse\"\n"
+                                 "\"Gone\"=\"gone.gsb,Forward\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_FiLambda]\n"
+                                 "\"1\"=\"Grid,Gone\"\n");
+    ToolRun run = Run({"check", Path("grids.reg")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(":3: note: Grid model \"DE\" (Forward) reads /usr/share/proj/BETA2007.gsb: DHDN90 to "
+                           "ETRS89, 1 subgrid, latitude 47 to 55.3, longitude 5.5 to 15.6667 degrees"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":4: Grid model \"Short\" dropped: grid file " + Path("short.gsb") +
+                           ": the file (8 bytes) is shorter than an NTv2 overview header"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":5: Grid model \"Gone\" dropped: grid file " + Path("gone.gsb") +
+                           ": there is no such file"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":7: relation T\\FiLambda_FiLambda dropped: step \"1\" \"Grid,Gone\": no Grid model whose "
+                           "name the text \"Gone\" begins with; the model \"Gone\" at line 5 did not load"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("0 relations in 0 contexts and 1 model loaded; 3 items dropped"), std::string::npos)
+        << run.out;
+}
+
+// A relation from latitude/longitude to latitude/longitude (a datum shift)
+// converts through its chain; without one the values pass through.
+TEST_F(ToolTest, ConvertUsesASameSystemRelationWhereThereIsOne)
+{
+    WriteFile(Path("shift.reg"), "REGEDIT4\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
+                                 "\"DE\"=\"/usr/share/proj/BETA2007.gsb,Forward\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_FiLambda]\n"
+                                 "\"1\"=\"Grid,DE\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\U\\FiLambda_NatGrid]\n"
+                                 "\"1\"=\"Special,FiLambda_NatGrid\"\n");
+    // PROJ: echo 10 50 0 0 | cct -d 7 +proj=hgridshift +grids=BETA2007.gsb gives 9.9988115 49.9988573.
+    ToolRun shifted = Run({"--registry", Path("shift.reg"), "convert", "--context", "T", "FiLambdaDecimal",
+                           "FiLambdaDecimal"},
+                          "50 10\n60 10\n");
+    EXPECT_EQ(shifted.out, "49.9988573 9.9988115\n* *\n") << shifted.err;
+    EXPECT_NE(shifted.err.find("line 2: the point lies outside the domain of step 1 (Grid,DE)"), std::string::npos)
+        << shifted.err;
+    ToolRun through = Run({"--registry", Path("shift.reg"), "convert", "--context", "U", "FiLambdaDecimal",
+                           "FiLambdaDecimal"},
+                          "50 10\n");
+    EXPECT_EQ(through.out, "50.0000000 10.0000000\n") << through.err;
 }
 
 TEST_F(ToolTest, CheckOfAFileThatIsNoConfiguration)
