@@ -1,5 +1,5 @@
 // The Grid model family on both builds: the proj-data grids through
-// RecountCoord and RecountCoordArray against PROJ's hgridshift as
+// RecountCoord, RecountCoordArray and RecountCoordArrayReal against PROJ's hgridshift as
 // tests/grids/proj_hgridshift.txt records it (tests/grids/make_proj_table.py;
 // natively tests/proj/grid_proj_test.cpp compares with PROJ itself), the
 // generated multi-subgrid file (a child before its parent, its edges, a
@@ -177,7 +177,8 @@ TEST_F(GridFamily, AgreesWithProjThroughBothExports)
     EXPECT_GT(failed, 500u);
     EXPECT_LT(refusedNearEdge, agreed / 10);
 
-    // RecountCoordArray: every point as RecountCoord gives it, bit for bit.
+    // RecountCoordArray and RecountCoordArrayReal: every point as
+    // RecountCoord gives it, bit for bit (the step is double throughout).
     for (const auto& context : byContext) {
         const size_t n = context.second.size();
         std::vector<double> lat(n), lon(n), latOut(n, NAN), lonOut(n, NAN);
@@ -188,15 +189,24 @@ TEST_F(GridFamily, AgreesWithProjThroughBothExports)
         }
         const int32_t converted = RecountCoordArray(context.first.c_str(), kFiLambdaToFiLambda, (int32_t)n, lat.data(),
                                                     lon.data(), latOut.data(), lonOut.data(), status.data());
+        std::vector<double> latReal(n, NAN), lonReal(n, NAN);
+        std::vector<int32_t> statusReal(n, -1);
+        const int32_t convertedReal =
+            RecountCoordArrayReal(context.first.c_str(), kFiLambdaToFiLambda, (int32_t)n, lat.data(), lon.data(),
+                                  latReal.data(), lonReal.data(), statusReal.data());
+        EXPECT_EQ(convertedReal, converted) << context.first;
         int32_t expected = 0;
         for (size_t i = 0; i < n; ++i) {
             double phi = NAN, lambda = NAN;
             const bool ok = Convert(context.first.c_str(), lat[i], lon[i], &phi, &lambda);
             expected += ok;
             ASSERT_EQ(status[i], ok ? 1 : 0) << context.first << " point " << i;
+            ASSERT_EQ(statusReal[i], ok ? 1 : 0) << context.first << " point " << i;
             if (ok) {
                 EXPECT_EQ(latOut[i], phi);
                 EXPECT_EQ(lonOut[i], lambda);
+                EXPECT_EQ(latReal[i], phi);
+                EXPECT_EQ(lonReal[i], lambda);
             }
         }
         EXPECT_EQ(converted, expected) << context.first;
