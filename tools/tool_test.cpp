@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/grid_files.h"
 
 extern char** environ;
 
@@ -1185,6 +1186,46 @@ TEST_F(ToolTest, CheckPassesTheShippedConfiguration)
 
     ToolRun fromOption = Run({"--registry", kDefault, "check"});
     EXPECT_EQ(fromOption.status, 0) << fromOption.out;
+}
+
+// The shipped OSTN15 configuration: dropped, with the path of the grid it
+// looks for beside itself, until the grid is there; then it loads and
+// converts (here over a stand-in grid of the same name covering Britain).
+TEST_F(ToolTest, CheckShowsTheOstn15ConfigurationDroppedUntilItsGridIsThere)
+{
+    const std::string shipped = std::string(VOSTREL_SOURCE_DIR) + "/config/vostrel-ostn15.reg";
+    const std::string config = Path("vostrel-ostn15.reg");
+    WriteFile(config, ReadWholeFile(shipped));
+    ToolRun without = Run({"check", config});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_NE(without.out.find("Grid model \"OSTN15_ETRS89_OSGB36\" dropped: grid file " +
+                               Path("OSTN15_NTv2_OSGBtoETRS.gsb") + ": there is no such file"),
+              std::string::npos)
+        << without.out;
+    EXPECT_NE(without.out.find("relation GB15\\FiLambda_NatGrid dropped"), std::string::npos) << without.out;
+    EXPECT_NE(without.out.find(": 2 relations in 1 context and 0 models loaded; 6 items dropped"), std::string::npos)
+        << without.out;
+
+    WriteGridTestFile(Path("OSTN15_NTv2_OSGBtoETRS.gsb"),
+                      WriteNtv2({{"GB", "NONE", 49 * 3600.0, 61 * 3600.0, -2 * 3600.0, 9 * 3600.0, 1800, 1800, 0}},
+                                false, "SECONDS", "OSGB36", "ETRS89"));
+    ToolRun with = Run({"check", config});
+    EXPECT_EQ(with.status, 0) << with.out;
+    EXPECT_NE(with.out.find("note: Grid model \"OSTN15_ETRS89_OSGB36\" (Inverse) reads " +
+                            Path("OSTN15_NTv2_OSGBtoETRS.gsb") + ": OSGB36 to ETRS89, 1 subgrid"),
+              std::string::npos)
+        << with.out;
+    EXPECT_NE(with.out.find(": 6 relations in 1 context and 2 models loaded; 0 items dropped"), std::string::npos)
+        << with.out;
+    ToolRun there = Run({"--registry", config, "convert", "--context", "GB15", "FiLambdaDecimal", "NatGrid"},
+                        "51.5 -0.1\n");
+    ASSERT_EQ(there.status, 0) << there.err;
+    ToolRun back = Run({"--registry", config, "convert", "--context", "GB15", "NatGrid", "FiLambdaDecimal"}, there.out);
+    ASSERT_EQ(back.status, 0) << back.err;
+    double lat = 0, lon = 0;
+    ASSERT_EQ(sscanf(back.out.c_str(), "%lf %lf", &lat, &lon), 2) << back.out;
+    EXPECT_NEAR(lat, 51.5, 1e-5);  // the National Grid's whole metres
+    EXPECT_NEAR(lon, -0.1, 2e-5);
 }
 
 TEST_F(ToolTest, CheckWarnsOfAModelWithAnEmptyName)
