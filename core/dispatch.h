@@ -57,19 +57,24 @@ int LoadBuiltinTables(void);
 void FreeBuiltinTables(void);
 
 // The items scanned from one value's text: the numbers in store order and,
-// for Cone, ConeAlb and Krovak, the direction word (its start and length in the text).
+// for Cone, ConeAlb, Krovak and Grid, the direction word (its start and
+// length in the text); for Grid the path of its file likewise.
 const int kMaxModelNumbers = 11;
 struct ModelItems {
     double numbers[kMaxModelNumbers];
     const char* word;
     size_t wordLength;
+    const char* path;
+    size_t pathLength;
 };
 
 // Scans a model value's text (core/modeltext.cpp). `format` is a string of the
-// letters 'f' (one %lf) and 's' (one %s), with a comma of the family's format
-// between each two: "ffffff" is "%lf,%lf,%lf,%lf,%lf,%lf" and "ffffs" is
-// "%lf,%lf,%lf,%lf,%s". Returns the number of items converted before the
-// first mismatch; items after it are not written.
+// letters 'f' (one %lf), 's' (one %s) and 'p' (a path: blanks skipped, then
+// every byte up to the next comma or the end, trailing blanks dropped, at
+// least one), with a comma of the family's format between each two:
+// "ffffff" is "%lf,%lf,%lf,%lf,%lf,%lf" and "ffffs" is "%lf,%lf,%lf,%lf,%s".
+// A path therefore holds no comma. Returns the number of items converted
+// before the first mismatch; items after it are not written.
 int ScanModelText(const char* text, const char* format, ModelItems* items);
 
 // True when a direction word is "Forward", ASCII case ignored, and nothing more.
@@ -82,20 +87,25 @@ const uint32_t kMaxModelsPerFamily = 0xffff;
 // One model family, the row at its family code. Its records begin with their
 // 32-byte name. `format` lists the items of a model value's text ('f' a
 // number, 's' a word, separated by commas) and `items` names them, for
-// messages; `setUp` fills a record whose name is set from the scanned items;
+// messages; `setUp` fills a record whose name is set from the scanned items
+// and gives null, or the reason it refuses the model (a text that holds
+// until the family's next set-up): the record is then not kept;
 // `kinds` gives the input (side 0) or output (side 1) kind of a step over a
 // record (null when the table is empty); `run` applies a record to the
-// registers, `kernels` are the forms of the family's fast kernel, or null.
-// Rows that name no family have a null word.
+// registers, `kernels` are the forms of the family's fast kernel, or null;
+// `release` (or null) frees what the family's set-ups acquired (the data
+// files their records read), at detach and before an attach loads the
+// tables. Rows that name no family have a null word.
 struct ModelFamilyInfo {
     const char* word;
     uint32_t recordSize;
     const char* format;
     const char* items;
-    void (*setUp)(void* record, const ModelItems& items);
+    const char* (*setUp)(void* record, const ModelItems& items);
     uint16_t (*kinds)(const void* record, int side);
     int (*run)(const void* record, WorkRegisters& reg);
     const KernelForms* kernels;
+    void (*release)(void);
 };
 extern const ModelFamilyInfo kModelFamilies[kMaxFamilies];  // row 0 is "Special"
 // One past the highest model family code.

@@ -33,6 +33,7 @@
 #include <math.h>
 
 #include "core/extended.h"
+#include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 #include "models/cone.h"
@@ -57,18 +58,6 @@ static void GridSums(double theta, double rho, double rho0, Extended sums[2])
     sums[1] = (0.5L + rho0) - (Extended)cos(theta) * rho;
 }
 
-// Stores the grid pair of a forward step, the floors of its sums. Fails
-// without storing either when one is not a 32-bit integer.
-static int StoreGridPair(const Extended sums[2], WorkRegisters& reg)
-{
-    int32_t x, y;
-    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
-    if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;
-    reg.intX = x;
-    reg.intY = y;
-    return 1;
-}
-
 // A forward model (geographic to grid) takes a real pair and gives an integer
 // pair; an inverse one the reverse. Without a record there is no kind.
 static uint16_t KindsByDirection(int32_t forward, int side) { return side == forward ? kKindIntPair : kKindRealPair; }
@@ -89,7 +78,7 @@ uint16_t ConeAlbKinds(const void* record, int side)
 // order: e, n, halfNE, rho0, u0, tan0, then the fast kernels' constants
 // (models/cone_fast.cpp). A model whose constants have no real
 // value (b > a, say) is kept; its results are NaN.
-void SetUpConeModel(void* record, const ModelItems& items)
+const char* SetUpConeModel(void* record, const ModelItems& items)
 {
     ConeModel* m = (ConeModel*)record;
     m->a = items.numbers[0];
@@ -111,6 +100,7 @@ void SetUpConeModel(void* record, const ModelItems& items)
     m->u0 = pow((1 - es0) / (1 + es0), 0.5 * m->e) * tangent;
     m->tan0 = tangent;
     SetUpFastCone(m);
+    return nullptr;
 }
 
 void ConeSums(const void* record, double phi, double lambda, long double sums[2])
@@ -136,9 +126,10 @@ int RunConeStep(const void* record, WorkRegisters& reg)
     if (m->forward != 0) {
         Extended sums[2];
         ConeSums(record, reg.realX, reg.realY, sums);
-        return StoreGridPair(sums, reg);
+        return StoreGridPair(reg, sums[0], sums[1]);
     }
-    const double X = reg.intX, Y = reg.intY;
+    const GridPair grid = ReadGridPair(reg);
+    const double X = (double)grid.x, Y = (double)grid.y;
     const double rhoPrime = sqrt((m->rho0 - Y) * (m->rho0 - Y) + X * X);
     const double thetaPrime = atan2(X, m->rho0 - Y);
     const double T = pow(m->rho0 / rhoPrime, 1 / m->n) * m->u0;
@@ -157,7 +148,7 @@ int RunConeStep(const void* record, WorkRegisters& reg)
 // this order: n, rho0, cOverNSq, then the fast kernels' constants
 // (models/cone_fast.cpp). With K = cos^2 lat1 + 2 n sin lat1, cOverNSq is K / n^2 and rho0 is (R/n) sqrt(K - 2 n
 // sin((lat1 + lat2)/2)) taken positive. lat1 = -lat2 gives n = 0 and constants without meaning; the model is kept.
-void SetUpConeAlbModel(void* record, const ModelItems& items)
+const char* SetUpConeAlbModel(void* record, const ModelItems& items)
 {
     ConeAlbModel* m = (ConeAlbModel*)record;
     m->radius = items.numbers[0];
@@ -174,6 +165,7 @@ void SetUpConeAlbModel(void* record, const ModelItems& items)
     m->rho0 = sqrt(((s1 - sm) * 2 + (c1 * c1) / m->n) * ((m->radius * m->radius) / m->n));
     m->cOverNSq = ((c1 * c1) / m->n + 2 * s1) / m->n;
     SetUpFastConeAlb(m);
+    return nullptr;
 }
 
 void ConeAlbSums(const void* record, double phi, double lambda, long double sums[2])
@@ -194,9 +186,10 @@ int RunConeAlbStep(const void* record, WorkRegisters& reg)
     if (m->forward != 0) {
         Extended sums[2];
         ConeAlbSums(record, reg.realX, reg.realY, sums);
-        return StoreGridPair(sums, reg);
+        return StoreGridPair(reg, sums[0], sums[1]);
     }
-    const double X = reg.intX, Y = reg.intY;
+    const GridPair grid = ReadGridPair(reg);
+    const double X = (double)grid.x, Y = (double)grid.y;
     const double q = (m->rho0 - Y) * (m->rho0 - Y) + X * X;  // the square of the point's radius
     const double thetaPrime = atan2(X, m->rho0 - Y);
     reg.realX = asin((m->cOverNSq - q / (m->radius * m->radius)) * (0.5 * m->n));

@@ -15,6 +15,8 @@
 //                       on a sphere
 //   6        "Krovak"   Krovak oblique conformal conic on an         as Cone
 //                       ellipsoid, closed form (models/krovak.cpp)
+//   7        "Grid"     datum shift of latitude and longitude by    real -> real
+//                       an NTv2 grid file (models/grid.h)
 //
 // A real pair is latitude (realX) and longitude (realY) in radians, north and
 // east positive; an integer pair is grid X and Y in the length unit of the
@@ -35,7 +37,7 @@
 
 // The family codes, kFamily<name>, from families.def.
 enum : uint16_t {
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels) kFamily##id = code,
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels, Release) kFamily##id = code,
 #include "models/families.def"
 #undef MODEL_FAMILY
 };
@@ -43,7 +45,7 @@ enum : uint16_t {
 // A record set up from its stored numbers in store order (no direction
 // word: the set-up's default), as the tests and benchmarks build models.
 template <class Record, size_t count>
-Record MakeModelRecord(void (*setUp)(void*, const ModelItems&), const double (&numbers)[count])
+Record MakeModelRecord(const char* (*setUp)(void*, const ModelItems&), const double (&numbers)[count])
 {
     static_assert(count <= kMaxModelNumbers, "more numbers than a model value holds");
     Record record{};
@@ -63,11 +65,14 @@ Record MakeModelRecord(void (*setUp)(void*, const ModelItems&), const double (&n
 //   Cone     ConeModel, direction by `forward`
 //   ConeAlb  ConeAlbModel, direction by `forward`
 //   Krovak   KrovakModel, direction by `forward`
+//   Grid     GridModel: real pair -> real pair, 0 outside the grid
 // The kinds of each family's steps, the set-up of its records from the
 // scanned items (the stored fields in store order, then the derived fields,
-// in their order), and the step, defined in the family's own file.
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels) \
-    void SetUp(void* record, const ModelItems& items);                                      \
+// in their order; null, or the reason it refuses the model), and the step,
+// defined in the family's own file; its kernels and release are declared in
+// the family's header.
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels, Release) \
+    const char* SetUp(void* record, const ModelItems& items);                                     \
     uint16_t Kinds(const void* record, int side);                                           \
     int Run(const void* record, WorkRegisters& reg);
 #include "models/families.def"

@@ -25,7 +25,7 @@ struct LinearModel {
 
 // The two values a Linear step takes the floors of (models/linear.cpp), in
 // its own arithmetic, for the kernel's sweep.
-void LinearSums(const LinearModel& m, int32_t x, int32_t y, long double sums[2]);
+void LinearSums(const LinearModel& m, long double x, long double y, long double sums[2]);
 
 // The Linear family's fast kernel (models/linear_fast.cpp) and its sums
 // over the lane type.
