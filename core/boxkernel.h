@@ -168,18 +168,19 @@ struct BoxKernel {
     static void LanesWhole(const void* record, LaneRegisters& lanes) { Lanes<false>(record, lanes); }
     static void LanesReal(const void* record, LaneRegisters& lanes) { Lanes<true>(record, lanes); }
 
-    // The sums a grid output's whole form floors, for a point of a real
-    // input; false where the kernel declines it before deciding.
+    // The sums a grid output's whole form floors, for the inputs of its
+    // whole form; false where the kernel declines them before deciding.
     static bool Sums(const void* record, const WorkRegisters& in, double sums[2])
     {
         const Record& m = RecordOf(record);
         if (!K::Serves(m)) return false;
-        const uint64_t inBox = K::template Box<double>(m, in.realX, in.realY);
-        return inBox && K::template Formulas<double>(m, inBox, in.realX, in.realY, &sums[0], &sums[1]);
+        const double x = kGridInput ? (double)in.intX : in.realX, y = kGridInput ? (double)in.intY : in.realY;
+        const uint64_t inBox = K::template Box<double>(m, x, y);
+        return inBox && K::template Formulas<double>(m, inBox, x, y, &sums[0], &sums[1]);
     }
 
     static constexpr KernelForms kForms = {
-        K::kInput, K::kOutput, Fast, LanesWhole, FastReal, LanesReal, kGridOutput && !kGridInput ? Sums : nullptr,
+        K::kInput, K::kOutput, Fast, LanesWhole, FastReal, LanesReal, kGridOutput ? Sums : nullptr,
     };
 };
 

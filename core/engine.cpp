@@ -331,13 +331,24 @@ static size_t PairValueSize(uint16_t kind)
     }
 }
 
-// True when every step of the chain has a lane kernel: the batch then runs
-// its points kFastLanes at a time through them.
+// The lane kernel of a resolved step: its whole form, or with `real` its
+// real form (grid values unrounded in the real lanes).
+typedef void (*LaneKernelProc)(const void* record, LaneRegisters& lanes);
+template <bool real>
+static VOSTREL_FAST_INLINE LaneKernelProc LaneKernel(const ResolvedStep& step)
+{
+    return real ? step.lanesReal : step.lanes;
+}
+
+// True when every step of the chain has a lane kernel (of the real forms
+// with `real`): the batch then runs its points kFastLanes at a time through
+// them.
+template <bool real>
 static bool ChainHasLanes(const Relation* relation)
 {
     if (relation->stepCount == 0) return false;
     for (uint32_t i = 0; i < relation->stepCount; ++i)
-        if (relation->resolved[i].lanes == nullptr) return false;
+        if (LaneKernel<real>(relation->resolved[i]) == nullptr) return false;
     return true;
 }
 
@@ -345,11 +356,12 @@ static bool ChainHasLanes(const Relation* relation)
 // A lane whose real result is no place, before the last step, is no longer
 // decided (it runs alone on the scalar paths, which fail it); the last
 // step's results are tested with the block's.
+template <bool real>
 static void RunChainLanes(const Relation* relation, LaneRegisters& lanes)
 {
     for (uint32_t i = 0; i < relation->stepCount && lanes.decided != 0; ++i) {
         const ResolvedStep& step = relation->resolved[i];
-        step.lanes(step.record, lanes);
+        LaneKernel<real>(step)(step.record, lanes);
         if (i + 1 < relation->stepCount && step.outputKind == kKindRealPair)
             for (int j = 0; j < kFastLanes; ++j)
                 if (!IsPlace(lanes.realX[j], lanes.realY[j])) lanes.decided &= ~(1u << j);
@@ -413,7 +425,7 @@ static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGua
         memcpy(inX, a.x + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
         memcpy(inY, a.y + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
         lanes.decided = all;
-        RunChainLanes(relation, lanes);
+        RunChainLanes<false>(relation, lanes);
         if (mode == kFastPathNeverDecide) lanes.decided = 0;
         const Out* outX = realOut ? (const Out*)lanes.realX : (const Out*)lanes.intX;
         const Out* outY = realOut ? (const Out*)lanes.realY : (const Out*)lanes.intY;
@@ -501,7 +513,7 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
     char *xOut = (char*)outX, *yOut = (char*)outY;
     const uint32_t mode = g_module.fastPathMode;
     int32_t converted = 0, i = 0;
-    if (mode != kFastPathExact && g_runReport == nullptr && ChainHasLanes(relation)) {
+    if (mode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<false>(relation)) {
         BatchArrays arrays = {x, y, xOut, yOut, status};
         i = realIn ? (realOut ? RunLaneBlocks<true, true>(relation, reg, guard, count, arrays, &converted)
                               : RunLaneBlocks<true, false>(relation, reg, guard, count, arrays, &converted))
@@ -558,6 +570,63 @@ static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* g
 // and written unrounded, a text step failing. A point converts when its
 // chain succeeds with a finite grid pair or a place (IsPlace). The registers
 // are back in whole mode when it returns.
+// One point of the real-valued batch on the scalar path: true when its
+// chain succeeds with a finite grid pair or a place (IsPlace), written to
+// *outX and *outY.
+static bool ConvertRealPoint(const Relation* relation, WorkRegisters& reg, FpGuard* guard, double x, double y,
+                             double* outX, double* outY)
+{
+    reg.realX = x;
+    reg.realY = y;
+    if (RunChainReal(relation, reg, guard) == 0) return false;
+    const bool ok = relation->outputKind == kKindRealPair ? IsPlace(reg.realX, reg.realY)
+                                                          : isfinite(reg.realX) && isfinite(reg.realY);
+    if (ok) {
+        *outX = reg.realX;
+        *outY = reg.realY;
+    }
+    return ok;
+}
+
+// The real-valued batch's whole blocks of kFastLanes points through the
+// chain's real lane kernels: a lane they decide with a finite grid pair or a
+// place is written, the others run alone on the scalar path. Returns the
+// number of points taken (whole blocks), adding those converted to
+// *converted.
+static int32_t RunRealLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGuard* guard, int32_t count,
+                                 const double* inX, const double* inY, double* outX, double* outY, int32_t* status,
+                                 int32_t* converted)
+{
+    const uint32_t all = (1u << kFastLanes) - 1;
+    const bool geographic = relation->outputKind == kKindRealPair;
+    const bool neverDecide = g_module.fastPathMode == kFastPathNeverDecide;
+    LaneRegisters lanes;
+    lanes.laneSet = g_module.fastLaneSet;
+    int32_t i = 0, done = 0;
+    for (; count - i >= kFastLanes; i += kFastLanes) {
+        memcpy(lanes.realX, inX + i, sizeof lanes.realX);
+        memcpy(lanes.realY, inY + i, sizeof lanes.realY);
+        lanes.decided = all;
+        RunChainLanes<true>(relation, lanes);
+        if (neverDecide) lanes.decided = 0;
+        for (int j = 0; j < kFastLanes; ++j) {
+            const double x = lanes.realX[j], y = lanes.realY[j];
+            bool ok = (lanes.decided >> j & 1) != 0 && (geographic ? IsPlace(x, y) : isfinite(x) && isfinite(y));
+            if (ok) {
+                outX[i + j] = x;
+                outY[i + j] = y;
+            } else {
+                ok = ConvertRealPoint(relation, reg, guard, inX[i + j], inY[i + j], &outX[i + j], &outY[i + j]);
+            }
+            status[i + j] = ok;
+            done += ok;
+        }
+    }
+    *converted += done;
+    return i;
+}
+// A chain whose steps all have real lane kernels runs kFastLanes points at
+// a time through them, as the whole-unit batch through its lane kernels.
 int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
                                   const double* inY, double* outX, double* outY, int32_t* status, FpGuard* guard)
 {
@@ -567,18 +636,11 @@ int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, 
     if (relation == nullptr) return 0;
     WorkRegisters& reg = work.registers;
     reg.gridMode = kGridReal;
-    const bool geographic = relation->outputKind == kKindRealPair;
-    int32_t converted = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        reg.realX = inX[i];
-        reg.realY = inY[i];
-        // A geographic result must be a place, a grid pair finite.
-        const bool ok = RunChainReal(relation, reg, guard) != 0 &&
-                        (geographic ? IsPlace(reg.realX, reg.realY) : isfinite(reg.realX) && isfinite(reg.realY));
-        if (ok) {
-            outX[i] = reg.realX;
-            outY[i] = reg.realY;
-        }
+    int32_t converted = 0, i = 0;
+    if (g_module.fastPathMode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<true>(relation))
+        i = RunRealLaneBlocks(relation, reg, guard, count, inX, inY, outX, outY, status, &converted);
+    for (; i < count; ++i) {
+        const bool ok = ConvertRealPoint(relation, reg, guard, inX[i], inY[i], &outX[i], &outY[i]);
         status[i] = ok;
         converted += ok;
     }

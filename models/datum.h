@@ -14,16 +14,30 @@
 #include "models/families.h"
 #include "models/range_math.h"
 
+namespace datum_shift {
+
+// A model's numbers as the fast kernels' arithmetic uses them, derived once
+// at set-up (HelmertShift, DeltaShift).
+struct Shift {
+    double srcA, srcE2, srcPolar;  // srcPolar = (1 - e^2) a
+    double dstA, dstBB;            // dstBB = b^2
+    double numFactor, denFactor;   // (a^2 - b^2) / b and (a^2 - b^2) / a * b^3
+    double tx, ty, tz, scale, rx, ry, rz;
+};
+
+}  // namespace datum_shift
+
 // All lengths of one model in one unit.
 struct HelmertModel {
     char name[kModelNameSize];
-    double srcA, srcB;     // semi-major and semi-minor axis of the source ellipsoid
-    double dstA, dstB;     // the same of the target ellipsoid
-    double tx, ty, tz;     // translation along the geocentric axes
-    double scale;          // stored as a change in ppm, held as the factor 1 + s * 1e-6
-    double rx, ry, rz;     // stored in arcseconds, held in radians (position-vector signs)
-    double srcE2;          // derived: first eccentricity squared of the source ellipsoid
-    double dstAxesSqDiff;  // derived: dstA^2 - dstB^2
+    double srcA, srcB;        // semi-major and semi-minor axis of the source ellipsoid
+    double dstA, dstB;        // the same of the target ellipsoid
+    double tx, ty, tz;        // translation along the geocentric axes
+    double scale;             // stored as a change in ppm, held as the factor 1 + s * 1e-6
+    double rx, ry, rz;        // stored in arcseconds, held in radians (position-vector signs)
+    double srcE2;             // derived: first eccentricity squared of the source ellipsoid
+    double dstAxesSqDiff;     // derived: dstA^2 - dstB^2
+    datum_shift::Shift fast;  // derived: the fast kernels' numbers (models/datum_fast.cpp)
 };
 
 struct DeltaModel {
@@ -31,8 +45,9 @@ struct DeltaModel {
     double srcA, srcB;
     double dstA, dstB;
     double tx, ty, tz;
-    double srcE2;          // derived, as for Helmert
-    double dstAxesSqDiff;  // derived, as for Helmert
+    double srcE2;             // derived, as for Helmert
+    double dstAxesSqDiff;     // derived, as for Helmert
+    datum_shift::Shift fast;  // derived, as for Helmert
 };
 
 // The datum families' fast kernels (models/datum_fast.cpp) and the
@@ -49,14 +64,6 @@ const double kTwoPiHi = 6.283185307179586, kTwoPiLo = 2.4492935982947064e-16;
 const double kLatLimit = 80 * 0.017453292519943295;
 const double kSmallTurn = 0.00390625;  // 2^-8
 const double kSeam = 1e-12;
-
-// A model's numbers as the arithmetic uses them.
-struct Shift {
-    double srcA, srcE2, srcPolar;  // srcPolar = (1 - e^2) a
-    double dstA, dstBB;            // dstBB = b^2
-    double numFactor, denFactor;   // (a^2 - b^2) / b and (a^2 - b^2) / a * b^3
-    double tx, ty, tz, scale, rx, ry, rz;
-};
 
 inline Shift MakeShift(double srcA, double srcE2, double dstA, double dstB, double dstAxesSqDiff, double tx, double ty,
                        double tz, double scale, double rx, double ry, double rz)

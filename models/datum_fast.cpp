@@ -32,8 +32,9 @@
 
 namespace {
 
-// A datum kernel over the records of Model, whose numbers Shift gives.
-template <class Model, datum_shift::Shift (*ShiftOf)(const Model&), bool rotates>
+// A datum kernel over the records of Model, whose numbers were derived at
+// set-up (Model::fast).
+template <class Model, bool rotates>
 struct Kernel : KernelShape<Model, kKindRealPair, kKindRealPair> {
     typedef Model Record;
     template <class V>
@@ -45,11 +46,11 @@ struct Kernel : KernelShape<Model, kKindRealPair, kKindRealPair> {
     static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V phi, V lambda, V* phiOut,
                                                     V* lambdaOut)
     {
-        return datum_shift::ShiftPoints<rotates, V>(ShiftOf(m), phi, lambda, phiOut, lambdaOut);
+        return datum_shift::ShiftPoints<rotates, V>(m.fast, phi, lambda, phiOut, lambdaOut);
     }
 };
 
 }  // namespace
 
-const KernelForms kHelmertKernels = BoxKernel<Kernel<HelmertModel, datum_shift::HelmertShift, true>>::kForms;
-const KernelForms kDeltaKernels = BoxKernel<Kernel<DeltaModel, datum_shift::DeltaShift, false>>::kForms;
+const KernelForms kHelmertKernels = BoxKernel<Kernel<HelmertModel, true>>::kForms;
+const KernelForms kDeltaKernels = BoxKernel<Kernel<DeltaModel, false>>::kForms;

@@ -40,7 +40,7 @@ constexpr bool FamilyRowsInOrder()
 static_assert(FamilyRowsInOrder(), "families.def lists the model families in code order, 1 up, below kMaxFamilies");
 
 // Every record begins with its name, where the relation loader reads it.
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels, Release)          \
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels, Release) \
     static_assert(offsetof(Record, name) == 0 && sizeof(((Record*)nullptr)->name) == kModelNameSize, \
                   #Record " begins with its 32-byte name");
 #include "models/families.def"

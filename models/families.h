@@ -72,8 +72,8 @@ Record MakeModelRecord(const char* (*setUp)(void*, const ModelItems&), const dou
 // defined in the family's own file; its kernels and release are declared in
 // the family's header.
 #define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Kernels, Release) \
-    const char* SetUp(void* record, const ModelItems& items);                                     \
-    uint16_t Kinds(const void* record, int side);                                           \
+    const char* SetUp(void* record, const ModelItems& items);                                        \
+    uint16_t Kinds(const void* record, int side);                                                    \
     int Run(const void* record, WorkRegisters& reg);
 #include "models/families.def"
 #undef MODEL_FAMILY

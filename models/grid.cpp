@@ -658,5 +658,4 @@ int RunGridStep(const void* record, WorkRegisters& reg)
 // The step is double throughout: its fast kernel is the step itself.
 static bool FastGridStep(const void* record, WorkRegisters& reg) { return RunGridStep(record, reg) != 0; }
 
-const KernelForms kGridKernels = {kKindRealPair, kKindRealPair, false, FastGridStep, nullptr, FastGridStep, nullptr,
-                                  nullptr};
+const KernelForms kGridKernels = {kKindRealPair, kKindRealPair, FastGridStep, nullptr, FastGridStep, nullptr, nullptr};

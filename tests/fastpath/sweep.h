@@ -64,7 +64,24 @@ struct SweepReport {
     uint64_t realMismatches;  // of those, real results that do not round to the whole-mode result
     double largestSumError;   // the largest |fast sum - exact sum| seen, grid units
     double largestRealError;  // the largest real output difference, radians
+    // The real forms (grid values unrounded in the real registers), run on
+    // the same points (a grid input as the whole number on even points, the
+    // unrounded value on odd ones), against the step in real mode, the
+    // definition: a grid output within kRealGridTolerance and a real output
+    // within kFastRealTolerance of it. On a whole input they decide wherever
+    // the whole form does, a real output the same bits and a grid output
+    // rounding to the whole form's integers; the real lane form gives the
+    // real scalar form's decisions and bits.
+    uint64_t realFormDecided;         // points the real form decided
+    uint64_t realFormMismatches;      // points that break one of the rules
+    uint64_t realFormLaneMismatches;  // lanes of the real lane form that differ from the real scalar form
+    double largestGridError;          // the largest |real grid value - the step's in real mode|, grid units
+    double largestRealFormError;      // the largest real output difference of the real form, radians
 };
+
+// The largest difference allowed between a real form's grid value and the
+// step's unrounded one.
+const double kRealGridTolerance = 1e-6;
 
 // The points of each sweep: VOSTREL_SWEEP_POINTS, else `defaultPoints`.
 uint64_t SweepPoints(uint64_t defaultPoints);
