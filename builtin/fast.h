@@ -20,15 +20,16 @@ extern const KernelForms kFastFiLambdaNatGrid;
 extern const KernelForms kFastFiLambdaWgs84;
 extern const KernelForms kFastWgs84FiLambda;
 
-// The forms `forward` and `inverse` of the two kernels of a namespace `ns`
-// that gives the forward kernel's box kLatLow..kLatHigh, kLonLow..kLonHigh
-// (radians) and its sums ForwardSums(phi, lambda, &sumX, &sumY), and the
-// inverse kernel's box kXLow..kXHigh, kYLow..kYHigh (grid units) and its
-// reals InverseReals(x, y, &phi, &lambda), each over the lane type: a
-// built-in pair of steps whose kernels decide every point of their boxes.
-#define VOSTREL_PLAIN_BOX_KERNELS(ns, forward, inverse)                                                                \
+// The forms `forward` and `inverse` of the two kernels of a built-in pair of
+// steps, from the namespace `ns` of their formulas: the forward kernel's box
+// kLatLow..kLatHigh, kLonLow..kLonHigh (radians) and its sums
+// ForwardSums(phi, lambda, &sumX, &sumY) (with `negateY` the grid's Y is
+// stored negated), the inverse kernel's box kXLow..kXHigh, kYLow..kYHigh
+// (grid units) and its reals InverseReals(x, y, &phi, &lambda), which gives
+// the lanes it decides; each over the lane type.
+#define VOSTREL_BOX_KERNELS(ns, forward, inverse, negateY)                                                             \
     namespace {                                                                                                        \
-    struct ns##Forward : ToGridKernel<NoRecord> {                                                                      \
+    struct ns##Forward : ToGridKernel<NoRecord, negateY> {                                                             \
         template <class V>                                                                                             \
         static VOSTREL_FAST_INLINE FastBits<V> Box(const Record&, V phi, V lambda)                                     \
         {                                                                                                              \
@@ -50,8 +51,7 @@ extern const KernelForms kFastWgs84FiLambda;
         template <class V>                                                                                             \
         static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record&, FastBits<V>, V x, V y, V* phi, V* lambda)       \
         {                                                                                                              \
-            ns::InverseReals(x, y, phi, lambda);                                                                       \
-            return LaneAll<V>();                                                                                       \
+            return ns::InverseReals(x, y, phi, lambda);                                                                \
         }                                                                                                              \
     };                                                                                                                 \
     }                                                                                                                  \

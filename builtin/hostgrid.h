@@ -12,6 +12,7 @@
 #include "builtin/range_math.h"
 #include "core/extended.h"
 #include "core/fastmath.h"
+#include "core/lanes.h"
 
 namespace hostgrid {
 
@@ -87,10 +88,11 @@ VOSTREL_FAST_INLINE void ForwardSums(V phi, V lambda, V* sumX, V* sumY)
     *sumY = kForwardY0 - isometric * kUnitsPerRadian;
 }
 
-// The inverse kernel's latitude and longitude of a grid point inside its box
+// The inverse kernel's latitude and longitude of a grid point inside its box,
+// every lane computed
 // (x and y the whole grid numbers).
 template <class V>
-VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
+VOSTREL_FAST_INLINE FastBits<V> InverseReals(V x, V y, V* phiOut, V* lambdaOut)
 {
     const V s = (kInverseY0Tenths - 10.0 * y) * kTenthsPerRadianInv;  // isometric latitude
     const V w = -0.0007734622 + s * (1.0099349085 + s * (-0.0049460768 + s * 0.0009256651));
@@ -104,6 +106,7 @@ VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
     const V invSum = 1.0 / (expW * expW + 1.0);
     *phiOut = AngleOfUnit(2.0 * expW * invSum, (expW * expW - 1.0) * invSum) + kHalfPiShort;
     *lambdaOut = (10.0 * x + kInverseX0Tenths) * kTenthsPerRadianInv + kLambda0;
+    return LaneAll<V>();
 }
 
 }  // namespace hostgrid_kernel

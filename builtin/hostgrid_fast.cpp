@@ -7,4 +7,4 @@
 #include "builtin/fast.h"
 #include "builtin/hostgrid.h"
 
-VOSTREL_PLAIN_BOX_KERNELS(hostgrid_kernel, kFastFiLambdaSevrinka, kFastSevrinkaFiLambda)
+VOSTREL_BOX_KERNELS(hostgrid_kernel, kFastFiLambdaSevrinka, kFastSevrinkaFiLambda, false)

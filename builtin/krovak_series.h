@@ -14,6 +14,7 @@
 #include "builtin/range_math.h"
 #include "core/extended.h"
 #include "core/fastmath.h"
+#include "core/lanes.h"
 
 namespace krovak {
 
@@ -147,13 +148,14 @@ VOSTREL_FAST_INLINE void ForwardSums(V phi, V lambda, V* sumX, V* sumY)
     *sumY = rho * (sinD * cosMd - cosD * sinMd) + 0.5;
 }
 
-// The inverse kernel's latitude and longitude of a grid point inside its box
+// The inverse kernel's latitude and longitude of a grid point inside its box,
+// every lane computed
 // (x and y the whole grid numbers): the step's formulas with its powers and
 // angles near 0 taken as in the forward kernel, and sin s, cos s from
 // T = tan(s/2 + π/4 - τ) directly, as fractions over T² + 1 that cancel in
 // sin w.
 template <class V>
-VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
+VOSTREL_FAST_INLINE FastBits<V> InverseReals(V x, V y, V* phiOut, V* lambdaOut)
 {
     const V rho = FastSqrt(x * x + y * y);  // the squares and their sum are exact
     const V invRho = 1.0 / rho;
@@ -191,6 +193,7 @@ VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
     *phiOut = kPhi0Hi +
               (1.001416022789 * t + (kPhi0Lo + t * t * (-8.687150417e-05 + t * (1.670197e-07 + t * 1.175089e-08))));
     *lambdaOut = v * kAlphaInv - kLambdaFerro;
+    return LaneAll<V>();
 }
 
 }  // namespace krovak_kernel

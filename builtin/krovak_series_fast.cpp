@@ -7,4 +7,4 @@
 #include "builtin/fast.h"
 #include "builtin/krovak_series.h"
 
-VOSTREL_PLAIN_BOX_KERNELS(krovak_kernel, kFastFiLambdaKrovak, kFastKrovakFiLambda)
+VOSTREL_BOX_KERNELS(krovak_kernel, kFastFiLambdaKrovak, kFastKrovakFiLambda, false)

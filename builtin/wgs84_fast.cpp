@@ -20,42 +20,4 @@
 #include "builtin/fast.h"
 #include "builtin/wgs84.h"
 
-namespace {
-
-using namespace wgs84_kernel;
-
-// "FiLambda_WGS84": latitude and longitude to x and the negated northing.
-struct ForwardKernel : ToGridKernel<NoRecord, true> {
-    template <class V>
-    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record&, V phi, V lambda)
-    {
-        return LaneMaskWithin(phi, kForwardPhiLow, kForwardPhiHigh) &
-               LaneMaskWithin(lambda, kForwardLambdaLow, kForwardLambdaHigh);
-    }
-    template <class V>
-    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record&, FastBits<V>, V phi, V lambda, V* x, V* north)
-    {
-        ForwardSums(phi, lambda, x, north);
-        return LaneAll<V>();
-    }
-};
-
-// "WGS84_FiLambda": x and the negated northing to latitude and longitude.
-struct InverseKernel : FromGridKernel<NoRecord> {
-    template <class V>
-    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record&, V east, V y)
-    {
-        return LaneMaskWithin(east, kInverseEastLow, kInverseEastHigh) & LaneMaskWithin(y, kInverseYLow, kInverseYHigh);
-    }
-    template <class V>
-    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record&, FastBits<V>, V east, V y, V* phi, V* lambda)
-    {
-        wgs84_kernel::Inverse(east, FastConst<V>(0.0) - y, phi, lambda);
-        return LaneAll<V>();
-    }
-};
-
-}  // namespace
-
-const KernelForms kFastFiLambdaWgs84 = BoxKernel<ForwardKernel>::kForms;
-const KernelForms kFastWgs84FiLambda = BoxKernel<InverseKernel>::kForms;
+VOSTREL_BOX_KERNELS(wgs84_kernel, kFastFiLambdaWgs84, kFastWgs84FiLambda, true)

@@ -57,13 +57,6 @@ using ToGridKernel = KernelShape<R, kKindRealPair, kKindIntPair, negateY>;
 template <class R>
 using FromGridKernel = KernelShape<R, kKindIntPair, kKindRealPair>;
 
-// The mask of every lane, for formulas that compute them all.
-template <class V>
-VOSTREL_FAST_INLINE FastBits<V> LaneAll(void)
-{
-    return ~FastBits<V>{};
-}
-
 template <class K>
 struct BoxKernel {
     typedef typename K::Record Record;

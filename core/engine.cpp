@@ -404,35 +404,42 @@ struct BatchArrays {
 
 // The batch's whole blocks of kFastLanes points through the chain's lane
 // kernels, for a chain of the input and output kinds given (so that the
-// loops over the lanes hold no test of them). A block whose lanes are all
-// decided (with finite reals) is written at once; a lane that is not runs
-// alone as RecountCoord runs it. Returns the number of points taken (whole
-// blocks), adding those converted to *converted.
-template <bool realIn, bool realOut>
+// loops over the lanes hold no test of them); with `gridReal` the
+// real-valued batch's, through the real lane kernels, every value a double.
+// A block whose lanes are all decided (with a place, or a finite grid pair
+// in real mode) is written at once; a lane that is not runs alone on the
+// scalar path. Returns the number of points taken (whole blocks), adding
+// those converted to *converted.
+static bool ConvertRealPoint(const Relation* relation, WorkRegisters& reg, FpGuard* guard, const char* x, const char* y,
+                             char* xOut, char* yOut);
+template <bool realIn, bool realOut, bool gridReal = false>
 static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGuard* guard, int32_t count,
                              const BatchArrays& a, int32_t* converted)
 {
-    typedef typename std::conditional<realIn, double, int32_t>::type In;
-    typedef typename std::conditional<realOut, double, int32_t>::type Out;
+    typedef typename std::conditional<realIn || gridReal, double, int32_t>::type In;
+    typedef typename std::conditional<realOut || gridReal, double, int32_t>::type Out;
     const uint32_t mode = g_module.fastPathMode;
     const uint32_t all = (1u << kFastLanes) - 1;
     LaneRegisters lanes;
     lanes.laneSet = g_module.fastLaneSet;
     int32_t i = 0, done = 0;
     for (; count - i >= kFastLanes; i += kFastLanes) {
-        In* inX = realIn ? (In*)lanes.realX : (In*)lanes.intX;
-        In* inY = realIn ? (In*)lanes.realY : (In*)lanes.intY;
+        In* inX = realIn || gridReal ? (In*)lanes.realX : (In*)lanes.intX;
+        In* inY = realIn || gridReal ? (In*)lanes.realY : (In*)lanes.intY;
         memcpy(inX, a.x + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
         memcpy(inY, a.y + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
         lanes.decided = all;
-        RunChainLanes<false>(relation, lanes);
+        RunChainLanes<gridReal>(relation, lanes);
         if (mode == kFastPathNeverDecide) lanes.decided = 0;
-        const Out* outX = realOut ? (const Out*)lanes.realX : (const Out*)lanes.intX;
-        const Out* outY = realOut ? (const Out*)lanes.realY : (const Out*)lanes.intY;
+        const Out* outX = realOut || gridReal ? (const Out*)lanes.realX : (const Out*)lanes.intX;
+        const Out* outY = realOut || gridReal ? (const Out*)lanes.realY : (const Out*)lanes.intY;
         uint32_t ok = lanes.decided;
         if (realOut)
             for (int j = 0; j < kFastLanes; ++j)
                 if (!IsPlace(lanes.realX[j], lanes.realY[j])) ok &= ~(1u << j);
+        if (gridReal && !realOut)
+            for (int j = 0; j < kFastLanes; ++j)
+                if (!(isfinite(lanes.realX[j]) && isfinite(lanes.realY[j]))) ok &= ~(1u << j);
         if (ok == all) {
             memcpy(a.xOut + (size_t)i * sizeof(Out), outX, kFastLanes * sizeof(Out));
             memcpy(a.yOut + (size_t)i * sizeof(Out), outY, kFastLanes * sizeof(Out));
@@ -447,6 +454,8 @@ static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGua
                 memcpy(a.xOut + out, &outX[j], sizeof(Out));
                 memcpy(a.yOut + out, &outY[j], sizeof(Out));
                 converts = true;
+            } else if (gridReal) {
+                converts = ConvertRealPoint(relation, reg, guard, a.x + in, a.y + in, a.xOut + out, a.yOut + out);
             } else {
                 converts = ConvertBatchPoint(relation, reg, mode == kFastPathNeverDecide, guard, a.x + in, a.y + in,
                                              a.xOut + out, a.yOut + out);
@@ -565,66 +574,29 @@ static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* g
     return 1;
 }
 
+// One point of the real-valued batch on the scalar path: true when its
+// chain succeeds with a finite grid pair or a place (IsPlace), written to
+// the outputs.
+static bool ConvertRealPoint(const Relation* relation, WorkRegisters& reg, FpGuard* guard, const char* x, const char* y,
+                             char* xOut, char* yOut)
+{
+    memcpy(&reg.realX, x, sizeof reg.realX);
+    memcpy(&reg.realY, y, sizeof reg.realY);
+    if (RunChainReal(relation, reg, guard) == 0) return false;
+    const bool ok = relation->outputKind == kKindRealPair ? IsPlace(reg.realX, reg.realY)
+                                                          : isfinite(reg.realX) && isfinite(reg.realY);
+    if (ok) {
+        memcpy(xOut, &reg.realX, sizeof reg.realX);
+        memcpy(yOut, &reg.realY, sizeof reg.realY);
+    }
+    return ok;
+}
+
 // The real-valued batch: RecountCoordArrayCore's contract over doubles, the
 // chain run in the registers' real mode (core/gridpair.h): grid values read
 // and written unrounded, a text step failing. A point converts when its
 // chain succeeds with a finite grid pair or a place (IsPlace). The registers
 // are back in whole mode when it returns.
-// One point of the real-valued batch on the scalar path: true when its
-// chain succeeds with a finite grid pair or a place (IsPlace), written to
-// *outX and *outY.
-static bool ConvertRealPoint(const Relation* relation, WorkRegisters& reg, FpGuard* guard, double x, double y,
-                             double* outX, double* outY)
-{
-    reg.realX = x;
-    reg.realY = y;
-    if (RunChainReal(relation, reg, guard) == 0) return false;
-    const bool ok = relation->outputKind == kKindRealPair ? IsPlace(reg.realX, reg.realY)
-                                                          : isfinite(reg.realX) && isfinite(reg.realY);
-    if (ok) {
-        *outX = reg.realX;
-        *outY = reg.realY;
-    }
-    return ok;
-}
-
-// The real-valued batch's whole blocks of kFastLanes points through the
-// chain's real lane kernels: a lane they decide with a finite grid pair or a
-// place is written, the others run alone on the scalar path. Returns the
-// number of points taken (whole blocks), adding those converted to
-// *converted.
-static int32_t RunRealLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGuard* guard, int32_t count,
-                                 const double* inX, const double* inY, double* outX, double* outY, int32_t* status,
-                                 int32_t* converted)
-{
-    const uint32_t all = (1u << kFastLanes) - 1;
-    const bool geographic = relation->outputKind == kKindRealPair;
-    const bool neverDecide = g_module.fastPathMode == kFastPathNeverDecide;
-    LaneRegisters lanes;
-    lanes.laneSet = g_module.fastLaneSet;
-    int32_t i = 0, done = 0;
-    for (; count - i >= kFastLanes; i += kFastLanes) {
-        memcpy(lanes.realX, inX + i, sizeof lanes.realX);
-        memcpy(lanes.realY, inY + i, sizeof lanes.realY);
-        lanes.decided = all;
-        RunChainLanes<true>(relation, lanes);
-        if (neverDecide) lanes.decided = 0;
-        for (int j = 0; j < kFastLanes; ++j) {
-            const double x = lanes.realX[j], y = lanes.realY[j];
-            bool ok = (lanes.decided >> j & 1) != 0 && (geographic ? IsPlace(x, y) : isfinite(x) && isfinite(y));
-            if (ok) {
-                outX[i + j] = x;
-                outY[i + j] = y;
-            } else {
-                ok = ConvertRealPoint(relation, reg, guard, inX[i + j], inY[i + j], &outX[i + j], &outY[i + j]);
-            }
-            status[i + j] = ok;
-            done += ok;
-        }
-    }
-    *converted += done;
-    return i;
-}
 // A chain whose steps all have real lane kernels runs kFastLanes points at
 // a time through them, as the whole-unit batch through its lane kernels.
 int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
@@ -637,10 +609,15 @@ int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, 
     WorkRegisters& reg = work.registers;
     reg.gridMode = kGridReal;
     int32_t converted = 0, i = 0;
-    if (g_module.fastPathMode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<true>(relation))
-        i = RunRealLaneBlocks(relation, reg, guard, count, inX, inY, outX, outY, status, &converted);
+    if (g_module.fastPathMode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<true>(relation)) {
+        const BatchArrays arrays = {(const char*)inX, (const char*)inY, (char*)outX, (char*)outY, status};
+        i = relation->outputKind == kKindRealPair
+                ? RunLaneBlocks<true, true, true>(relation, reg, guard, count, arrays, &converted)
+                : RunLaneBlocks<true, false, true>(relation, reg, guard, count, arrays, &converted);
+    }
     for (; i < count; ++i) {
-        const bool ok = ConvertRealPoint(relation, reg, guard, inX[i], inY[i], &outX[i], &outY[i]);
+        const bool ok = ConvertRealPoint(relation, reg, guard, (const char*)&inX[i], (const char*)&inY[i],
+                                         (char*)&outX[i], (char*)&outY[i]);
         status[i] = ok;
         converted += ok;
     }

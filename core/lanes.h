@@ -25,6 +25,13 @@ constexpr bool kOnePoint = sizeof(V) == sizeof(double);
 template <class V>
 constexpr int kLaneCount = (int)(sizeof(V) / sizeof(double));
 
+// The mask of every lane, for formulas that compute them all.
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> LaneAll(void)
+{
+    return ~FastBits<V>{};
+}
+
 // All ones where low <= x <= high (never for NaN): a kernel's box test.
 template <class V>
 VOSTREL_FAST_INLINE FastBits<V> LaneMaskWithin(V x, double low, double high)
