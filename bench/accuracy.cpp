@@ -409,7 +409,9 @@ void CompareHistoricalSeries(const std::vector<GeoPoint>& points, const char* na
     ModelItems items = {{6377397.155, 6356078.962818, 49.5, 24.8333333333333333, 30.2881397527777778, 78.5, 0.9999, 0,
                          0},
                         "Forward",
-                        7};
+                        7,
+                        nullptr,
+                        0};
     SetUpKrovakModel(&model, items);
     std::map<int, std::vector<double>> bands;
     std::vector<double> all;

@@ -51,7 +51,7 @@ struct Conversion {
     bool dmsOut;      // the tool writes degrees minutes seconds (--precision)
     int precision;
     int gridDigits;
-    bool identity;  // one system (perhaps in its two forms): no relation needed
+    bool identity;  // one system (perhaps in its two forms) and no relation of it: the values pass through
     const Relation* relation;
     char context[kContextNameSize];
     char refusal[400];    // why every line fails (no relation), or ""
@@ -62,17 +62,14 @@ struct Conversion {
 using Values = PointValues;
 
 // The step of the current point whose domain the point left: the first that
-// failed or gave a latitude or longitude that is not a number, by its
-// position from 0, or -1. Kept by the engine's run report while the tool
-// converts a failed point again (the tool converts on one thread).
+// failed (the engine fails a step whose latitude or longitude is no place),
+// by its position from 0, or -1. Kept by the engine's run report while the
+// tool converts a failed point again (the tool converts on one thread).
 thread_local int t_leftStep = -1;
 
-void NoteLeftStep(const Relation* relation, uint32_t position, int result, const WorkRegisters& reg)
+void NoteLeftStep(const Relation*, uint32_t position, int result, const WorkRegisters&)
 {
-    if (t_leftStep >= 0) return;
-    if (result == 0 ||
-        (StepValueKind(relation->steps[position], 1) == kKindRealPair && !(isfinite(reg.realX) && isfinite(reg.realY))))
-        t_leftStep = (int)position;
+    if (t_leftStep < 0 && result == 0) t_leftStep = (int)position;
 }
 
 void DescribeStepFailure(Conversion* conv, char* reason, size_t size)
@@ -294,17 +291,20 @@ void AppendField(std::string* line, const std::string& text, char delimiter)
 }
 
 // Builds the output line: the input line with its coordinate fields replaced
-// by the output fields (one or two). Without a delimiter, two fields side by
-// side are written as one run, "x y" (a tab between labelled texts, which
-// hold blanks). A grid reference as output takes the first coordinate
-// field and the second goes with its separator; a grid reference as input
-// gives both output fields in its one field. A line whose fields were not
-// found gives the output fields alone.
+// by the output fields (one or two), so that the line keeps its fields. In a
+// line split at blanks, two fields side by side are written as one run, "x y"
+// (a tab between labelled texts, which hold blanks); a line split at tabs or
+// ';' keeps its separators as a delimited one does. A grid reference as
+// output takes the first coordinate field and the second goes with its
+// separator; a grid reference as input gives both output fields in its one
+// field, with the line's separator between them. A line whose fields were
+// not found gives the output fields alone.
 void AssembleLine(const char* bytes, size_t length, const LineFields& where, char delimiter, bool labelled,
                   const std::string texts[2], size_t count, std::string* line)
 {
     line->clear();
-    char sep = delimiter != 0 ? delimiter : (labelled ? '\t' : ' ');
+    const bool blankSplit = delimiter == 0 && where.separator == ' ';
+    char sep = delimiter != 0 ? delimiter : !blankSplit ? where.separator : (labelled ? '\t' : ' ');
     if (where.coordinates == 0) {
         AppendField(line, texts[0], delimiter);
         if (count == 2) {
@@ -322,7 +322,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
         int text;  // 0, 1, or 2 for both joined; -1: removed
     } pieces[2];
     size_t n = 0;
-    if (adjacent && (delimiter == 0 || where.coordinates == 1)) {
+    if (adjacent && (blankSplit || where.coordinates == 1)) {
         pieces[n++] = Piece{fx.begin, where.coordinates == 1 ? fx.end : fy.end, count == 2 ? 2 : 0};
     } else {
         Piece px{fx.begin, fx.end, 0}, py{fy.begin, fy.end, count == 2 ? 1 : -1};
@@ -343,7 +343,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
     }
     // Blanks around a line split at blanks are no field.
     size_t at = 0, end = length;
-    if (delimiter == 0 && where.separator == ' ') at = where.fields.front().begin, end = where.fields.back().end;
+    if (blankSplit) at = where.fields.front().begin, end = where.fields.back().end;
     for (size_t i = 0; i < n; ++i) {
         line->append(bytes + at, pieces[i].begin - at);
         if (pieces[i].text == 2) {
@@ -381,8 +381,12 @@ void FindRelationFor(Conversion* conv, const std::string& context)
                  "no relation %s: the context name \"%s\" is longer than 8 characters", name, shown.c_str());
         return;
     }
-    if (conv->identity) return;
     conv->relation = FindRelation(conv->context, MakeRecountTyp(conv->source, conv->target));
+    // One system at both ends: its relation (a datum shift) converts when the
+    // context has one; without one the values pass through, in a context the
+    // configuration has (an unknown context is refused as for any other pair).
+    if (conv->identity && conv->relation == nullptr && HasContext(conv->context)) return;
+    conv->identity = false;
     if (conv->relation == nullptr) {
         if (!HasContext(conv->context))
             snprintf(conv->refusal, sizeof conv->refusal,
@@ -409,51 +413,51 @@ void FindRelationFor(Conversion* conv, const std::string& context)
 
 namespace {
 
-// The grids whose whole area lies in a known range: a result outside it comes
-// from a point far from the grid (as latitude and longitude given in the
-// wrong order are), and a point outside it is none of the grid's. The Krovak
-// grid's coordinates are positive over all of central Europe (X counts
-// southwards, Y westwards); the National Grid ends with its 100 km squares
-// (eastings 0 to 700 km, northings 0 to 1300 km).
-bool InGridArea(uint16_t system, const int32_t v[2])
+// The grids' areas, from the systems table (resources/systems.def): a pair
+// outside its grid's area is none of the grid's points, and a result outside
+// it comes from a point far from the grid (as latitude and longitude given
+// in the wrong order are). Indexed by system code.
+struct GridArea {
+    int32_t x0, x1, y0, y1;
+    const char* text;  // null: no area
+};
+const GridArea kGridAreas[] = {
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area) \
+    {x0, x1, y0, y1, area},
+#include "resources/systems.def"
+#undef SYSTEM
+};
+
+const GridArea* FindGridArea(uint16_t system)
 {
-    if (system == kSystemKrovak) return v[0] > 0 && v[1] > 0;
-    if (system == kSystemNatGrid) return v[0] >= 0 && v[0] < 700000 && v[1] >= 0 && v[1] < 1300000;
-    return true;
+    if (system >= sizeof kGridAreas / sizeof kGridAreas[0] || kGridAreas[system].text == nullptr) return nullptr;
+    return &kGridAreas[system];
+}
+
+// False with the reason when a pair of a relation system lies outside its
+// grid's area: `what` is "point" for an input, "result" for an output, and
+// the pair is shown as the tool system `shown` writes it (UTM33's northing
+// positive).
+bool CheckArea(uint16_t system, uint16_t shown, const int32_t v[2], const char* what, char* reason, size_t size)
+{
+    const GridArea* area = FindGridArea(system);
+    if (area == nullptr || (v[0] >= area->x0 && v[0] <= area->x1 && v[1] >= area->y0 && v[1] <= area->y1)) return true;
+    const long long y = shown == kToolSystemUtm33 ? -(long long)v[1] : v[1];
+    snprintf(reason, size, "the %s %d %lld lies outside %s%s", what, (int)v[0], y, area->text,
+             strcmp(what, "result") == 0 ? "; latitude and longitude in the wrong order?" : "");
+    return false;
 }
 
 // False with the reason for a result outside its grid's area.
 bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size_t size)
 {
-    if (InGridArea(conv->target, out->ints)) return true;
-    if (conv->target == kSystemKrovak)
-        snprintf(reason, size,
-                 "the result %d %d lies outside the Krovak grid's area, where both coordinates are positive "
-                 "(latitude and longitude in the wrong order?)",
-                 (int)out->ints[0], (int)out->ints[1]);
-    else
-        snprintf(reason, size,
-                 "the result %d %d lies outside the National Grid's area (eastings 0 to 700000, "
-                 "northings 0 to 1300000; latitude and longitude in the wrong order?)",
-                 (int)out->ints[0], (int)out->ints[1]);
-    return false;
+    return CheckArea(conv->target, conv->to, out->ints, "result", reason, size);
 }
 
 // False with the reason for an input point outside its grid's area.
 bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
 {
-    if (InGridArea(conv->source, in->ints)) return true;
-    if (conv->source == kSystemKrovak)
-        snprintf(reason, size,
-                 "the point %d %d lies outside the Krovak grid's area, where both coordinates are positive "
-                 "(X southwards, then Y westwards; EPSG:5514 writes them negated and the other way round)",
-                 (int)in->ints[0], (int)in->ints[1]);
-    else
-        snprintf(reason, size,
-                 "the point %d %d lies outside the National Grid's area (eastings 0 to 700000, "
-                 "northings 0 to 1300000)",
-                 (int)in->ints[0], (int)in->ints[1]);
-    return false;
+    return CheckArea(conv->source, conv->from, in->ints, "point", reason, size);
 }
 
 // Writes one line's failure to standard error: where it is, the reason and
@@ -499,7 +503,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     conv.display = conv.decimalOut ? (uint16_t)kSystemFiLambdaDecimal : conv.target;
     conv.labelled = options.labelled;
     conv.identity = conv.source == conv.target;
-    if (options.precision > 9 || options.precision < -1) {
+    if (options.precision > 9 || (options.precision < 0 && options.precisionGiven)) {
         fprintf(stderr, "vostrel convert: --precision takes 0 to 9 decimals\n");
         return kExitUsage;
     }
@@ -564,6 +568,11 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
             size_t length = (size_t)read;
             if (length > 0 && buffer[length - 1] == '\n') --length;
             if (length > 0 && buffer[length - 1] == '\r') --length;
+            // A UTF-8 byte order mark before a file's first line is no part of it.
+            if (lineNumber == 1 && length >= 3 && memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
+                length -= 3;
+                memmove(buffer, buffer + 3, length);
+            }
             if (options.header && lineNumber == 1) {
                 if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
                 if (flush && !FlushOut()) break;
