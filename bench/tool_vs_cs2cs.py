@@ -151,9 +151,12 @@ def main():
         for name, a, b, d, unit, t in rows:
             print("%-44s vostrel %6.2f s   cs2cs %6.2f s   ratio %4.1f   diff %.2g %s%s" % (
                 name, a, b, b / a, d, unit, "   baseline %.2f s" % t if t is not None else ""))
-    slow = [name for name, a, b, _, _, _ in rows if b / a < 2.0]
+    # The whole-metre path is to be twice as fast as cs2cs, the real path
+    # (--grid-precision) at least as fast.
+    least = 2.0 if args.grid_precision == 0 else 1.0
+    slow = [name for name, a, b, _, _, _ in rows if b / a < least]
     if slow:
-        print("less than twice as fast as cs2cs: " + ", ".join(slow), file=sys.stderr)
+        print("less than %g times as fast as cs2cs: %s" % (least, ", ".join(slow)), file=sys.stderr)
         return 1
     return 0
 

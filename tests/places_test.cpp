@@ -4,7 +4,7 @@
 // result that is not finite does; a point far beyond a grid's served area
 // that is still a real place converts. The table's inputs go through
 // RecountCoord, RecountCoordArray (alone, and in a block of eight between
-// points that convert), RecountCoordArrayReal, RecountCoordTxt and, where their systems fit,
+// points that convert), RecountCoordTxt and, where their systems fit,
 // DisplaySevrinka, CoordToSevrinka and RecountCoordJava. The suite runs in
 // every fast-path mode (as built, exact, never-decide) on both builds.
 #include <gtest/gtest.h>
@@ -151,39 +151,38 @@ TEST_F(Places, TheBatchFailsThePointAloneAndInABlock)
     }
 }
 
-// The real-valued batch (ordinal 16) over the same pairs as doubles: the
-// point fails, or converts within a metre (1e-6 rad) of RecountCoordArray's
-// whole-metre result where the integer batch converts it.
-TEST_F(Places, TheRealBatchFailsThePointToo)
+// The real-valued batch over the same whole-number inputs as doubles: the
+// same points fail, with their outputs left; a geographic result that
+// converts is a place, and RecountCoord's (the chains have no grid value
+// between their steps) within the fast kernels' tolerance.
+TEST_F(Places, TheRealBatchFailsThePoint)
 {
     for (const PlaceCase& c : kCases) {
         const uint32_t code = VOSTREL_RECOUNT_TYP(c.from, c.to);
+        int32_t x = c.x, y = c.y;
+        Output single;
+        RecountRequest request = MakeRecountRequest(c.context, code, &x, &y, single.x, single.y);
+        RecountCoord(&request);
         const double inX = c.x, inY = c.y;
-        double outX = -7.0, outY = -7.0;
+        double outX = -7.5, outY = -7.5;
         int32_t status = 7;
         EXPECT_EQ(RecountCoordArrayReal(c.context, code, 1, &inX, &inY, &outX, &outY, &status), c.converts ? 1 : 0)
-            << c.id;
+            << c.id << ": " << c.source;
         EXPECT_EQ(status, c.converts ? 1 : 0) << c.id;
         if (!c.converts) {
-            EXPECT_TRUE(outX == -7.0 && outY == -7.0) << c.id << ": a failed point's outputs were written";
-            continue;
-        }
-        int32_t x = c.x, y = c.y;
-        Output whole;
-        RecountRequest request = MakeRecountRequest(c.context, code, &x, &y, whole.x, whole.y);
-        ASSERT_EQ(RecountCoord(&request), 1) << c.id;
-        double wholeX, wholeY;
-        if (IsReal(c.to)) {
-            memcpy(&wholeX, whole.x, sizeof wholeX);
-            memcpy(&wholeY, whole.y, sizeof wholeY);
-            EXPECT_NEAR(outX, wholeX, 1e-6) << c.id;
-            EXPECT_NEAR(outY, wholeY, 1e-6) << c.id;
+            EXPECT_TRUE(outX == -7.5 && outY == -7.5) << c.id << ": a failed point's outputs were written";
+        } else if (IsReal(c.to)) {
+            double lat, lon;
+            memcpy(&lat, single.x, sizeof lat);
+            memcpy(&lon, single.y, sizeof lon);
+            EXPECT_NEAR(outX, lat, 2e-13) << c.id;
+            EXPECT_NEAR(outY, lon, 2e-13) << c.id;
         } else {
-            int32_t ints[2];
-            memcpy(&ints[0], whole.x, sizeof ints[0]);
-            memcpy(&ints[1], whole.y, sizeof ints[1]);
-            EXPECT_NEAR(outX, ints[0], 1.0) << c.id;
-            EXPECT_NEAR(outY, ints[1], 1.0) << c.id;
+            int32_t gridX, gridY;
+            memcpy(&gridX, single.x, sizeof gridX);
+            memcpy(&gridY, single.y, sizeof gridY);
+            EXPECT_NEAR(outX, gridX, 0.5 + 1e-6) << c.id;
+            EXPECT_NEAR(outY, gridY, 0.5 + 1e-6) << c.id;
         }
     }
 }

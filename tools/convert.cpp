@@ -54,7 +54,7 @@ struct Conversion {
     int precision;
     int gridDigits;
     int gridPrecision;  // decimals of grid values; above 0 the real-valued path converts
-    bool identity;      // one system (perhaps in its two forms): no relation needed
+    bool identity;      // one system (perhaps in its two forms) and no relation of it: the values pass through
     const Relation* relation;
     char context[kContextNameSize];
     char refusal[400];    // why every line fails (no relation), or ""
@@ -488,16 +488,12 @@ void FindRelationFor(Conversion* conv, const std::string& context)
                  "no relation %s: the context name \"%s\" is longer than 8 characters", name, shown.c_str());
         return;
     }
-    // One system on both sides needs no relation, but the context must be one
-    // the configuration has, as for any other conversion.
-    if (conv->identity) {
-        if (!HasContext(conv->context))
-            snprintf(conv->refusal, sizeof conv->refusal,
-                     "no relation %s: the configuration has no context \"%s\" (see vostrel relations)", name,
-                     shown.c_str());
-        return;
-    }
     conv->relation = FindRelation(conv->context, MakeRecountTyp(conv->source, conv->target));
+    // One system at both ends: its relation (a datum shift) converts when the
+    // context has one; without one the values pass through, in a context the
+    // configuration has (an unknown context is refused as for any other pair).
+    if (conv->identity && conv->relation == nullptr && HasContext(conv->context)) return;
+    conv->identity = false;
     if (conv->relation == nullptr) {
         if (!HasContext(conv->context))
             snprintf(conv->refusal, sizeof conv->refusal,

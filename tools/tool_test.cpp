@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/grid_files.h"
 
 extern char** environ;
 
@@ -1469,6 +1470,46 @@ TEST_F(ToolTest, CheckPassesTheShippedConfiguration)
     EXPECT_EQ(fromOption.status, 0) << fromOption.out;
 }
 
+// The shipped OSTN15 configuration: dropped, with the path of the grid it
+// looks for beside itself, until the grid is there; then it loads and
+// converts (here over a stand-in grid of the same name covering Britain).
+TEST_F(ToolTest, CheckShowsTheOstn15ConfigurationDroppedUntilItsGridIsThere)
+{
+    const std::string shipped = std::string(VOSTREL_SOURCE_DIR) + "/config/vostrel-ostn15.reg";
+    const std::string config = Path("vostrel-ostn15.reg");
+    WriteFile(config, ReadWholeFile(shipped));
+    ToolRun without = Run({"check", config});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_NE(without.out.find("Grid model \"OSTN15_ETRS89_OSGB36\" dropped: grid file " +
+                               Path("OSTN15_NTv2_OSGBtoETRS.gsb") + ": there is no such file"),
+              std::string::npos)
+        << without.out;
+    EXPECT_NE(without.out.find("relation GB15\\FiLambda_NatGrid dropped"), std::string::npos) << without.out;
+    EXPECT_NE(without.out.find(": 2 relations in 1 context and 0 models loaded; 6 items dropped"), std::string::npos)
+        << without.out;
+
+    WriteGridTestFile(Path("OSTN15_NTv2_OSGBtoETRS.gsb"),
+                      WriteNtv2({{"GB", "NONE", 49 * 3600.0, 61 * 3600.0, -2 * 3600.0, 9 * 3600.0, 1800, 1800, 0}},
+                                false, "SECONDS", "OSGB36", "ETRS89"));
+    ToolRun with = Run({"check", config});
+    EXPECT_EQ(with.status, 0) << with.out;
+    EXPECT_NE(with.out.find("note: Grid model \"OSTN15_ETRS89_OSGB36\" (Inverse) reads " +
+                            Path("OSTN15_NTv2_OSGBtoETRS.gsb") + ": OSGB36 to ETRS89, 1 subgrid"),
+              std::string::npos)
+        << with.out;
+    EXPECT_NE(with.out.find(": 6 relations in 1 context and 2 models loaded; 0 items dropped"), std::string::npos)
+        << with.out;
+    ToolRun there = Run({"--registry", config, "convert", "--context", "GB15", "FiLambdaDecimal", "NatGrid"},
+                        "51.5 -0.1\n");
+    ASSERT_EQ(there.status, 0) << there.err;
+    ToolRun back = Run({"--registry", config, "convert", "--context", "GB15", "NatGrid", "FiLambdaDecimal"}, there.out);
+    ASSERT_EQ(back.status, 0) << back.err;
+    double lat = 0, lon = 0;
+    ASSERT_EQ(sscanf(back.out.c_str(), "%lf %lf", &lat, &lon), 2) << back.out;
+    EXPECT_NEAR(lat, 51.5, 1e-5);  // the National Grid's whole metres
+    EXPECT_NEAR(lon, -0.1, 2e-5);
+}
+
 TEST_F(ToolTest, CheckWarnsOfAModelWithAnEmptyName)
 {
     // The key's default value loads as a model named "": every model name of
@@ -1513,11 +1554,70 @@ TEST_F(ToolTest, CheckKnowsTheKrovakFamily)
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find(
-                  "unknown family \"Krovk\" (families: Linear, Helmert, Delta, Cone, ConeAlb, Krovak, Special)"),
+                  "unknown family \"Krovk\" (families: Linear, Helmert, Delta, Cone, ConeAlb, Krovak, Grid, Special)"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("1 relation in 1 context and 1 model loaded; 3 items dropped"), std::string::npos)
         << run.out;
+}
+
+// A Grid model that loads is described (its file, datums, subgrids and
+// extent); one whose file is missing or malformed is dropped with the
+// file's path and the reason, at its line, and so is its relation.
+TEST_F(ToolTest, CheckDescribesGridModelsAndTheirRefusals)
+{
+    WriteFile(Path("short.gsb"), "NUM_OREC");
+    WriteFile(Path("grids.reg"), "REGEDIT4\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
+                                 "\"DE\"=\"/usr/share/proj/BETA2007.gsb,Forward\"\n"
+                                 "\"Short\"=\"short.gsb,Inverse\"\n"
+                                 "\"Gone\"=\"gone.gsb,Forward\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_FiLambda]\n"
+                                 "\"1\"=\"Grid,Gone\"\n");
+    ToolRun run = Run({"check", Path("grids.reg")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(":3: note: Grid model \"DE\" (Forward) reads /usr/share/proj/BETA2007.gsb: DHDN90 to "
+                           "ETRS89, 1 subgrid, latitude 47 to 55.3, longitude 5.5 to 15.6667 degrees"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":4: Grid model \"Short\" dropped: grid file " + Path("short.gsb") +
+                           ": the file (8 bytes) is shorter than an NTv2 overview header"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":5: Grid model \"Gone\" dropped: grid file " + Path("gone.gsb") +
+                           ": there is no such file"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":7: relation T\\FiLambda_FiLambda dropped: step \"1\" \"Grid,Gone\": no Grid model whose "
+                           "name the text \"Gone\" begins with; the model \"Gone\" at line 5 did not load"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("0 relations in 0 contexts and 1 model loaded; 3 items dropped"), std::string::npos)
+        << run.out;
+}
+
+// A relation from latitude/longitude to latitude/longitude (a datum shift)
+// converts through its chain; without one the values pass through.
+TEST_F(ToolTest, ConvertUsesASameSystemRelationWhereThereIsOne)
+{
+    WriteFile(Path("shift.reg"), "REGEDIT4\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
+                                 "\"DE\"=\"/usr/share/proj/BETA2007.gsb,Forward\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_FiLambda]\n"
+                                 "\"1\"=\"Grid,DE\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\U\\FiLambda_NatGrid]\n"
+                                 "\"1\"=\"Special,FiLambda_NatGrid\"\n");
+    // PROJ: echo 10 50 0 0 | cct -d 7 +proj=hgridshift +grids=BETA2007.gsb gives 9.9988115 49.9988573.
+    ToolRun shifted = Run({"--registry", Path("shift.reg"), "convert", "--context", "T", "FiLambdaDecimal",
+                           "FiLambdaDecimal"},
+                          "50 10\n60 10\n");
+    EXPECT_EQ(shifted.out, "49.9988573 9.9988115\n* *\n") << shifted.err;
+    EXPECT_NE(shifted.err.find("line 2: the point lies outside the domain of step 1 (Grid,DE)"), std::string::npos)
+        << shifted.err;
+    ToolRun through = Run({"--registry", Path("shift.reg"), "convert", "--context", "U", "FiLambdaDecimal",
+                           "FiLambdaDecimal"},
+                          "50 10\n");
+    EXPECT_EQ(through.out, "50.0000000 10.0000000\n") << through.err;
 }
 
 TEST_F(ToolTest, CheckOfAFileThatIsNoConfiguration)
