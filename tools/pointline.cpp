@@ -524,8 +524,17 @@ bool ReadGridReference(const char* text, char* out, std::string* scratch, char* 
     return true;
 }
 
-// Reads the coordinate fields (Windows-1250 texts) as a point of `from`.
-bool ReadValues(uint16_t from, char* texts[2], PointValues* in, std::string* scratch, char* reason, size_t size)
+// A number of a grid taken as it is, fractions and all: any finite decimal.
+bool ReadRealGridNumber(const char* text, double* value)
+{
+    const char* end = ScanDecimalNumber(text, kExponentMismatch, value);
+    return end != nullptr && *end == '\0' && isfinite(*value);
+}
+
+// Reads the coordinate fields (Windows-1250 texts) as a point of `from`:
+// grid numbers into the integers, or with `realGrid` unrounded into the reals.
+bool ReadValues(uint16_t from, bool realGrid, char* texts[2], PointValues* in, std::string* scratch, char* reason,
+                size_t size)
 {
     switch (from) {
     case kSystemSevrinka:
@@ -533,6 +542,15 @@ bool ReadValues(uint16_t from, char* texts[2], PointValues* in, std::string* scr
     case kSystemNatGrid:
     case kSystemWgs84:
     case kToolSystemUtm33:
+        if (realGrid) {
+            for (int i = 0; i < 2; ++i)
+                if (!ReadRealGridNumber(texts[i], &in->reals[i])) {
+                    Refuse(scratch, reason, size, "\"%s\" is not a number", texts[i]);
+                    return false;
+                }
+            if (from == kToolSystemUtm33) in->reals[1] = -in->reals[1];
+            return true;
+        }
         for (int i = 0; i < 2; ++i)
             if (!ReadGridNumber(texts[i], &in->ints[i])) {
                 Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", texts[i]);
@@ -747,7 +765,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
             return LineRead::kFailed;
         }
     }
-    if (!ReadValues(format.from, texts, point, scratch, reason, size)) return LineRead::kFailed;
+    if (!ReadValues(format.from, format.realGrid, texts, point, scratch, reason, size)) return LineRead::kFailed;
     if (format.delimiter == 0 && where->separator == ' ' && format.from == kSystemFiLambda &&
         columns[1] == columns[0] + 1 && !ReadsOneWay(bytes, *where, columns[0], scratch, reason, size))
         return LineRead::kFailed;

@@ -16,7 +16,9 @@
 // codes and kToolSystemUtm33):
 //   Sevrinka, Krovak, NatGrid, WGS84, UTM33
 //                    two numbers, decimals rounded half up to whole units
-//                    (floor(v + 0.5)); UTM33's northing counts northwards
+//                    (floor(v + 0.5)) as written, or with realGrid taken as
+//                    they are into the reals; UTM33's northing counts
+//                    northwards
 //   FiLambda         two angles, latitude then longitude: decimal degrees,
 //                    degrees and decimal minutes, or degrees minutes
 //                    seconds, with or without the marks ° ' " (or ''), a
@@ -66,6 +68,7 @@ struct LineFormat {
     uint16_t from = kSystemFiLambda;    // the tool system code of the source
     char delimiter = 0;                 // 0: white space (or tab and ';')
     uint32_t columnX = 0, columnY = 1;  // the coordinate fields, from 0
+    bool realGrid = false;              // grid numbers unrounded, in the reals (the real-valued path)
 };
 
 // The bytes of one field of a line, quotes included.
