@@ -58,7 +58,7 @@ const size_t kPathSize = 768;
 struct GridLevel {
     double south, north, west, east;
     double resLon, resLat;
-    double epsilon;  // (resLon + resLat) * kEdgeTolerance
+    double epsilon;               // (resLon + resLat) * kEdgeTolerance
     double invResLon, invResLat;  // 1 / resLon, 1 / resLat
     bool fullWorld;               // its columns go round the world
     int32_t columns, rows;
@@ -726,8 +726,8 @@ void LanesGridStep(const void* record, LaneRegisters& lanes)
             tPhi[j] -= difPhi;
             if (left != 0 && difLambda * difLambda + difPhi * difPhi > kConvergence * kConvergence) continue;
             active &= ~(1u << j);
-            if (left == 0 || !Deliver(tPhi[j] + level[j]->south, tLambda[j] + level[j]->west, &lanes.realX[j],
-                                      &lanes.realY[j]))
+            if (left == 0 ||
+                !Deliver(tPhi[j] + level[j]->south, tLambda[j] + level[j]->west, &lanes.realX[j], &lanes.realY[j]))
                 lanes.decided &= ~(1u << j);
         }
     }

@@ -191,9 +191,9 @@ TEST_F(GridFamily, AgreesWithProjThroughBothExports)
                                                     lon.data(), latOut.data(), lonOut.data(), status.data());
         std::vector<double> latReal(n, NAN), lonReal(n, NAN);
         std::vector<int32_t> statusReal(n, -1);
-        const int32_t convertedReal =
-            RecountCoordArrayReal(context.first.c_str(), kFiLambdaToFiLambda, (int32_t)n, lat.data(), lon.data(),
-                                  latReal.data(), lonReal.data(), statusReal.data());
+        const int32_t convertedReal = RecountCoordArrayReal(context.first.c_str(), kFiLambdaToFiLambda, (int32_t)n,
+                                                            lat.data(), lon.data(), latReal.data(), lonReal.data(),
+                                                            statusReal.data());
         EXPECT_EQ(convertedReal, converted) << context.first;
         int32_t expected = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -538,6 +538,22 @@ TEST_F(GridFamily, EachFileIsReadOnceForAllItsModels)
     }
     EXPECT_EQ(missing, 2);
     EXPECT_EQ(sideways, 1);
+}
+
+// A file over the size limit is refused before anything is allocated.
+int32_t HugeReadFile(const char*, void*, size_t, size_t* size)
+{
+    *size = kMaxGridFileSize + 1;
+    return kStoreMoreData;
+}
+
+TEST_F(GridFamily, AFileOverTheSizeLimitIsRefused)
+{
+    g_platform.readFile = HugeReadFile;
+    Attach(GridStore(VOSTREL_TEST_WORK_DIR, {{"A", "huge.gsb,Forward"}}));
+    EXPECT_EQ(g_module.models[kFamilyGrid].count, 0u);
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_NE(reports_[0].find("huge.gsb: the file is larger than 256 MiB"), std::string::npos) << reports_[0];
 }
 
 TEST_F(GridFamily, AFailingReadDropsTheModel)
