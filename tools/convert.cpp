@@ -34,6 +34,8 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "core/types.h"
+#include "platform/platform.h"
+#include "text/text.h"
 #include "tools/pointline.h"
 #include "tools/tool.h"
 
@@ -51,7 +53,8 @@ struct Conversion {
     bool dmsOut;      // the tool writes degrees minutes seconds (--precision)
     int precision;
     int gridDigits;
-    bool identity;  // one system (perhaps in its two forms) and no relation of it: the values pass through
+    int gridPrecision;  // decimals of grid values; above 0 the real-valued path converts
+    bool identity;      // one system (perhaps in its two forms) and no relation of it: the values pass through
     const Relation* relation;
     char context[kContextNameSize];
     char refusal[400];    // why every line fails (no relation), or ""
@@ -62,17 +65,14 @@ struct Conversion {
 using Values = PointValues;
 
 // The step of the current point whose domain the point left: the first that
-// failed or gave a latitude or longitude that is not a number, by its
-// position from 0, or -1. Kept by the engine's run report while the tool
-// converts a failed point again (the tool converts on one thread).
+// failed (the engine fails a step whose latitude or longitude is no place),
+// by its position from 0, or -1. Kept by the engine's run report while the
+// tool converts a failed point again (the tool converts on one thread).
 thread_local int t_leftStep = -1;
 
-void NoteLeftStep(const Relation* relation, uint32_t position, int result, const WorkRegisters& reg)
+void NoteLeftStep(const Relation*, uint32_t position, int result, const WorkRegisters&)
 {
-    if (t_leftStep >= 0) return;
-    if (result == 0 ||
-        (StepValueKind(relation->steps[position], 1) == kKindRealPair && !(isfinite(reg.realX) && isfinite(reg.realY))))
-        t_leftStep = (int)position;
+    if (t_leftStep < 0 && result == 0) t_leftStep = (int)position;
 }
 
 void DescribeStepFailure(Conversion* conv, char* reason, size_t size)
@@ -94,6 +94,36 @@ void DescribeStepFailure(Conversion* conv, char* reason, size_t size)
 }
 
 bool AngleTextsSettled(const Conversion* conv, const Values* out);
+bool GridTextsSettled(const Conversion* conv, const Values* out);
+
+// One point through the real-valued batch, every value in the reals.
+bool RecountReal(const Conversion* conv, const Values* in, Values* out)
+{
+    int32_t status = 0;
+    return RecountCoordArrayReal(conv->context, MakeRecountTyp(conv->source, conv->target), 1, &in->reals[0],
+                                 &in->reals[1], &out->reals[0], &out->reals[1], &status) == 1;
+}
+
+// Converts one point on the real-valued path (--grid-precision). Its fast
+// kernels' grid values lie within kRealGridTolerance of the extended
+// steps', its angles within kFastRealTolerance; where the text written could
+// differ over that interval the point is converted again with the kernels
+// off (the tool converts on one thread, so the mode may change between its
+// points).
+bool ConvertPointReal(Conversion* conv, const Values* in, Values* out)
+{
+    bool done = RecountReal(conv, in, out);
+    const bool angles = ToolSystemKind(conv->target) == kKindRealPair;
+    const bool settled = angles ? (conv->decimalOut || conv->dmsOut) && AngleTextsSettled(conv, out)
+                                : GridTextsSettled(conv, out);
+    if (done && !settled) {
+        const uint32_t mode = g_module.fastPathMode;
+        g_module.fastPathMode = kFastPathExact;
+        done = RecountReal(conv, in, out);
+        g_module.fastPathMode = mode;
+    }
+    return done;
+}
 
 // Converts one point. False with the reason when it fails.
 bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason, size_t size)
@@ -105,6 +135,15 @@ bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason,
     if (conv->identity) {
         *out = *in;
         return true;
+    }
+    if (conv->gridPrecision > 0) {
+        t_leftStep = -1;
+        if (ConvertPointReal(conv, in, out)) return true;
+        g_runReport = NoteLeftStep;  // the run report sees the extended path alone, as below
+        RecountReal(conv, in, out);
+        g_runReport = nullptr;
+        DescribeStepFailure(conv, reason, size);
+        return false;
     }
     RecountRequest request;
     t_leftStep = -1;
@@ -219,6 +258,38 @@ bool AngleTextsSettled(const Conversion* conv, const Values* out)
     return true;
 }
 
+// One grid value with `decimals` decimals (fixed-point, a point), the
+// exact decimal rounding of the double; a negative zero is written as 0.
+void WriteGridDecimal(double v, int decimals, char* out, size_t size)
+{
+    std::to_chars_result written = std::to_chars(out, out + size - 1, v, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc())
+        snprintf(out, size, "%.*f", decimals, v);
+    else
+        *written.ptr = '\0';
+    if (out[0] == '-' && strspn(out + 1, "0.") == strlen(out + 1)) memmove(out, out + 1, strlen(out));
+}
+
+// How far the real-valued path's fast kernels may put a grid value from the
+// extended steps' (metres or host grid units).
+const double kRealGridTolerance = 1e-6;
+
+// True when each grid value of the pair gives the same text at both ends of
+// the fast kernels' tolerance about it, widened by half (as
+// AngleTextsSettled for angles).
+bool GridTextsSettled(const Conversion* conv, const Values* out)
+{
+    for (int i = 0; i < 2; ++i) {
+        const double v = out->reals[i], reach = 1.5 * kRealGridTolerance;
+        if (!isfinite(v)) return false;
+        char low[64], high[64];
+        WriteGridDecimal(v - reach, conv->gridPrecision, low, sizeof low);
+        WriteGridDecimal(v + reach, conv->gridPrecision, high, sizeof high);
+        if (strcmp(low, high) != 0) return false;
+    }
+    return true;
+}
+
 // Cuts a grid reference in the library's form ("TQ 15783 25731") to `digits`
 // digits, keeping the first half of them of each number as the Ordnance
 // Survey truncates; any other text is left as it is.
@@ -231,6 +302,28 @@ void CutGridReference(char* text, int digits)
     char cut[kTextSize];
     snprintf(cut, sizeof cut, "%.2s %.*s %.*s", text, k, text + 3, k, text + 9);
     memcpy(text, cut, strlen(cut) + 1);
+}
+
+// One grid value's text (`number`) in the labelled format of its axis (0:
+// x, 1: y) in the tool system `system`: the library's labelled format with
+// the number in place of its integer ("X = %d"), UTM33's the tool's own.
+void LabelGridValue(uint16_t system, int axis, const char* number, char* out, size_t size)
+{
+    char format[kTextSize] = "";
+    if (system == kToolSystemUtm33) {
+        snprintf(format, sizeof format, "%s", axis == 0 ? "x = %d" : "y = %d");
+    } else {
+        const SystemText* text = FindSystemText(system);
+        if (text != nullptr && text->format != 0)
+            PlatformLoadString(g_module.moduleHandle, text->format + kLabelledOffset + (uint32_t)axis, format,
+                               (int)sizeof format);
+    }
+    const char* place = strstr(format, "%d");
+    if (place == nullptr) {
+        snprintf(out, size, "%s", number);
+        return;
+    }
+    snprintf(out, size, "%.*s%s%s", (int)(place - format), format, number, place + 2);
 }
 
 // Formats the converted point as its output fields (one for a grid
@@ -249,6 +342,17 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
         if (!WriteDegrees(out->reals[0], true, conv->labelled, conv->precision, x, sizeof x) ||
             !WriteDegrees(out->reals[1], false, conv->labelled, conv->precision, y, sizeof y))
             return false;
+    } else if (ToolSystemKind(conv->target) == kKindIntPair && conv->gridPrecision > 0) {
+        const double values[2] = {out->reals[0], conv->to == kToolSystemUtm33 ? -out->reals[1] : out->reals[1]};
+        char* texts[2] = {x, y};
+        for (int i = 0; i < 2; ++i) {
+            char number[kTextSize];
+            WriteGridDecimal(values[i], conv->gridPrecision, number, sizeof number);
+            if (conv->labelled)
+                LabelGridValue(conv->to, i, number, texts[i], kTextSize * 2);
+            else
+                snprintf(texts[i], kTextSize * 2, "%s", number);
+        }
     } else if (ToolSystemKind(conv->target) == kKindIntPair && !conv->labelled) {
         // The library's bare integer formats are "%d" (strings 1021, 1027 and
         // 1029 for every integer system): the same digits, written directly.
@@ -294,17 +398,20 @@ void AppendField(std::string* line, const std::string& text, char delimiter)
 }
 
 // Builds the output line: the input line with its coordinate fields replaced
-// by the output fields (one or two). Without a delimiter, two fields side by
-// side are written as one run, "x y" (a tab between labelled texts, which
-// hold blanks). A grid reference as output takes the first coordinate
-// field and the second goes with its separator; a grid reference as input
-// gives both output fields in its one field. A line whose fields were not
-// found gives the output fields alone.
+// by the output fields (one or two), so that the line keeps its fields. In a
+// line split at blanks, two fields side by side are written as one run, "x y"
+// (a tab between labelled texts, which hold blanks); a line split at tabs or
+// ';' keeps its separators as a delimited one does. A grid reference as
+// output takes the first coordinate field and the second goes with its
+// separator; a grid reference as input gives both output fields in its one
+// field, with the line's separator between them. A line whose fields were
+// not found gives the output fields alone.
 void AssembleLine(const char* bytes, size_t length, const LineFields& where, char delimiter, bool labelled,
                   const std::string texts[2], size_t count, std::string* line)
 {
     line->clear();
-    char sep = delimiter != 0 ? delimiter : (labelled ? '\t' : ' ');
+    const bool blankSplit = delimiter == 0 && where.separator == ' ';
+    char sep = delimiter != 0 ? delimiter : !blankSplit ? where.separator : (labelled ? '\t' : ' ');
     if (where.coordinates == 0) {
         AppendField(line, texts[0], delimiter);
         if (count == 2) {
@@ -322,7 +429,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
         int text;  // 0, 1, or 2 for both joined; -1: removed
     } pieces[2];
     size_t n = 0;
-    if (adjacent && (delimiter == 0 || where.coordinates == 1)) {
+    if (adjacent && (blankSplit || where.coordinates == 1)) {
         pieces[n++] = Piece{fx.begin, where.coordinates == 1 ? fx.end : fy.end, count == 2 ? 2 : 0};
     } else {
         Piece px{fx.begin, fx.end, 0}, py{fy.begin, fy.end, count == 2 ? 1 : -1};
@@ -343,7 +450,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
     }
     // Blanks around a line split at blanks are no field.
     size_t at = 0, end = length;
-    if (delimiter == 0 && where.separator == ' ') at = where.fields.front().begin, end = where.fields.back().end;
+    if (blankSplit) at = where.fields.front().begin, end = where.fields.back().end;
     for (size_t i = 0; i < n; ++i) {
         line->append(bytes + at, pieces[i].begin - at);
         if (pieces[i].text == 2) {
@@ -383,8 +490,9 @@ void FindRelationFor(Conversion* conv, const std::string& context)
     }
     conv->relation = FindRelation(conv->context, MakeRecountTyp(conv->source, conv->target));
     // One system at both ends: its relation (a datum shift) converts when the
-    // context has one; without one the values pass through.
-    if (conv->identity && conv->relation == nullptr) return;
+    // context has one; without one the values pass through, in a context the
+    // configuration has (an unknown context is refused as for any other pair).
+    if (conv->identity && conv->relation == nullptr && HasContext(conv->context)) return;
     conv->identity = false;
     if (conv->relation == nullptr) {
         if (!HasContext(conv->context))
@@ -412,51 +520,63 @@ void FindRelationFor(Conversion* conv, const std::string& context)
 
 namespace {
 
-// The grids whose whole area lies in a known range: a result outside it comes
-// from a point far from the grid (as latitude and longitude given in the
-// wrong order are), and a point outside it is none of the grid's. The Krovak
-// grid's coordinates are positive over all of central Europe (X counts
-// southwards, Y westwards); the National Grid ends with its 100 km squares
-// (eastings 0 to 700 km, northings 0 to 1300 km).
-bool InGridArea(uint16_t system, const int32_t v[2])
+// The grids' areas, from the systems table (resources/systems.def): a pair
+// outside its grid's area is none of the grid's points, and a result outside
+// it comes from a point far from the grid (as latitude and longitude given
+// in the wrong order are). Indexed by system code.
+struct GridArea {
+    int32_t x0, x1, y0, y1;
+    const char* text;  // null: no area
+};
+const GridArea kGridAreas[] = {
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area) \
+    {x0, x1, y0, y1, area},
+#include "resources/systems.def"
+#undef SYSTEM
+};
+
+const GridArea* FindGridArea(uint16_t system)
 {
-    if (system == kSystemKrovak) return v[0] > 0 && v[1] > 0;
-    if (system == kSystemNatGrid) return v[0] >= 0 && v[0] < 700000 && v[1] >= 0 && v[1] < 1300000;
-    return true;
+    if (system >= sizeof kGridAreas / sizeof kGridAreas[0] || kGridAreas[system].text == nullptr) return nullptr;
+    return &kGridAreas[system];
+}
+
+// False with the reason when a pair of a relation system lies outside its
+// grid's area: `what` is "point" for an input, "result" for an output, and
+// the pair (whole units, or the reals of the real-valued path) is shown as
+// the tool system `shown` writes it (UTM33's northing positive). A real
+// value is in the area where its whole unit, rounded half up, is.
+bool CheckArea(const Conversion* conv, uint16_t system, uint16_t shown, const Values* v, const char* what, char* reason,
+               size_t size)
+{
+    const GridArea* area = FindGridArea(system);
+    if (area == nullptr) return true;
+    const bool real = conv->gridPrecision > 0;
+    const double x = real ? v->reals[0] : v->ints[0], y = real ? v->reals[1] : v->ints[1];
+    if (x >= area->x0 - 0.5 && x < area->x1 + 0.5 && y >= area->y0 - 0.5 && y < area->y1 + 0.5) return true;
+    char texts[2][64];
+    const double shownValues[2] = {x, shown == kToolSystemUtm33 ? -y : y};
+    for (int i = 0; i < 2; ++i) {
+        if (real)
+            WriteGridDecimal(shownValues[i], conv->gridPrecision, texts[i], sizeof texts[i]);
+        else
+            snprintf(texts[i], sizeof texts[i], "%lld", (long long)shownValues[i]);
+    }
+    snprintf(reason, size, "the %s %s %s lies outside %s%s", what, texts[0], texts[1], area->text,
+             strcmp(what, "result") == 0 ? "; latitude and longitude in the wrong order?" : "");
+    return false;
 }
 
 // False with the reason for a result outside its grid's area.
 bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size_t size)
 {
-    if (InGridArea(conv->target, out->ints)) return true;
-    if (conv->target == kSystemKrovak)
-        snprintf(reason, size,
-                 "the result %d %d lies outside the Krovak grid's area, where both coordinates are positive "
-                 "(latitude and longitude in the wrong order?)",
-                 (int)out->ints[0], (int)out->ints[1]);
-    else
-        snprintf(reason, size,
-                 "the result %d %d lies outside the National Grid's area (eastings 0 to 700000, "
-                 "northings 0 to 1300000; latitude and longitude in the wrong order?)",
-                 (int)out->ints[0], (int)out->ints[1]);
-    return false;
+    return CheckArea(conv, conv->target, conv->to, out, "result", reason, size);
 }
 
 // False with the reason for an input point outside its grid's area.
 bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
 {
-    if (InGridArea(conv->source, in->ints)) return true;
-    if (conv->source == kSystemKrovak)
-        snprintf(reason, size,
-                 "the point %d %d lies outside the Krovak grid's area, where both coordinates are positive "
-                 "(X southwards, then Y westwards; EPSG:5514 writes them negated and the other way round)",
-                 (int)in->ints[0], (int)in->ints[1]);
-    else
-        snprintf(reason, size,
-                 "the point %d %d lies outside the National Grid's area (eastings 0 to 700000, "
-                 "northings 0 to 1300000)",
-                 (int)in->ints[0], (int)in->ints[1]);
-    return false;
+    return CheckArea(conv, conv->source, conv->from, in, "point", reason, size);
 }
 
 // Writes one line's failure to standard error: where it is, the reason and
@@ -502,8 +622,18 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     conv.display = conv.decimalOut ? (uint16_t)kSystemFiLambdaDecimal : conv.target;
     conv.labelled = options.labelled;
     conv.identity = conv.source == conv.target;
-    if (options.precision > 9 || options.precision < -1) {
+    if (options.precision > 9 || (options.precision < 0 && options.precisionGiven)) {
         fprintf(stderr, "vostrel convert: --precision takes 0 to 9 decimals\n");
+        return kExitUsage;
+    }
+    conv.gridPrecision = options.gridPrecision;
+    if (options.gridPrecision < 0 || options.gridPrecision > 6) {
+        fprintf(stderr, "vostrel convert: --grid-precision takes 0 to 6 decimals\n");
+        return kExitUsage;
+    }
+    if (options.gridPrecision > 0 && (conv.from == kSystemOrdSurv || conv.to == kSystemOrdSurv)) {
+        fprintf(stderr, "vostrel convert: --grid-precision: a grid reference holds whole metres (OrdSurv takes and "
+                        "gives no decimals)\n");
         return kExitUsage;
     }
     if (options.gridDigits < 2 || options.gridDigits > 10 || options.gridDigits % 2 != 0) {
@@ -519,6 +649,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     format.delimiter = options.delimiter;
     format.columnX = options.columnX - 1;
     format.columnY = options.columnY - 1;
+    format.realGrid = options.gridPrecision > 0;
     // The context name as the configuration holds it: Windows-1250.
     std::string context;
     if (!Utf8ToAnsi(options.context.data(), options.context.size(), &context)) {
@@ -567,6 +698,11 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
             size_t length = (size_t)read;
             if (length > 0 && buffer[length - 1] == '\n') --length;
             if (length > 0 && buffer[length - 1] == '\r') --length;
+            // A UTF-8 byte order mark before a file's first line is no part of it.
+            if (lineNumber == 1 && length >= 3 && memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
+                length -= 3;
+                memmove(buffer, buffer + 3, length);
+            }
             if (options.header && lineNumber == 1) {
                 if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
                 if (flush && !FlushOut()) break;

@@ -119,13 +119,17 @@ int main(int argc, char** argv)
         ->type_name("X,Y");
     convertCommand->add_flag("--header", convert.header, "Echo the first line of each input unchanged");
     convertCommand->add_flag("--flush", convert.flush, "Answer each line as soon as it is read");
-    convertCommand
-        ->add_option("--precision", convert.precision,
-                     "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
-        ->type_name("N");
+    CLI::Option* precision = convertCommand
+                                 ->add_option("--precision", convert.precision,
+                                              "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
+                                 ->type_name("N");
     convertCommand
         ->add_option("--grid-digits", convert.gridDigits,
                      "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
+        ->type_name("N");
+    convertCommand
+        ->add_option("--grid-precision", convert.gridPrecision,
+                     "Decimals of grid values (0 to 6; default 0, whole units): read and written unrounded")
         ->type_name("N");
     convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case).\n" + kConvertFooter +
                            kRegistryFooter);
@@ -155,6 +159,7 @@ int main(int argc, char** argv)
         return code == 0 ? kExitOk : kExitUsage;
     }
 
+    convert.precisionGiven = precision->count() > 0;
     if (convertCommand->parsed() && !ReadConvertLayout(delimiter, columns, &convert)) {
         CloseTerminalEncoding();
         return FinishOutput() ? kExitUsage : kExitWriteError;

@@ -16,7 +16,9 @@
 // codes and kToolSystemUtm33):
 //   Sevrinka, Krovak, NatGrid, WGS84, UTM33
 //                    two numbers, decimals rounded half up to whole units
-//                    (floor(v + 0.5)); UTM33's northing counts northwards
+//                    (floor(v + 0.5)) as written, or with realGrid taken as
+//                    they are into the reals; UTM33's northing counts
+//                    northwards
 //   FiLambda         two angles, latitude then longitude: decimal degrees,
 //                    degrees and decimal minutes, or degrees minutes
 //                    seconds, with or without the marks ° ' " (or ''), a
@@ -29,8 +31,11 @@
 // Without a delimiter, an angle written with marks and blanks (50° 5' 15")
 // is one field, a hemisphere letter or label standing alone joins the angle
 // beside it, and a grid reference takes the digit groups after its letters
-// (two only when they are of one length). Four or more bare numbers on a
-// FiLambda line fail: they cannot be told from angles written with blanks.
+// (two groups of unequal lengths are refused, never read as a reference and
+// a field). Four or more bare numbers on a FiLambda line fail: they cannot
+// be told from angles written with blanks; so does a line whose coordinates
+// and the field after them read as another pair of angles too ("50.5 14 30":
+// 50.5 and 14, or 50.5 and 14°30').
 #ifndef VOSTREL_TOOLS_POINTLINE_H
 #define VOSTREL_TOOLS_POINTLINE_H
 
@@ -63,6 +68,7 @@ struct LineFormat {
     uint16_t from = kSystemFiLambda;    // the tool system code of the source
     char delimiter = 0;                 // 0: white space (or tab and ';')
     uint32_t columnX = 0, columnY = 1;  // the coordinate fields, from 0
+    bool realGrid = false;              // grid numbers unrounded, in the reals (the real-valued path)
 };
 
 // The bytes of one field of a line, quotes included.

@@ -76,6 +76,16 @@ int LineOf(const std::string& path, const std::string& text)
     return 0;
 }
 
+struct NothingWrongCase {
+    const char* id;
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+    int status;
+    std::string message;  // after "vostrel convert: "
+    const char* from;     // where the expectation comes from
+};
+
 class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -177,6 +187,26 @@ protected:
         return run;
     }
 
+    // Runs each case over the shipped configuration: its output, its exit
+    // status, and its first message (none where the case names none).
+    void ExpectCases(const NothingWrongCase* cases, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const NothingWrongCase& c = cases[i];
+            std::vector<std::string> args{"--registry=" + std::string(VOSTREL_CONFIG_FILE), "convert"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            ToolRun run = Run(args, c.input);
+            EXPECT_EQ(run.status, c.status) << c.id << " (" << c.from << ")\n" << run.err;
+            EXPECT_EQ(run.out, c.output) << c.id << " (" << c.from << ")\n" << run.err;
+            if (c.message.empty()) {
+                EXPECT_EQ(run.err, "") << c.id;
+            } else {
+                EXPECT_EQ(run.err.rfind("vostrel convert: " + c.message, 0), 0u)
+                    << c.id << "\nexpected: vostrel convert: " << c.message << "...\nactual:   " << run.err;
+            }
+        }
+    }
+
     std::string dir_;
 };
 
@@ -207,8 +237,8 @@ TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
         {"dms-with-blanks-by-semicolon",
          {"--context", "T", "FiLambda", "Krovak"},
          "49 30 0;15 0 0\n",
-         "1113358 710258\n"},
-        {"dms-with-blanks-by-tab", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0\t15 0 0\n", "1113358 710258\n"},
+         "1113358;710258\n"},
+        {"dms-with-blanks-by-tab", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0\t15 0 0\n", "1113358\t710258\n"},
         {"decimal-angles-by-blank", {"--context", "T", "FiLambda", "Krovak"}, "  49.5   15  \n", "1113358 710258\n"},
         {"labelled-krovak",
          {"--context", "T", "FiLambda", "Krovak", "--labelled"},
@@ -238,7 +268,7 @@ TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
         {"rewrite-dms-as-decimal",
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50 30 0;-14 30 0\n",
-         "50.5000000 -14.5000000\n"},
+         "50.5000000;-14.5000000\n"},
         {"rewrite-labelled-dms",
          {"--context", "T", "FiLambda", "FiLambda", "--labelled"},
          "50.5 -14.5\n",
@@ -246,7 +276,7 @@ TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
         {"utf8-degree-signs-in",
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50" + kDegree + "30'00.0\"\t14" + kDegree + "30'00.0\"\n",
-         "50.5000000 14.5000000\n"},
+         "50.5000000\t14.5000000\n"},
         {"czech-context-name",
          {"--context",
           "P\xC5\x99"
@@ -268,7 +298,7 @@ TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
         {"degrees-and-decimal-minutes",
          {"--context", "T", "FiLambda", "Krovak"},
          "49 30;15\n49 30.0;15 0\n",
-         "1113358 710258\n1113358 710258\n"},
+         "1113358;710258\n1113358;710258\n"},
     };
     for (const GoodCase& c : cases) {
         std::vector<std::string> args{kRegistry, "convert"};
@@ -321,12 +351,12 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
         {"four-numbers-are-no-angle",
          {"--context", "T", "FiLambda", "Krovak"},
          "49 30 20 10;15\n",
-         "* *\n",
+         "*;*\n",
          "line 1: \"49 30 20 10\" is not an angle"},
         {"decimal-only",
          {"--context", "T", "FiLambdaDecimal", "WGS84"},
          "50 6;14.4\n",
-         "* *\n",
+         "*;*\n",
          "line 1: \"50 6\" is not a decimal number of degrees"},
         {"no-such-square",
          {"--context", "T", "OrdSurv", "NatGrid"},
@@ -336,25 +366,26 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
         {"grid-reference-too-long",
          {"--context", "T", "OrdSurv", "NatGrid"},
          "TQ " + std::string(100, '1') + " 2\n",
-         "* * 2\n",
+         "* *\n",
          "line 1: \"TQ " + std::string(77, '1') + "...\" is not a grid reference"},
         {"outside-the-squares",
          {"--context", "T", "NatGrid", "OrdSurv"},
          "700000 100000\n",
          "*\n",
-         "line 1: the point 700000 100000 lies outside the National Grid's area (eastings 0 to 700000, "
+         "line 1: the point 700000 100000 lies outside the National Grid's area (eastings 0 to 700000 and "
          "northings 0 to 1300000)"},
         {"krovak-input-as-epsg-5514-writes-it",  // Prague in EPSG:5514: -743000 -1043000
          {"--context", "T", "Krovak", "FiLambda"},
          "-743000 -1043000\n",
          "* *\n",
-         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area, where both coordinates are "
-         "positive (X southwards, then Y westwards; EPSG:5514 writes them negated and the other way round)"},
-        {"latitude-not-a-number",
+         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area where both coordinates are "
+         "positive (X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"},
+        {"outside-the-host-grid",  // the Albers inverse has no latitude there
          {"--context", "T", "Sevrinka", "FiLambda", "--decimal"},
          "1000000000 1000000000\n0 0\n",
          "* *\n50.0000000 15.0000000\n",
-         "line 1: the point lies outside the domain of step 1 (ConeAlb,Albers)"},
+         "line 1: the point 1000000000 1000000000 lies outside the host grid's area (x -300000 to 300000 and y "
+         "-400000 to 200000: Europe)"},
         {"line-numbers-count-blank-lines",
          {"--context", "T", "NatGrid", "OrdSurv"},
          "\n# comment\nx 1\n",
@@ -363,7 +394,7 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
         {"not-utf8",
          {"--context", "T", "FiLambda", "Krovak"},
          "50\xB0 30;15 0\n",
-         "* *\n",
+         "*;*\n",
          "line 1: field 1 is not UTF-8"},
         {"quoted-text-in-utf8",
          {"--context", "T", "Krovak", "FiLambda"},
@@ -539,9 +570,9 @@ TEST_F(ToolTest, ConvertToolCases)
          true,
          {"--context", "GB", "OrdSurv", "NatGrid"},
          "NN 16667\nTQ 123 45\n",
-         "* *\n* * 45\n",
+         "* *\n* *\n",
          1,
-         "an odd number of digits splits no square; of numbers of unequal length only the first is taken"},
+         "an odd number of digits splits no square; two groups of unequal length are one reference, refused"},
         {"grid-digits-truncate",
          false,
          {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "4"},
@@ -604,14 +635,14 @@ TEST_F(ToolTest, ConvertToolCases)
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50 5.5;14 25.25\n50" + dms + "05.5' 14" + dms + "25.25'\n",
-         "50.0916667 14.4208333\n50.0916667 14.4208333\n",
+         "50.0916667;14.4208333\n50.0916667 14.4208333\n",
          0,
          "5.5' is 0.0916667 degrees, 25.25' is 0.4208333"},
         {"dms-with-marks",
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50" + dms + "5'15\"N 14" + dms + "25'17\"E\n50 5 15;14 25 17\n50" + dms + "5'15''\t14" + dms + "25'17''\n",
-         "50.0875000 14.4213889\n50.0875000 14.4213889\n50.0875000 14.4213889\n",
+         "50.0875000 14.4213889\n50.0875000;14.4213889\n50.0875000\t14.4213889\n",
          0,
          "5'15\" is 0.0875 degrees, 25'17\" is 0.4213889"},
         {"marks-and-blanks",
@@ -626,21 +657,21 @@ TEST_F(ToolTest, ConvertToolCases)
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "5.00875e1 1.44214e1\n50 5 1.5e1;14 25 1.7e1\n50 5.25e0;14 25.2833333e0\n",
-         "50.0875000 14.4214000\n50.0875000 14.4213889\n50.0875000 14.4213889\n",
+         "50.0875000 14.4214000\n50.0875000;14.4213889\n50.0875000;14.4213889\n",
          0,
          "the same angles as above, with exponents in the last number"},
         {"e-notation-only-last",
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "5e1 5 15;14 25 17\n",
-         "* *\n",
+         "*;*\n",
          1,
          "only the last number of an angle may have decimals or an exponent"},
         {"minutes-below-60",
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50 60 0;14 0 0\n",
-         "* *\n",
+         "*;*\n",
          1,
          "minutes run 0 to 59"},
         // Numbers.
@@ -800,6 +831,135 @@ TEST_F(ToolTest, ConvertToolCases)
     }
 }
 
+// Answers that would be wrong yet look like successes: each input with what
+// it must give (the output, the exit status and the start of the first
+// message, or an empty message where none is written), over the shipped
+// configuration. The library's side of the impossible angles (every export,
+// every path) is tests/places_test.cpp.
+
+TEST_F(ToolTest, NothingWrongIsReportedAsSuccess)
+{
+    const std::string utmArea = "lies outside the UTM 33 grid's area (eastings -200000 to 1200000 and northings 0 to "
+                                "9330000: within 700 km of 15 degrees E from the equator to 84 degrees N)";
+    const std::string hostArea =
+        "lies outside the host grid's area (x -300000 to 300000 and y -400000 to 200000: Europe)";
+    const NothingWrongCase cases[] = {
+        // Points whose latitude or longitude would be no angle.
+        {"utm-northing-a-digit-too-many",
+         {"--context", "CZ", "UTM33", "FiLambda"},
+         "458000 55488430\n",
+         "* *\n",
+         1,
+         "line 1: the point 458000 55488430 " + utmArea,
+         "the UTM inverse would give a latitude of 499 degrees"},
+        {"utm-northings-beyond-the-pole",
+         {"--context", "CZ", "UTM33", "FiLambda", "--decimal"},
+         "458000 10100000\n458000 20000000\n458000 2147483647\n458609 5548520\n",
+         "* *\n* *\n* *\n50.0875024 14.4214019\n",
+         1,
+         "line 1: the point 458000 10100000 " + utmArea,
+         "latitudes of 91, 180 and 19331 degrees; the last line is the WGS84 step's published inverse"},
+        {"wgs84-pair-beyond-the-pole",
+         {"--context", "CZ", "WGS84", "Krovak"},
+         "458000 -55488430\n",
+         "* *\n",
+         1,
+         "line 1: the point 458000 -55488430 " + utmArea,
+         "the library's WGS84 pair negates the northing"},
+        {"utm-result-far-from-the-zone",
+         {"--context", "CZ", "FiLambda", "UTM33"},
+         "51.5 -0.12\n",
+         "* *\n",
+         1,
+         "line 1: the result -546658 5814638 " + utmArea.substr(0, 30),
+         "London lies 15 degrees west of the zone's central meridian"},
+        {"host-grid-pairs-far-away",
+         {"--context", "CZ", "Sevrinka", "FiLambda", "--decimal"},
+         "2000000000 2000000000\n-2000000000 -2000000000\n-7425 -2703\n",
+         "* *\n* *\n50.0875055 14.4214355\n",
+         1,
+         "line 1: the point 2000000000 2000000000 " + hostArea,
+         "longitudes of 281988 and -281963 degrees; the last is Prague's host pair, the forward of 50.0875 14.4214"},
+        // Grid references and angles that can be read two ways.
+        {"grid-reference-with-unequal-groups",
+         {"--context", "GB", "OrdSurv", "NatGrid"},
+         "TQ 3887 773\n",
+         "* *\n",
+         1,
+         "line 1: \"TQ 3887 773\" is not a grid reference: its easting and northing have one number of digits",
+         "a 100 m reference with a digit in the wrong group, as -d , refuses it"},
+        {"grid-reference-with-unequal-groups-delimited",
+         {"--context", "GB", "-d", ",", "OrdSurv", "NatGrid"},
+         "TQ 3887 773,x\n",
+         "*,*,x\n",
+         1,
+         "line 1: \"TQ 3887 773\" is not a grid reference",
+         "as above"},
+        {"grid-reference-with-unequal-groups-at-tabs",
+         {"--context", "GB", "OrdSurv", "NatGrid"},
+         "TQ 3887 773\tx\n",
+         "*\t*\tx\n",
+         1,
+         "line 1: \"TQ 3887 773\" is not a grid reference",
+         "as above"},
+        {"angles-two-ways",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.5 14 30\n50 30 14.5\n",
+         "* * 30\n* * 14.5\n",
+         1,
+         "line 1: the line reads as more than one pair of angles (\"14 30\" may be one angle, in degrees and minutes",
+         "50.5 and 14 with 30 after them, or 50.5 and 14 30'; 50 and 30, or 50 30' and 14.5"},
+        {"angles-one-way",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.0903 14.4003 235\n50.5 14.5 30\n50 14 235\n50 5;14 25 30\n",
+         "1042496 744252 235\n998315 731020 30\n1048449 774041 235\n1043505;742607\n",
+         0,
+         "",
+         "a height after whole angles, a number no minutes can be, fields at ';': one reading each (cs2cs "
+         "EPSG:4326 -> EPSG:5514: -744251.97 -1042495.93, -731019.81 -998315.13, -774041.31 -1048448.75, "
+         "-742606.69 -1043504.68)"},
+        // The decimal text rounded half up, not the double nearest it.
+        {"grid-decimals-rounded-as-written",
+         {"--context", "GB", "NatGrid", "OrdSurv"},
+         "538883.49999999999 177320.49999999999\n538883.5 177320.5\n5.38883499999999999e5 177320\n",
+         "TQ 38883 77320\nTQ 38884 77321\nTQ 38883 77320\n",
+         0,
+         "",
+         "538883.49999999999 lies below the half; the nearest double, 538883.5, does not"},
+        {"negative-halves-go-up",
+         {"--context", "CZ", "Sevrinka", "Sevrinka"},
+         "-7425.5 -2703.51\n",
+         "-7425 -2704\n",
+         0,
+         "",
+         "floor(v + 0.5): -7425.5 gives -7425, -2703.51 gives -2704"},
+        // The line's own fields.
+        {"tab-fields-kept",
+         {"--context", "CZ", "--columns", "2,3", "FiLambda", "Krovak"},
+         "id\t50.0903\t14.4003\tx\n",
+         "id\t1042496\t744252\tx\n",
+         0,
+         "",
+         "four fields in, four out (prague-castle above)"},
+        {"semicolon-fields-kept",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.0903;14.4003;x\n",
+         "1042496;744252;x\n",
+         0,
+         "",
+         "as above"},
+        {"byte-order-mark-skipped",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "\xEF\xBB\xBF"
+         "50.0903 14.4003\n50.0903 14.4003\n",
+         "1042496 744252\n1042496 744252\n",
+         0,
+         "",
+         "a UTF-8 file's mark is no part of its first point"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST_F(ToolTest, ConvertQuotesAtMost80CharactersOfABadLine)
 {
     std::string line = std::string(50, '1') + " " + std::string(100, 'x');
@@ -948,6 +1108,128 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
         ToolRun run = Run(args, "1 2\n");
         EXPECT_EQ(run.status, 2) << c.id << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.id << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << c.id;
+    }
+}
+
+// --grid-precision N: grid values from the real-valued path, with N
+// decimals, and grid inputs with their fractions. Without it (N = 0) every
+// other test here holds: whole units, the library's results.
+TEST_F(ToolTest, GridPrecisionReadsAndWritesUnroundedGridValues)
+{
+    const NothingWrongCase cases[] = {
+        {"krovak-in-millimetres",
+         {"--context", "CZ", "--grid-precision", "3", "FiLambda", "Krovak"},
+         "50.0903 14.4003\n",
+         "1042495.911 744252.023\n",
+         0,
+         "",
+         "pyproj over the same operations gives 1042495.911 for X; whole metres 1042496 744252 (prague-castle)"},
+        {"utm33-in-millimetres",
+         {"--context", "CZ", "--grid-precision", "3", "FiLambda", "UTM33"},
+         "50.0875 14.4214\n",
+         "458608.862 5548519.727\n",
+         0,
+         "",
+         "cs2cs EPSG:4326 -> EPSG:32633: 458608.862 5548519.733 (the classical series, 6 mm off)"},
+        {"natgrid-in-centimetres",
+         {"--context", "GB", "--grid-precision", "2", "FiLambda", "NatGrid"},
+         "51.4778 -0.0015\n",
+         "538883.16 177320.31\n",
+         0,
+         "",
+         "cs2cs EPSG:4326 -> EPSG:27700: 538883.158 177320.306"},
+        {"fractions-taken-as-given",
+         {"--context", "CZ", "--grid-precision", "3", "Krovak", "UTM33"},
+         "1042495.6 744252\n1042496.4 744252\n",
+         "457101.927 5548843.267\n457102.030 5548842.474\n",
+         0,
+         "",
+         "0.8 m apart on the Krovak grid, apart in UTM 33 too; whole metres give 457102 5548843 for both"},
+        {"utm33-fractions-back",
+         {"--context", "CZ", "--grid-precision", "3", "--decimal", "UTM33", "FiLambda"},
+         "458608.862 5548519.727\n",
+         "50.0874999 14.4214000\n",
+         0,
+         "",
+         "the utm33-in-millimetres pair back, within a centimetre of 50.0875 14.4214"},
+        {"labelled",
+         {"--context", "CZ", "--grid-precision", "2", "--labelled", "FiLambda", "Krovak"},
+         "50.0875 14.4214\n50.0875 14.4214\n",
+         "X = 1043010.45\tY = 742798.80\nX = 1043010.45\tY = 742798.80\n",
+         0,
+         "",
+         "the library's labelled formats with the decimals in place of the integer"},
+        {"utm33-labelled",
+         {"--context", "CZ", "--grid-precision", "3", "--labelled", "FiLambda", "UTM33"},
+         "50.0875 14.4214\n",
+         "x = 458608.862\ty = 5548519.727\n",
+         0,
+         "",
+         "as utm33-in-millimetres"},
+        {"host-grid-tenths",
+         {"--context", "CZ", "--grid-precision", "1", "Sevrinka", "Krovak"},
+         "-7425.4 -2703.6\n",
+         "1043003.7 742799.4\n",
+         0,
+         "",
+         "the host pair of 50.0875 14.4214 (about 10 m a unit), a few metres from that point's 1043010 742799"},
+        {"area-of-a-fraction",
+         {"--context", "GB", "--grid-precision", "1", "NatGrid", "FiLambda", "--decimal"},
+         "699999.4 100000\n699999.5 100000\n",
+         "50.7220929 2.2492922\n* *\n",
+         1,
+         "line 2: the point 699999.5 100000.0 lies outside the National Grid's area",
+         "a real value lies in the area where its whole unit, rounded half up, does: 700000 does not"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
+    // Exact mode and the fast path write the same texts (the environment reaches the tool).
+    for (const char* mode : {"exact", "never-decide"}) {
+        ToolRun run = Run({"--registry=" + kDefault, "convert", "--context", "CZ", "--grid-precision", "6", "FiLambda",
+                           "Krovak"},
+                          "50.0903 14.4003\n", {std::string("VOSTREL_FASTPATH=") + mode});
+        ToolRun fast = Run({"--registry=" + kDefault, "convert", "--context", "CZ", "--grid-precision", "6", "FiLambda",
+                            "Krovak"},
+                           "50.0903 14.4003\n");
+        EXPECT_EQ(run.out, fast.out) << mode;
+        EXPECT_EQ(run.out.rfind("1042495.911", 0), 0u) << run.out;
+    }
+}
+
+// Usage errors: --precision -1 as 10, --grid-precision outside 0 to 6 or
+// with a grid reference, and a context the configuration lacks even where
+// one system on both sides needs no relation.
+TEST_F(ToolTest, PrecisionAndContextAreCheckedAsAnyOther)
+{
+    const UsageCase cases[] = {
+        {"precision-minus-one",
+         {"convert", "--context", "CZ", "FiLambda", "FiLambda", "--precision", "-1"},
+         "vostrel convert: --precision takes 0 to 9 decimals"},
+        {"grid-precision-seven",
+         {"convert", "--context", "CZ", "FiLambda", "Krovak", "--grid-precision", "7"},
+         "vostrel convert: --grid-precision takes 0 to 6 decimals"},
+        {"grid-precision-minus-one",
+         {"convert", "--context", "CZ", "FiLambda", "Krovak", "--grid-precision", "-1"},
+         "vostrel convert: --grid-precision takes 0 to 6 decimals"},
+        {"grid-precision-of-a-grid-reference",
+         {"convert", "--context", "GB", "NatGrid", "OrdSurv", "--grid-precision", "2"},
+         "vostrel convert: --grid-precision: a grid reference holds whole metres"},
+        {"precision-ten",
+         {"convert", "--context", "CZ", "FiLambda", "FiLambda", "--precision", "10"},
+         "vostrel convert: --precision takes 0 to 9 decimals"},
+        {"no-such-context-one-system",
+         {"convert", "--context", "NOPE", "FiLambda", "FiLambda"},
+         "vostrel convert: no relation FiLambda_FiLambda: the configuration has no context \"NOPE\""},
+        {"no-such-context-two-forms",
+         {"convert", "--context", "NOPE", "FiLambda", "FiLambdaDecimal"},
+         "vostrel convert: no relation FiLambda_FiLambda: the configuration has no context \"NOPE\""},
+    };
+    for (const UsageCase& c : cases) {
+        std::vector<std::string> args{"--registry=" + kDefault};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = Run(args, "50 14\n");
+        EXPECT_EQ(run.status, 2) << c.id << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.id << "\n" << run.err;
         EXPECT_EQ(run.out, "") << c.id;
     }
 }
