@@ -390,6 +390,12 @@ const BadFile kBadFiles[] = {
     {"no subgrids", [](std::string* b) { PutWord(b, 40, 0); }, "NUM_FILE is 0"},
     {"NUM_FILE beyond the file", [](std::string* b) { PutWord(b, 40, 0x7fffffff); }, "NUM_FILE is 2147483647"},
     {"more subgrids than written", [](std::string* b) { PutWord(b, 40, 6); }, "subgrid 6: the file ends inside"},
+    {"more subgrids than are read",
+     [](std::string* b) {
+         b->resize(176 + 4097 * 240, '\0');
+         PutWord(b, 40, 4097);
+     },
+     "NUM_FILE is 4097, more than the 4096 subgrids read"},
     {"GS_TYPE RADIANS", [](std::string* b) { PutText(b, 56, "RADIANS"); }, "GS_TYPE is \"RADIANS\""},
     {"no SUB_NAME", [](std::string* b) { memcpy(&(*b)[SubgridAt(*b, 1)], "SUB_XAME", 8); }, "no SUB_NAME record"},
     {"truncated shifts", [](std::string* b) { b->resize(SubgridAt(*b, 4) + 176 + 100); },
