@@ -527,10 +527,12 @@ namespace {
 struct GridArea {
     int32_t x0, x1, y0, y1;
     const char* text;  // null: no area
+    const char* axes;  // "Y and X"
+    bool Holds(double x, double y) const { return x >= x0 - 0.5 && x < x1 + 0.5 && y >= y0 - 0.5 && y < y1 + 0.5; }
 };
 const GridArea kGridAreas[] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area) \
-    {x0, x1, y0, y1, area},
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes) \
+    {x0, x1, y0, y1, area, axes},
 #include "resources/systems.def"
 #undef SYSTEM
 };
@@ -545,7 +547,9 @@ const GridArea* FindGridArea(uint16_t system)
 // grid's area: `what` is "point" for an input, "result" for an output, and
 // the pair (whole units, or the reals of the real-valued path) is shown as
 // the tool system `shown` writes it (UTM33's northing positive). A real
-// value is in the area where its whole unit, rounded half up, is.
+// value is in the area where its whole unit, rounded half up, is. An input
+// whose two values, the other way round, lie in the area is most likely
+// given in the wrong order (the commonest slip with grids): the reason says so.
 bool CheckArea(const Conversion* conv, uint16_t system, uint16_t shown, const Values* v, const char* what, char* reason,
                size_t size)
 {
@@ -553,7 +557,7 @@ bool CheckArea(const Conversion* conv, uint16_t system, uint16_t shown, const Va
     if (area == nullptr) return true;
     const bool real = conv->gridPrecision > 0;
     const double x = real ? v->reals[0] : v->ints[0], y = real ? v->reals[1] : v->ints[1];
-    if (x >= area->x0 - 0.5 && x < area->x1 + 0.5 && y >= area->y0 - 0.5 && y < area->y1 + 0.5) return true;
+    if (area->Holds(x, y)) return true;
     char texts[2][64];
     const double shownValues[2] = {x, shown == kToolSystemUtm33 ? -y : y};
     for (int i = 0; i < 2; ++i) {
@@ -562,8 +566,15 @@ bool CheckArea(const Conversion* conv, uint16_t system, uint16_t shown, const Va
         else
             snprintf(texts[i], sizeof texts[i], "%lld", (long long)shownValues[i]);
     }
-    snprintf(reason, size, "the %s %s %s lies outside %s%s", what, texts[0], texts[1], area->text,
-             strcmp(what, "result") == 0 ? "; latitude and longitude in the wrong order?" : "");
+    const bool result = strcmp(what, "result") == 0;
+    // The swapped pair in the library's values: UTM33's northing is negated in them.
+    const bool swapped = !result && (shown == kToolSystemUtm33 ? area->Holds(-y, -x) : area->Holds(y, x));
+    char hint[64] = "";
+    if (result)
+        snprintf(hint, sizeof hint, "; latitude and longitude in the wrong order?");
+    else if (swapped)
+        snprintf(hint, sizeof hint, "; swapped %s?", area->axes);
+    snprintf(reason, size, "the %s %s %s lies outside %s%s", what, texts[0], texts[1], area->text, hint);
     return false;
 }
 

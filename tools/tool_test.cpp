@@ -378,8 +378,9 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
          {"--context", "T", "Krovak", "FiLambda"},
          "-743000 -1043000\n",
          "* *\n",
-         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area where both coordinates are "
-         "positive (X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"},
+         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area (X 880000 to 1420000 and Y 100000 "
+         "to 960000: Czechia and Slovakia; X southwards then Y westwards; EPSG:5514 writes them negated and the "
+         "other way round)"},
         {"outside-the-host-grid",  // the Albers inverse has no latitude there
          {"--context", "T", "Sevrinka", "FiLambda", "--decimal"},
          "1000000000 1000000000\n0 0\n",
@@ -1110,6 +1111,58 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.id << "\n" << run.err;
         EXPECT_EQ(run.out, "") << c.id;
     }
+}
+
+// A pair given the other way round (the commonest slip with grids) lands
+// outside its grid's area; where the pair swapped lies in it, the reason
+// says so. Latitude and longitude swapped give a result outside the target
+// grid's area.
+TEST_F(ToolTest, SwappedAxesAreNamed)
+{
+    const std::string krovak = "the Krovak grid's area (X 880000 to 1420000 and Y 100000 to 960000: Czechia and "
+                               "Slovakia; X southwards then Y westwards; EPSG:5514 writes them negated and the other "
+                               "way round)";
+    const NothingWrongCase cases[] = {
+        {"krovak-y-x",
+         {"--context", "CZ", "Krovak", "FiLambda"},
+         "742798 1043010\n1043010 742798\n",
+         "* *\n50" + kDegree + "05'15.0\" 14" + kDegree + "25'17.1\"\n",
+         1,
+         "line 1: the point 742798 1043010 lies outside " + krovak + "; swapped Y and X?",
+         "Prague's Krovak pair (X 1043010, Y 742798: 50.0875 14.4214 through the shipped chain) the other way round"},
+        {"utm33-northing-first",
+         {"--context", "CZ", "UTM33", "FiLambda"},
+         "5548520 458609\n",
+         "* *\n",
+         1,
+         "line 1: the point 5548520 458609 lies outside the UTM 33 grid's area (eastings -200000 to 1200000 and "
+         "northings 0 to 9330000: within 700 km of 15 degrees E from the equator to 84 degrees N); swapped easting "
+         "and northing?",
+         "Prague's UTM 33 pair (cs2cs: 458608.86 5548519.73) the other way round"},
+        {"natgrid-northing-first",
+         {"--context", "GB", "NatGrid", "FiLambda"},
+         "1177320 538883\n",
+         "* *\n",
+         1,
+         "line 1: the point 1177320 538883 lies outside the National Grid's area (eastings 0 to 700000 and northings "
+         "0 to 1300000); swapped easting and northing?",
+         "a Scottish northing before its easting"},
+        {"epsg-5514-is-no-swap",
+         {"--context", "CZ", "Krovak", "FiLambda"},
+         "-743000 -1043000\n",
+         "* *\n",
+         1,
+         "line 1: the point -743000 -1043000 lies outside " + krovak + " (line",
+         "negated as well as swapped: the area's text names EPSG:5514's order"},
+        {"longitude-first",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "14.42 50.08\n",
+         "* *\n",
+         1,
+         "line 1: the result 4784385 -3060917 lies outside " + krovak + "; latitude and longitude in the wrong order?",
+         "a point in the Arabian Sea, far from the Krovak grid"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
 }
 
 // --grid-precision N: grid values from the real-valued path, with N
