@@ -381,6 +381,8 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
     return true;
 }
 
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 // Appends one output field, quoted as CSV quotes when the delimiter is ','
 // and the text holds a comma, a quote or a line end.
 void AppendField(std::string* line, const std::string& text, char delimiter)
@@ -411,17 +413,31 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
 {
     line->clear();
     const bool blankSplit = delimiter == 0 && where.separator == ' ';
-    char sep = delimiter != 0 ? delimiter : !blankSplit ? where.separator : (labelled ? '\t' : ' ');
+    // Between two output fields that take one input field's place: the
+    // line's separator (", " for a line split at commas and blanks).
+    const char* sep = delimiter != 0            ? nullptr
+                      : blankSplit              ? (labelled ? "\t" : " ")
+                      : where.separator == ','  ? ", "
+                      : where.separator == '\t' ? "\t"
+                                                : ";";
+    const char delimiterText[2] = {delimiter, '\0'};
+    if (sep == nullptr) sep = delimiterText;
     if (where.coordinates == 0) {
         AppendField(line, texts[0], delimiter);
         if (count == 2) {
-            line->push_back(sep);
+            line->append(sep);
             AppendField(line, texts[1], delimiter);
         }
         line->push_back('\n');
         return;
     }
-    FieldSpan fx = where.fields[where.index[0]], fy = where.fields[where.index[1]];
+    // A field's blanks around its text stay in the line.
+    auto trimmed = [&](FieldSpan f) {
+        while (f.begin < f.end && IsBlankByte(bytes[f.begin])) ++f.begin;
+        while (f.end > f.begin && IsBlankByte(bytes[f.end - 1])) --f.end;
+        return f;
+    };
+    FieldSpan fx = trimmed(where.fields[where.index[0]]), fy = trimmed(where.fields[where.index[1]]);
     bool adjacent = where.coordinates == 1 || where.index[1] == where.index[0] + 1;
     // The replacements in the order of the line: (span, text, with separator).
     struct Piece {
@@ -455,7 +471,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
         line->append(bytes + at, pieces[i].begin - at);
         if (pieces[i].text == 2) {
             AppendField(line, texts[0], delimiter);
-            line->push_back(sep);
+            line->append(sep);
             AppendField(line, texts[1], delimiter);
         } else if (pieces[i].text >= 0) {
             AppendField(line, texts[pieces[i].text], delimiter);

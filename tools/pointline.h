@@ -97,7 +97,9 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
                        std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size);
 
 // Appends the first `limit` characters (UTF-8 characters; invalid bytes
-// count one each and show as '?') of a text, with "..." when it is longer.
+// count one each and show as '?', as control characters do) of a text, with
+// "..." when it is longer, in the terminal's encoding: the input's own
+// characters where the terminal has them.
 void AppendQuoted(std::string* out, const char* bytes, size_t length, size_t limit);
 
 #endif  // VOSTREL_TOOLS_POINTLINE_H

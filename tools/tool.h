@@ -91,6 +91,9 @@ void AppendTerminalText(std::string* out, const char* ansi, size_t length);
 void AppendTerminalText(std::string* out, const char* ansi);
 // The same as a new string, for messages.
 std::string TerminalText(const char* ansi);
+// Appends UTF-8 text (valid, as the input's own characters) converted to the
+// terminal's encoding; characters it lacks become '?'.
+void AppendTerminalUtf8(std::string* out, const char* utf8, size_t length);
 // Converts UTF-8 to Windows-1250 into *out (cleared first; characters the code
 // page lacks become '?'). False, *out incomplete, when the input is not valid
 // UTF-8 (overlong forms, surrogates and stray bytes included).

@@ -1113,6 +1113,62 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
     }
 }
 
+// The forms of delimited text that GIS users and web maps write: a comma
+// and a blank between the coordinates, the primes as minute and second
+// marks, and messages that quote the input's own characters.
+TEST_F(ToolTest, DelimitedTextAsItIsCopied)
+{
+    const std::string prime = "\xE2\x80\xB2", doublePrime = "\xE2\x80\xB3";
+    const NothingWrongCase cases[] = {
+        {"comma-and-blank",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.0903, 14.4003\n",
+         "1042496, 744252\n",
+         0,
+         "",
+         "the form web maps copy (prague-castle above), its separator kept"},
+        {"comma-and-blank-fields",
+         {"--context", "CZ", "--columns", "2,3", "FiLambda", "Krovak"},
+         "id, 50.0903, 14.4003, name\n",
+         "id, 1042496, 744252, name\n",
+         0,
+         "",
+         "as above, between other fields"},
+        {"comma-and-blank-dms",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50 5 25.08, 14 24 1.08\n",
+         "1042496, 744252\n",
+         0,
+         "",
+         "50 5' 25.08\" is 50.0903, 14 24' 1.08\" is 14.4003"},
+        {"decimal-commas-are-no-separator",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50,0903 14,4003\n",
+         "1042496 744252\n",
+         0,
+         "",
+         "a comma between digits is a decimal comma"},
+        {"primes",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50" + kDegree + "5" + prime + "25.08" + doublePrime + "N 14" + kDegree + "24" + prime + "1.08" + doublePrime +
+             "E\n50" + kDegree + " 5" + prime + " 25.08" + doublePrime + " 14" + kDegree + " 24" + prime + " 1.08" +
+             doublePrime + "\n",
+         "1042496 744252\n1042496 744252\n",
+         0,
+         "",
+         "U+2032 and U+2033 as ' and \" (values as above)"},
+        {"messages-quote-the-input",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50" + kDegree + "5" + prime + "75" + doublePrime + " 14\n",
+         "* *\n",
+         1,
+         "line 1: \"50" + kDegree + "5" + prime + "75" + doublePrime +
+             "\" is not an angle: its seconds must be below 60",
+         "the primes shown as written, not as '?'"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
+}
+
 // A pair given the other way round (the commonest slip with grids) lands
 // outside its grid's area; where the pair swapped lies in it, the reason
 // says so. Latitude and longitude swapped give a result outside the target
