@@ -544,6 +544,24 @@ bool ReadGridReference(const char* text, const char* shown, char* out, std::stri
     return true;
 }
 
+// A decimal comma in a grid number, where no delimiter is a comma: the one
+// comma of a number without a point becomes its point, in place. False
+// where the comma could as well group thousands ("538,883": one to three
+// digits, not a lone 0, then three): that number is read one way of two.
+bool TakeDecimalComma(char* text)
+{
+    char* comma = strchr(text, ',');
+    if (comma == nullptr || strchr(comma + 1, ',') != nullptr || strchr(text, '.') != nullptr) return true;
+    const char* digits = text + (text[0] == '-' || text[0] == '+' ? 1 : 0);
+    const size_t before = (size_t)(comma - digits), after = strlen(comma + 1);
+    bool grouped = before >= 1 && before <= 3 && !(before == 1 && digits[0] == '0') && after == 3;
+    for (size_t i = 0; grouped && i < before; ++i) grouped = IsDigit(digits[i]);
+    for (size_t i = 1; grouped && i <= after; ++i) grouped = IsDigit(comma[i]);
+    if (grouped) return false;
+    *comma = '.';
+    return true;
+}
+
 // A number of a grid taken as it is, fractions and all: any finite decimal.
 bool ReadRealGridNumber(const char* text, double* value)
 {
@@ -552,8 +570,10 @@ bool ReadRealGridNumber(const char* text, double* value)
 }
 
 // Reads the coordinate fields (Windows-1250 texts) as a point of `from`:
-// grid numbers into the integers, or with `realGrid` unrounded into the reals.
-bool ReadValues(uint16_t from, bool realGrid, char* texts[2], const char* shown[2], PointValues* in,
+// grid numbers into the integers, or with `realGrid` unrounded into the
+// reals; with `decimalComma` (no delimiter is a comma) a grid number's comma
+// is its decimal point.
+bool ReadValues(uint16_t from, bool realGrid, bool decimalComma, char* texts[2], const char* shown[2], PointValues* in,
                 std::string* scratch, char* reason, size_t size)
 {
     switch (from) {
@@ -562,6 +582,12 @@ bool ReadValues(uint16_t from, bool realGrid, char* texts[2], const char* shown[
     case kSystemNatGrid:
     case kSystemWgs84:
     case kToolSystemUtm33:
+        for (int i = 0; decimalComma && i < 2; ++i)
+            if (!TakeDecimalComma(texts[i])) {
+                Refuse(scratch, reason, size,
+                       "\"%s\" reads as a decimal comma or as thousands grouped: write a point or no comma", shown[i]);
+                return false;
+            }
         if (realGrid) {
             for (int i = 0; i < 2; ++i)
                 if (!ReadRealGridNumber(texts[i], &in->reals[i])) {
@@ -812,7 +838,8 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
             return LineRead::kFailed;
         }
     }
-    if (!ReadValues(format.from, format.realGrid, texts, shown, point, scratch, reason, size)) return LineRead::kFailed;
+    if (!ReadValues(format.from, format.realGrid, format.delimiter != ',', texts, shown, point, scratch, reason, size))
+        return LineRead::kFailed;
     if (format.delimiter == 0 && where->separator == ' ' && format.from == kSystemFiLambda &&
         columns[1] == columns[0] + 1 && !ReadsOneWay(bytes, *where, columns[0], scratch, reason, size))
         return LineRead::kFailed;

@@ -17,7 +17,9 @@
 //   Sevrinka, Krovak, NatGrid, WGS84, UTM33
 //                    two numbers, decimals rounded half up to whole units
 //                    (floor(v + 0.5)) as written, or with realGrid taken as
-//                    they are into the reals; UTM33's northing counts
+//                    they are into the reals; a decimal comma where no
+//                    delimiter is a comma (538883,4), but not one that could
+//                    group thousands (538,883); UTM33's northing counts
 //                    northwards
 //   FiLambda         two angles, latitude then longitude: decimal degrees,
 //                    degrees and decimal minutes, or degrees minutes
