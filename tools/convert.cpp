@@ -399,6 +399,34 @@ void AppendField(std::string* line, const std::string& text, char delimiter)
     line->push_back('"');
 }
 
+// What separates two output fields that stand where the line had one (or
+// follow it, with --append): the delimiter, or the line's own separator
+// (", " for a line split at commas and blanks; a blank between the texts of
+// a line split at blanks, a tab between labelled ones, which hold blanks).
+const char* OutputSeparator(char separator, char delimiter, bool labelled, char buffer[4])
+{
+    if (delimiter == 0 && separator == ' ') return labelled ? "\t" : " ";
+    if (delimiter == 0 && separator == ',') return ", ";
+    buffer[0] = delimiter != 0 ? delimiter : separator;
+    buffer[1] = '\0';
+    return buffer;
+}
+
+// The output line of --append: the input line as it is, then the output
+// fields after it.
+void AppendResults(const char* bytes, size_t length, const LineFields& where, char delimiter, bool labelled,
+                   const std::string texts[2], size_t count, std::string* line)
+{
+    char sepText[4];
+    const char* sep = OutputSeparator(where.separator, delimiter, labelled, sepText);
+    line->assign(bytes, length);
+    for (size_t i = 0; i < count; ++i) {
+        line->append(sep);
+        AppendField(line, texts[i], delimiter);
+    }
+    line->push_back('\n');
+}
+
 // Builds the output line: the input line with its coordinate fields replaced
 // by the output fields (one or two), so that the line keeps its fields. In a
 // line split at blanks, two fields side by side are written as one run, "x y"
@@ -413,15 +441,8 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
 {
     line->clear();
     const bool blankSplit = delimiter == 0 && where.separator == ' ';
-    // Between two output fields that take one input field's place: the
-    // line's separator (", " for a line split at commas and blanks).
-    const char* sep = delimiter != 0            ? nullptr
-                      : blankSplit              ? (labelled ? "\t" : " ")
-                      : where.separator == ','  ? ", "
-                      : where.separator == '\t' ? "\t"
-                                                : ";";
-    const char delimiterText[2] = {delimiter, '\0'};
-    if (sep == nullptr) sep = delimiterText;
+    char sepText[4];
+    const char* sep = OutputSeparator(where.separator, delimiter, labelled, sepText);
     if (where.coordinates == 0) {
         AppendField(line, texts[0], delimiter);
         if (count == 2) {
@@ -553,6 +574,23 @@ const GridArea kGridAreas[] = {
 #undef SYSTEM
 };
 
+// The names of the columns --append adds after a header's own: the target
+// system's word and its axes from the systems table (Krovak_X, Krovak_Y),
+// or the word alone for a grid reference.
+void AppendedColumnNames(uint16_t to, uint16_t target, std::string names[2])
+{
+    const char* axes = target < sizeof kGridAreas / sizeof kGridAreas[0] ? kGridAreas[target].axes : nullptr;
+    const char* word = ToolSystemWord(to);
+    const char* middle = axes != nullptr ? strstr(axes, " and ") : nullptr;
+    if (middle == nullptr) {
+        names[0] = word;
+        names[1] = std::string(word) + "_2";
+        return;
+    }
+    names[0] = std::string(word) + "_" + std::string(axes, (size_t)(middle - axes));
+    names[1] = std::string(word) + "_" + std::string(middle + 5);
+}
+
 const GridArea* FindGridArea(uint16_t system)
 {
     if (system >= sizeof kGridAreas / sizeof kGridAreas[0] || kGridAreas[system].text == nullptr) return nullptr;
@@ -604,6 +642,43 @@ bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size
 bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
 {
     return CheckArea(conv, conv->source, conv->from, in, "point", reason, size);
+}
+
+// The coordinate fields of --columns by name, from the header line of an
+// input: the field whose text is the name (or, failing that, the only one
+// that is it but for letter case). False after a message naming the
+// header's fields when one is not there.
+bool FindNamedColumns(const ConvertOptions& options, const char* bytes, size_t length, const char* file,
+                      LineFormat* format, LineFields* where, std::string* scratch)
+{
+    std::vector<std::string> names;
+    SplitHeaderLine(*format, bytes, length, where, &names);
+    uint32_t found[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string& wanted = options.columnNames[i];
+        size_t exact = names.size(), folded = names.size(), foldedCount = 0;
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (names[k] == wanted && exact == names.size()) exact = k;
+            if (CompareNoCase(names[k].c_str(), wanted.c_str()) == 0) folded = k, ++foldedCount;
+        }
+        const size_t at = exact < names.size() ? exact : foldedCount == 1 ? folded : names.size();
+        if (at == names.size()) {
+            scratch->clear();
+            AppendQuoted(scratch, bytes, length, 80);
+            fprintf(stderr, "vostrel convert: %s%sno field \"%s\" in the header line (\"%s\")\n", file ? file : "",
+                    file ? ": " : "", wanted.c_str(), scratch->c_str());
+            return false;
+        }
+        found[i] = (uint32_t)at;
+    }
+    if (found[0] == found[1]) {
+        fprintf(stderr, "vostrel convert: %s%s\"%s\" and \"%s\" name one field of the header line\n", file ? file : "",
+                file ? ": " : "", options.columnNames[0].c_str(), options.columnNames[1].c_str());
+        return false;
+    }
+    format->columnX = found[0];
+    format->columnY = found[1];
+    return true;
 }
 
 // Writes one line's failure to standard error: where it is, the reason and
@@ -709,6 +784,8 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     ansi.reserve(256);
     output.reserve(256);
     const std::string placeholder = "*";
+    std::string appendedNames[2];
+    AppendedColumnNames(conv.to, conv.target, appendedNames);
     for (const std::string& file : files) {
         bool standardInput = file == "-";
         FILE* input = standardInput ? stdin : fopen(file.c_str(), "rb");
@@ -731,7 +808,20 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 memmove(buffer, buffer + 3, length);
             }
             if (options.header && lineNumber == 1) {
-                if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
+                if (!options.columnNames[0].empty() &&
+                    !FindNamedColumns(options, buffer, length, shownName, &format, &where, &conv.message)) {
+                    status = kExitUsage;
+                    break;
+                }
+                // With --append, the names of the columns appended after the header's own.
+                if (options.append) {
+                    SplitHeaderLine(format, buffer, length, &where, nullptr);
+                    AppendResults(buffer, length, where, options.delimiter, false, appendedNames,
+                                  conv.target == kSystemOrdSurv ? 1 : 2, &output);
+                    if (!WriteOut(output)) break;
+                } else if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) {
+                    break;
+                }
                 if (flush && !FlushOut()) break;
                 continue;
             }
@@ -761,7 +851,10 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 texts[0] = placeholder;
                 texts[1] = placeholder;
             }
-            AssembleLine(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+            if (options.append)
+                AppendResults(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+            else
+                AssembleLine(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
             if (!WriteOut(output)) break;
             ++points;
             if (!ok) {

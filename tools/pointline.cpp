@@ -712,26 +712,18 @@ bool ReadsOneWay(const char* bytes, const LineFields& where, size_t first, std::
     return false;
 }
 
-}  // namespace
-
-LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
-                       std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size)
+// Splits a line into its fields (see tools/pointline.h), filling
+// where->fields and where->separator; at blanks, `joinWords` joins the words
+// of one angle or grid reference. False with the reason when a quoted field
+// is not closed.
+bool SplitFields(const LineFormat& format, const char* bytes, size_t length, bool joinWords, LineFields* where,
+                 char* reason, size_t size)
 {
-    where->coordinates = 0;
     where->fields.clear();
     where->separator = ' ';
-    size_t first = 0;
-    while (first < length && IsBlank(bytes[first])) ++first;
-    if (first == length || bytes[first] == '#') return LineRead::kSkipped;
-    if (memchr(bytes, '\0', length) != nullptr) {
-        snprintf(reason, size, "the line holds a NUL byte");
-        return LineRead::kFailed;
-    }
-    bool quotes = format.delimiter == ',';
     if (format.delimiter != 0) {
         where->separator = format.delimiter;
-        if (!SplitDelimited(bytes, length, format.delimiter, quotes, &where->fields, reason, size))
-            return LineRead::kFailed;
+        return SplitDelimited(bytes, length, format.delimiter, format.delimiter == ',', &where->fields, reason, size);
     } else if (memchr(bytes, '\t', length) != nullptr || memchr(bytes, ';', length) != nullptr) {
         where->separator = memchr(bytes, '\t', length) != nullptr ? '\t' : ';';
         // Split at both, as a line mixing them was always read.
@@ -755,8 +747,47 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
     } else {
         where->separator = ' ';
         SplitWords(bytes, length, &where->tokens);
-        JoinWords(bytes, format.from, where);
+        if (joinWords)
+            JoinWords(bytes, format.from, where);
+        else
+            where->fields = where->tokens;
     }
+    return true;
+}
+
+}  // namespace
+
+bool SplitHeaderLine(const LineFormat& format, const char* bytes, size_t length, LineFields* where,
+                     std::vector<std::string>* names)
+{
+    char reason[160];
+    const bool split = SplitFields(format, bytes, length, false, where, reason, sizeof reason);
+    if (names != nullptr) {
+        names->clear();
+        for (const FieldSpan& f : where->fields) {
+            std::string name;
+            FieldText(bytes, f, format.delimiter == ',', &name);
+            names->push_back(name);
+        }
+    }
+    return split;
+}
+
+LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
+                       std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size)
+{
+    where->coordinates = 0;
+    where->fields.clear();
+    where->separator = ' ';
+    size_t first = 0;
+    while (first < length && IsBlank(bytes[first])) ++first;
+    if (first == length || bytes[first] == '#') return LineRead::kSkipped;
+    if (memchr(bytes, '\0', length) != nullptr) {
+        snprintf(reason, size, "the line holds a NUL byte");
+        return LineRead::kFailed;
+    }
+    bool quotes = format.delimiter == ',';
+    if (!SplitFields(format, bytes, length, true, where, reason, size)) return LineRead::kFailed;
 
     bool grid = format.from == kSystemOrdSurv;
     size_t wanted = grid ? 1 : 2;

@@ -98,6 +98,13 @@ struct LineFields {
 LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
                        std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size);
 
+// Splits a header line into its fields as ReadPointLine splits a line (at
+// blanks, word by word), filling where->fields and where->separator and, when
+// `names` is given, the fields' texts (blanks around them and CSV quotes
+// taken off). False when a quoted field is not closed on the line.
+bool SplitHeaderLine(const LineFormat& format, const char* bytes, size_t length, LineFields* where,
+                     std::vector<std::string>* names);
+
 // Appends the first `limit` characters (UTF-8 characters; invalid bytes
 // count one each and show as '?', as control characters do) of a text, with
 // "..." when it is longer, in the terminal's encoding: the input's own

@@ -1191,6 +1191,57 @@ TEST_F(ToolTest, DelimitedTextAsItIsCopied)
     ExpectCases(cases, sizeof cases / sizeof cases[0]);
 }
 
+// --columns by the header's names, and --append: the results after the
+// line's own fields, with names after the header's.
+TEST_F(ToolTest, ColumnsByNameAndAppendedResults)
+{
+    const NothingWrongCase cases[] = {
+        {"columns-by-name",
+         {"--context", "CZ", "-d", ",", "--columns", "lat,lon", "FiLambda", "Krovak"},
+         "id,lat,lon,name\nA,50.0903,14.4003,\"Smith, J\"\n",
+         "id,lat,lon,name\nA,1042496,744252,\"Smith, J\"\n",
+         0,
+         "",
+         "the header echoed, its fields lat and lon converted (prague-castle above)"},
+        {"columns-by-name-any-case",
+         {"--context", "CZ", "--columns", "lat,lon", "FiLambda", "Krovak"},
+         "id\tLat\tLon\nA\t50.0903\t14.4003\n",
+         "id\tLat\tLon\nA\t1042496\t744252\n",
+         0,
+         "",
+         "the only field that is the name but for letter case"},
+        {"columns-by-name-missing",
+         {"--context", "CZ", "--columns", "lat,lon", "FiLambda", "Krovak"},
+         "id lat\nA 50.0903 14.4003\n",
+         "",
+         2,
+         "no field \"lon\" in the header line (\"id lat\")",
+         "an input without the field is a usage error, before its lines"},
+        {"append",
+         {"--context", "CZ", "--append", "FiLambda", "Krovak"},
+         "50.0903 14.4003 h\n50.0903 14.4003\n",
+         "50.0903 14.4003 h 1042496 744252\n50.0903 14.4003 1042496 744252\n",
+         0,
+         "",
+         "the line as it is, then the results"},
+        {"append-with-header",
+         {"--context", "CZ", "-d", ",", "--columns", "2,3", "--header", "--append", "FiLambda", "Krovak"},
+         "id,lat,lon,name\nA,50.0903,14.4003,\"Smith, J\"\nB,x,1,c\n",
+         "id,lat,lon,name,Krovak_X,Krovak_Y\nA,50.0903,14.4003,\"Smith, J\",1042496,744252\nB,x,1,c,*,*\n",
+         1,
+         "line 3: \"x\" is not an angle",
+         "the systems table's axes name the appended fields; a failed line gets *"},
+        {"append-grid-reference-at-comma-and-blank",
+         {"--context", "GB", "--append", "FiLambda", "OrdSurv"},
+         "51.4778, -0.0015\n",
+         "51.4778, -0.0015, TQ 38883 77320\n",
+         0,
+         "",
+         "PROJ cs2cs EPSG:4326 -> EPSG:27700 gives 538883.16 177320.31 (greenwich-west-letter above)"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
+}
+
 // A pair given the other way round (the commonest slip with grids) lands
 // outside its grid's area; where the pair swapped lies in it, the reason
 // says so. Latitude and longitude swapped give a result outside the target
@@ -1206,7 +1257,7 @@ TEST_F(ToolTest, SwappedAxesAreNamed)
          "742798 1043010\n1043010 742798\n",
          "* *\n50" + kDegree + "05'15.0\" 14" + kDegree + "25'17.1\"\n",
          1,
-         "line 1: the point 742798 1043010 lies outside " + krovak + "; swapped Y and X?",
+         "line 1: the point 742798 1043010 lies outside " + krovak + "; swapped X and Y?",
          "Prague's Krovak pair (X 1043010, Y 742798: 50.0875 14.4214 through the shipped chain) the other way round"},
         {"utm33-northing-first",
          {"--context", "CZ", "UTM33", "FiLambda"},
