@@ -21,11 +21,14 @@
 // What the forms do with the outputs:
 //   whole forms   a grid output is decided by FastDecideFloor (declining
 //                 within kFastMargin of a rounding boundary) and stored as
-//                 integers; a real output is stored when finite.
+//                 integers; a real output is stored as computed.
 //   real forms    grid inputs are read from the real registers and grid
 //                 outputs written there unrounded (the sum less 1/2): there is
 //                 no boundary to decline at, so inside its box the kernel
-//                 decides every point whose outputs are finite.
+//                 decides every point.
+// Inside its box a kernel's outputs are finite (the sweeps check it); the
+// engine fails whatever real result is no place or no finite grid pair, on
+// every path, so the forms test no output for it.
 // The scalar form is the double instantiation of the same formulas, so that
 // every lane gives the scalar kernel's decision and bits.
 #ifndef VOSTREL_CORE_BOXKERNEL_H
@@ -95,7 +98,6 @@ struct BoxKernel {
                 outX = outX - 0.5;
                 outY = K::kNegateY ? 0.5 - outY : outY - 0.5;
             }
-            if (!(isfinite(outX) && isfinite(outY))) return false;
             reg.realX = outX;
             reg.realY = outY;
         }

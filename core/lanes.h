@@ -147,13 +147,13 @@ VOSTREL_FAST_INLINE void LaneStoreInts(LaneRegisters& lanes, int first, FastBits
 }
 
 // Writes the real pair of the lanes `first` on and clears the bits of the
-// lanes whose mask is clear or where either value is not finite.
+// lanes whose mask is clear.
 template <class V>
 VOSTREL_FAST_INLINE void LaneStoreReals(LaneRegisters& lanes, int first, FastBits<V> mask, V x, V y)
 {
     memcpy(lanes.realX + first, &x, sizeof x);
     memcpy(lanes.realY + first, &y, sizeof y);
-    LaneKeepDecided<V>(lanes, first, mask & LaneMaskFinite(x) & LaneMaskFinite(y));
+    LaneKeepDecided<V>(lanes, first, mask);
 }
 
 #endif  // VOSTREL_CORE_LANES_H
