@@ -84,7 +84,7 @@ bool SplitDelimited(const char* line, size_t length, char delimiter, bool quotes
             ++i;
             for (;;) {
                 if (i >= length) {
-                    snprintf(reason, size, "field %zu: a quoted field is not closed on its line", fields->size() + 1);
+                    snprintf(reason, size, "field %zu: a quoted field is not closed", fields->size() + 1);
                     return false;
                 }
                 if (line[i] == '"') {
@@ -756,6 +756,31 @@ bool SplitFields(const LineFormat& format, const char* bytes, size_t length, boo
 }
 
 }  // namespace
+
+bool EndsInQuotedField(const char* bytes, size_t length, char delimiter)
+{
+    size_t i = 0;
+    for (;;) {
+        if (i < length && bytes[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= length) return true;
+                if (bytes[i] == '"') {
+                    if (i + 1 < length && bytes[i + 1] == '"')
+                        i += 2;
+                    else
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            ++i;
+        }
+        while (i < length && bytes[i] != delimiter) ++i;
+        if (i >= length) return false;
+        ++i;
+    }
+}
 
 bool SplitHeaderLine(const LineFormat& format, const char* bytes, size_t length, LineFields* where,
                      std::vector<std::string>* names)
