@@ -78,8 +78,8 @@ def check_systems(path, strings):
             continue
         rows += 1
         fields = [f.strip() for f in line[len("SYSTEM("):line.rindex(")")].split(",")]
-        if len(fields) != 15 or fields[8] not in FORM_FORMATS:
-            sys.exit(f"{path}:{number}: expected the fifteen columns of a system row (an area text has no comma)")
+        if len(fields) != 16 or fields[8] not in FORM_FORMATS:
+            sys.exit(f"{path}:{number}: expected the sixteen columns of a system row (an area text has no comma)")
         name, model, form, first = int(fields[6]), int(fields[7]), fields[8], int(fields[9])
         wanted = [name] + ([model] if model else [])
         for k in range(FORM_FORMATS[form]):

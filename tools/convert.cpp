@@ -34,6 +34,8 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "core/types.h"
+#include "platform/platform.h"
+#include "text/text.h"
 #include "tools/pointline.h"
 #include "tools/tool.h"
 
@@ -51,7 +53,8 @@ struct Conversion {
     bool dmsOut;      // the tool writes degrees minutes seconds (--precision)
     int precision;
     int gridDigits;
-    bool identity;  // one system (perhaps in its two forms) and no relation of it: the values pass through
+    int gridPrecision;  // decimals of grid values; above 0 the real-valued path converts
+    bool identity;      // one system (perhaps in its two forms) and no relation of it: the values pass through
     const Relation* relation;
     char context[kContextNameSize];
     char refusal[400];    // why every line fails (no relation), or ""
@@ -91,6 +94,36 @@ void DescribeStepFailure(Conversion* conv, char* reason, size_t size)
 }
 
 bool AngleTextsSettled(const Conversion* conv, const Values* out);
+bool GridTextsSettled(const Conversion* conv, const Values* out);
+
+// One point through the real-valued batch, every value in the reals.
+bool RecountReal(const Conversion* conv, const Values* in, Values* out)
+{
+    int32_t status = 0;
+    return RecountCoordArrayReal(conv->context, MakeRecountTyp(conv->source, conv->target), 1, &in->reals[0],
+                                 &in->reals[1], &out->reals[0], &out->reals[1], &status) == 1;
+}
+
+// Converts one point on the real-valued path (--grid-precision). Its fast
+// kernels' grid values lie within kRealGridTolerance of the extended
+// steps', its angles within kFastRealTolerance; where the text written could
+// differ over that interval the point is converted again with the kernels
+// off (the tool converts on one thread, so the mode may change between its
+// points).
+bool ConvertPointReal(Conversion* conv, const Values* in, Values* out)
+{
+    bool done = RecountReal(conv, in, out);
+    const bool angles = ToolSystemKind(conv->target) == kKindRealPair;
+    const bool settled = angles ? (conv->decimalOut || conv->dmsOut) && AngleTextsSettled(conv, out)
+                                : GridTextsSettled(conv, out);
+    if (done && !settled) {
+        const uint32_t mode = g_module.fastPathMode;
+        g_module.fastPathMode = kFastPathExact;
+        done = RecountReal(conv, in, out);
+        g_module.fastPathMode = mode;
+    }
+    return done;
+}
 
 // Converts one point. False with the reason when it fails.
 bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason, size_t size)
@@ -102,6 +135,15 @@ bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason,
     if (conv->identity) {
         *out = *in;
         return true;
+    }
+    if (conv->gridPrecision > 0) {
+        t_leftStep = -1;
+        if (ConvertPointReal(conv, in, out)) return true;
+        g_runReport = NoteLeftStep;  // the run report sees the extended path alone, as below
+        RecountReal(conv, in, out);
+        g_runReport = nullptr;
+        DescribeStepFailure(conv, reason, size);
+        return false;
     }
     RecountRequest request;
     t_leftStep = -1;
@@ -216,6 +258,38 @@ bool AngleTextsSettled(const Conversion* conv, const Values* out)
     return true;
 }
 
+// One grid value with `decimals` decimals (fixed-point, a point), the
+// exact decimal rounding of the double; a negative zero is written as 0.
+void WriteGridDecimal(double v, int decimals, char* out, size_t size)
+{
+    std::to_chars_result written = std::to_chars(out, out + size - 1, v, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc())
+        snprintf(out, size, "%.*f", decimals, v);
+    else
+        *written.ptr = '\0';
+    if (out[0] == '-' && strspn(out + 1, "0.") == strlen(out + 1)) memmove(out, out + 1, strlen(out));
+}
+
+// How far the real-valued path's fast kernels may put a grid value from the
+// extended steps' (metres or host grid units).
+const double kRealGridTolerance = 1e-6;
+
+// True when each grid value of the pair gives the same text at both ends of
+// the fast kernels' tolerance about it, widened by half (as
+// AngleTextsSettled for angles).
+bool GridTextsSettled(const Conversion* conv, const Values* out)
+{
+    for (int i = 0; i < 2; ++i) {
+        const double v = out->reals[i], reach = 1.5 * kRealGridTolerance;
+        if (!isfinite(v)) return false;
+        char low[64], high[64];
+        WriteGridDecimal(v - reach, conv->gridPrecision, low, sizeof low);
+        WriteGridDecimal(v + reach, conv->gridPrecision, high, sizeof high);
+        if (strcmp(low, high) != 0) return false;
+    }
+    return true;
+}
+
 // Cuts a grid reference in the library's form ("TQ 15783 25731") to `digits`
 // digits, keeping the first half of them of each number as the Ordnance
 // Survey truncates; any other text is left as it is.
@@ -228,6 +302,28 @@ void CutGridReference(char* text, int digits)
     char cut[kTextSize];
     snprintf(cut, sizeof cut, "%.2s %.*s %.*s", text, k, text + 3, k, text + 9);
     memcpy(text, cut, strlen(cut) + 1);
+}
+
+// One grid value's text (`number`) in the labelled format of its axis (0:
+// x, 1: y) in the tool system `system`: the library's labelled format with
+// the number in place of its integer ("X = %d"), UTM33's the tool's own.
+void LabelGridValue(uint16_t system, int axis, const char* number, char* out, size_t size)
+{
+    char format[kTextSize] = "";
+    if (system == kToolSystemUtm33) {
+        snprintf(format, sizeof format, "%s", axis == 0 ? "x = %d" : "y = %d");
+    } else {
+        const SystemText* text = FindSystemText(system);
+        if (text != nullptr && text->format != 0)
+            PlatformLoadString(g_module.moduleHandle, text->format + kLabelledOffset + (uint32_t)axis, format,
+                               (int)sizeof format);
+    }
+    const char* place = strstr(format, "%d");
+    if (place == nullptr) {
+        snprintf(out, size, "%s", number);
+        return;
+    }
+    snprintf(out, size, "%.*s%s%s", (int)(place - format), format, number, place + 2);
 }
 
 // Formats the converted point as its output fields (one for a grid
@@ -246,6 +342,17 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
         if (!WriteDegrees(out->reals[0], true, conv->labelled, conv->precision, x, sizeof x) ||
             !WriteDegrees(out->reals[1], false, conv->labelled, conv->precision, y, sizeof y))
             return false;
+    } else if (ToolSystemKind(conv->target) == kKindIntPair && conv->gridPrecision > 0) {
+        const double values[2] = {out->reals[0], conv->to == kToolSystemUtm33 ? -out->reals[1] : out->reals[1]};
+        char* texts[2] = {x, y};
+        for (int i = 0; i < 2; ++i) {
+            char number[kTextSize];
+            WriteGridDecimal(values[i], conv->gridPrecision, number, sizeof number);
+            if (conv->labelled)
+                LabelGridValue(conv->to, i, number, texts[i], kTextSize * 2);
+            else
+                snprintf(texts[i], kTextSize * 2, "%s", number);
+        }
     } else if (ToolSystemKind(conv->target) == kKindIntPair && !conv->labelled) {
         // The library's bare integer formats are "%d" (strings 1021, 1027 and
         // 1029 for every integer system): the same digits, written directly.
@@ -274,6 +381,8 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
     return true;
 }
 
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 // Appends one output field, quoted as CSV quotes when the delimiter is ','
 // and the text holds a comma, a quote or a line end.
 void AppendField(std::string* line, const std::string& text, char delimiter)
@@ -290,6 +399,34 @@ void AppendField(std::string* line, const std::string& text, char delimiter)
     line->push_back('"');
 }
 
+// What separates two output fields that stand where the line had one (or
+// follow it, with --append): the delimiter, or the line's own separator
+// (", " for a line split at commas and blanks; a blank between the texts of
+// a line split at blanks, a tab between labelled ones, which hold blanks).
+const char* OutputSeparator(char separator, char delimiter, bool labelled, char buffer[4])
+{
+    if (delimiter == 0 && separator == ' ') return labelled ? "\t" : " ";
+    if (delimiter == 0 && separator == ',') return ", ";
+    buffer[0] = delimiter != 0 ? delimiter : separator;
+    buffer[1] = '\0';
+    return buffer;
+}
+
+// The output line of --append: the input line as it is, then the output
+// fields after it.
+void AppendResults(const char* bytes, size_t length, const LineFields& where, char delimiter, bool labelled,
+                   const std::string texts[2], size_t count, std::string* line)
+{
+    char sepText[4];
+    const char* sep = OutputSeparator(where.separator, delimiter, labelled, sepText);
+    line->assign(bytes, length);
+    for (size_t i = 0; i < count; ++i) {
+        line->append(sep);
+        AppendField(line, texts[i], delimiter);
+    }
+    line->push_back('\n');
+}
+
 // Builds the output line: the input line with its coordinate fields replaced
 // by the output fields (one or two), so that the line keeps its fields. In a
 // line split at blanks, two fields side by side are written as one run, "x y"
@@ -304,17 +441,24 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
 {
     line->clear();
     const bool blankSplit = delimiter == 0 && where.separator == ' ';
-    char sep = delimiter != 0 ? delimiter : !blankSplit ? where.separator : (labelled ? '\t' : ' ');
+    char sepText[4];
+    const char* sep = OutputSeparator(where.separator, delimiter, labelled, sepText);
     if (where.coordinates == 0) {
         AppendField(line, texts[0], delimiter);
         if (count == 2) {
-            line->push_back(sep);
+            line->append(sep);
             AppendField(line, texts[1], delimiter);
         }
         line->push_back('\n');
         return;
     }
-    FieldSpan fx = where.fields[where.index[0]], fy = where.fields[where.index[1]];
+    // A field's blanks around its text stay in the line.
+    auto trimmed = [&](FieldSpan f) {
+        while (f.begin < f.end && IsBlankByte(bytes[f.begin])) ++f.begin;
+        while (f.end > f.begin && IsBlankByte(bytes[f.end - 1])) --f.end;
+        return f;
+    };
+    FieldSpan fx = trimmed(where.fields[where.index[0]]), fy = trimmed(where.fields[where.index[1]]);
     bool adjacent = where.coordinates == 1 || where.index[1] == where.index[0] + 1;
     // The replacements in the order of the line: (span, text, with separator).
     struct Piece {
@@ -348,7 +492,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
         line->append(bytes + at, pieces[i].begin - at);
         if (pieces[i].text == 2) {
             AppendField(line, texts[0], delimiter);
-            line->push_back(sep);
+            line->append(sep);
             AppendField(line, texts[1], delimiter);
         } else if (pieces[i].text >= 0) {
             AppendField(line, texts[pieces[i].text], delimiter);
@@ -420,13 +564,32 @@ namespace {
 struct GridArea {
     int32_t x0, x1, y0, y1;
     const char* text;  // null: no area
+    const char* axes;  // "Y and X"
+    bool Holds(double x, double y) const { return x >= x0 - 0.5 && x < x1 + 0.5 && y >= y0 - 0.5 && y < y1 + 0.5; }
 };
 const GridArea kGridAreas[] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area) \
-    {x0, x1, y0, y1, area},
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes) \
+    {x0, x1, y0, y1, area, axes},
 #include "resources/systems.def"
 #undef SYSTEM
 };
+
+// The names of the columns --append adds after a header's own: the target
+// system's word and its axes from the systems table (Krovak_X, Krovak_Y),
+// or the word alone for a grid reference.
+void AppendedColumnNames(uint16_t to, uint16_t target, std::string names[2])
+{
+    const char* axes = target < sizeof kGridAreas / sizeof kGridAreas[0] ? kGridAreas[target].axes : nullptr;
+    const char* word = ToolSystemWord(to);
+    const char* middle = axes != nullptr ? strstr(axes, " and ") : nullptr;
+    if (middle == nullptr) {
+        names[0] = word;
+        names[1] = std::string(word) + "_2";
+        return;
+    }
+    names[0] = std::string(word) + "_" + std::string(axes, (size_t)(middle - axes));
+    names[1] = std::string(word) + "_" + std::string(middle + 5);
+}
 
 const GridArea* FindGridArea(uint16_t system)
 {
@@ -436,28 +599,86 @@ const GridArea* FindGridArea(uint16_t system)
 
 // False with the reason when a pair of a relation system lies outside its
 // grid's area: `what` is "point" for an input, "result" for an output, and
-// the pair is shown as the tool system `shown` writes it (UTM33's northing
-// positive).
-bool CheckArea(uint16_t system, uint16_t shown, const int32_t v[2], const char* what, char* reason, size_t size)
+// the pair (whole units, or the reals of the real-valued path) is shown as
+// the tool system `shown` writes it (UTM33's northing positive). A real
+// value is in the area where its whole unit, rounded half up, is. An input
+// whose two values, the other way round, lie in the area is most likely
+// given in the wrong order (the commonest slip with grids): the reason says so.
+bool CheckArea(const Conversion* conv, uint16_t system, uint16_t shown, const Values* v, const char* what, char* reason,
+               size_t size)
 {
     const GridArea* area = FindGridArea(system);
-    if (area == nullptr || (v[0] >= area->x0 && v[0] <= area->x1 && v[1] >= area->y0 && v[1] <= area->y1)) return true;
-    const long long y = shown == kToolSystemUtm33 ? -(long long)v[1] : v[1];
-    snprintf(reason, size, "the %s %d %lld lies outside %s%s", what, (int)v[0], y, area->text,
-             strcmp(what, "result") == 0 ? "; latitude and longitude in the wrong order?" : "");
+    if (area == nullptr) return true;
+    const bool real = conv->gridPrecision > 0;
+    const double x = real ? v->reals[0] : v->ints[0], y = real ? v->reals[1] : v->ints[1];
+    if (area->Holds(x, y)) return true;
+    char texts[2][64];
+    const double shownValues[2] = {x, shown == kToolSystemUtm33 ? -y : y};
+    for (int i = 0; i < 2; ++i) {
+        if (real)
+            WriteGridDecimal(shownValues[i], conv->gridPrecision, texts[i], sizeof texts[i]);
+        else
+            snprintf(texts[i], sizeof texts[i], "%lld", (long long)shownValues[i]);
+    }
+    const bool result = strcmp(what, "result") == 0;
+    // The swapped pair in the library's values: UTM33's northing is negated in them.
+    const bool swapped = !result && (shown == kToolSystemUtm33 ? area->Holds(-y, -x) : area->Holds(y, x));
+    char hint[64] = "";
+    if (result)
+        snprintf(hint, sizeof hint, "; latitude and longitude in the wrong order?");
+    else if (swapped)
+        snprintf(hint, sizeof hint, "; swapped %s?", area->axes);
+    snprintf(reason, size, "the %s %s %s lies outside %s%s", what, texts[0], texts[1], area->text, hint);
     return false;
 }
 
 // False with the reason for a result outside its grid's area.
 bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size_t size)
 {
-    return CheckArea(conv->target, conv->to, out->ints, "result", reason, size);
+    return CheckArea(conv, conv->target, conv->to, out, "result", reason, size);
 }
 
 // False with the reason for an input point outside its grid's area.
 bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
 {
-    return CheckArea(conv->source, conv->from, in->ints, "point", reason, size);
+    return CheckArea(conv, conv->source, conv->from, in, "point", reason, size);
+}
+
+// The coordinate fields of --columns by name, from the header line of an
+// input: the field whose text is the name (or, failing that, the only one
+// that is it but for letter case). False after a message naming the
+// header's fields when one is not there.
+bool FindNamedColumns(const ConvertOptions& options, const char* bytes, size_t length, const char* file,
+                      LineFormat* format, LineFields* where, std::string* scratch)
+{
+    std::vector<std::string> names;
+    SplitHeaderLine(*format, bytes, length, where, &names);
+    uint32_t found[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string& wanted = options.columnNames[i];
+        size_t exact = names.size(), folded = names.size(), foldedCount = 0;
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (names[k] == wanted && exact == names.size()) exact = k;
+            if (CompareNoCase(names[k].c_str(), wanted.c_str()) == 0) folded = k, ++foldedCount;
+        }
+        const size_t at = exact < names.size() ? exact : foldedCount == 1 ? folded : names.size();
+        if (at == names.size()) {
+            scratch->clear();
+            AppendQuoted(scratch, bytes, length, 80);
+            fprintf(stderr, "vostrel convert: %s%sno field \"%s\" in the header line (\"%s\")\n", file ? file : "",
+                    file ? ": " : "", wanted.c_str(), scratch->c_str());
+            return false;
+        }
+        found[i] = (uint32_t)at;
+    }
+    if (found[0] == found[1]) {
+        fprintf(stderr, "vostrel convert: %s%s\"%s\" and \"%s\" name one field of the header line\n", file ? file : "",
+                file ? ": " : "", options.columnNames[0].c_str(), options.columnNames[1].c_str());
+        return false;
+    }
+    format->columnX = found[0];
+    format->columnY = found[1];
+    return true;
 }
 
 // Writes one line's failure to standard error: where it is, the reason and
@@ -507,6 +728,16 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
         fprintf(stderr, "vostrel convert: --precision takes 0 to 9 decimals\n");
         return kExitUsage;
     }
+    conv.gridPrecision = options.gridPrecision;
+    if (options.gridPrecision < 0 || options.gridPrecision > 6) {
+        fprintf(stderr, "vostrel convert: --grid-precision takes 0 to 6 decimals\n");
+        return kExitUsage;
+    }
+    if (options.gridPrecision > 0 && (conv.from == kSystemOrdSurv || conv.to == kSystemOrdSurv)) {
+        fprintf(stderr, "vostrel convert: --grid-precision: a grid reference holds whole metres (OrdSurv takes and "
+                        "gives no decimals)\n");
+        return kExitUsage;
+    }
     if (options.gridDigits < 2 || options.gridDigits > 10 || options.gridDigits % 2 != 0) {
         fprintf(stderr, "vostrel convert: --grid-digits takes 2, 4, 6, 8 or 10\n");
         return kExitUsage;
@@ -520,6 +751,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     format.delimiter = options.delimiter;
     format.columnX = options.columnX - 1;
     format.columnY = options.columnY - 1;
+    format.realGrid = options.gridPrecision > 0;
     // The context name as the configuration holds it: Windows-1250.
     std::string context;
     if (!Utf8ToAnsi(options.context.data(), options.context.size(), &context)) {
@@ -552,6 +784,8 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     ansi.reserve(256);
     output.reserve(256);
     const std::string placeholder = "*";
+    std::string appendedNames[2];
+    AppendedColumnNames(conv.to, conv.target, appendedNames);
     for (const std::string& file : files) {
         bool standardInput = file == "-";
         FILE* input = standardInput ? stdin : fopen(file.c_str(), "rb");
@@ -574,7 +808,20 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 memmove(buffer, buffer + 3, length);
             }
             if (options.header && lineNumber == 1) {
-                if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
+                if (!options.columnNames[0].empty() &&
+                    !FindNamedColumns(options, buffer, length, shownName, &format, &where, &conv.message)) {
+                    status = kExitUsage;
+                    break;
+                }
+                // With --append, the names of the columns appended after the header's own.
+                if (options.append) {
+                    SplitHeaderLine(format, buffer, length, &where, nullptr);
+                    AppendResults(buffer, length, where, options.delimiter, false, appendedNames,
+                                  conv.target == kSystemOrdSurv ? 1 : 2, &output);
+                    if (!WriteOut(output)) break;
+                } else if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) {
+                    break;
+                }
                 if (flush && !FlushOut()) break;
                 continue;
             }
@@ -604,7 +851,10 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 texts[0] = placeholder;
                 texts[1] = placeholder;
             }
-            AssembleLine(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+            if (options.append)
+                AppendResults(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+            else
+                AssembleLine(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
             if (!WriteOut(output)) break;
             ++points;
             if (!ok) {
