@@ -154,7 +154,7 @@ struct PairArea {
     bool checked;
 };
 const PairArea kPairAreas[] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area) \
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, ...) \
     {x0, x1, y0, y1, area != nullptr},
 #include "resources/systems.def"
 #undef SYSTEM
