@@ -1,7 +1,7 @@
 // The accuracy of every chain of the shipped configuration (config/vostrel.reg)
 // against PROJ's EPSG operations with the same parameters, over dense grids
 // of each context's territory (bench/outlines/outlines.txt), in metres on the
-// ground. Its output is the README's "Accuracy" section.
+// ground. Its output is docs/accuracy.md.
 //
 // What a value means, the reference for each system:
 //   FiLambda  the latitude and longitude themselves (ETRS89, taken as WGS84)

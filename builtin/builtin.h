@@ -26,7 +26,7 @@ void FiLambdaSevrinkaSums(const WorkRegisters& reg, Extended sums[2]);
 // the true origin's latitude to a latitude, in metres on the grid scale; and
 // the footpoint latitude of a northing, with the number of passes it took.
 Extended MeridianArc(double phi);
-double FindFootpointLatitude(int32_t northing, int* passes);
+double FindFootpointLatitude(Extended northing, int* passes);
 // The sums whose floors "FiLambda_NatGrid" takes: E + 0.5 and N + 0.5.
 void FiLambdaNatGridSums(const WorkRegisters& reg, Extended sums[2]);
 

@@ -144,8 +144,13 @@ void FreeSquareTable(void)
 // receives the placeholder "nedefinováno" of the string table (empty if the
 // string cannot be loaded), intX and intY stay as they are, and the step
 // returns 0.
+//
+// A grid reference holds whole metres: in the registers' real mode (unrounded
+// grid values, core/gridpair.h) both grid reference steps fail at once,
+// touching nothing, so that a chain through one never rounds a real value.
 int RunNatGridOrdSurv(WorkRegisters& reg)
 {
+    if (reg.gridMode == kGridReal) return 0;
     const int32_t east = reg.intX;
     const int32_t north = reg.intY;
     const GridSquare* square = FindSquareByIndex((int16_t)(east / kSquareSize), (int16_t)(north / kSquareSize));
@@ -178,6 +183,7 @@ int RunNatGridOrdSurv(WorkRegisters& reg)
 // The text is read up to its NUL, at most the 63 characters of the register.
 int RunOrdSurvNatGrid(WorkRegisters& reg)
 {
+    if (reg.gridMode == kGridReal) return 0;
     const char* p = reg.text;
     const char* end = reg.text + strnlen(reg.text, kTextSize - 1);
 

@@ -30,6 +30,7 @@
 #include "builtin/builtin.h"
 #include "builtin/hostgrid_constants.h"
 #include "core/extended.h"
+#include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 
@@ -62,12 +63,7 @@ int RunFiLambdaSevrinka(WorkRegisters& reg)
 {
     Extended sums[2];
     FiLambdaSevrinkaSums(reg, sums);
-    int32_t x, y;
-    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
-    if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;
-    reg.intX = x;
-    reg.intY = y;
-    return 1;
+    return StoreGridPair(reg, sums[0], sums[1]);
 }
 
 // "Cr_Sevrinka_FiLambda": takes the host pair (intX, intY) back to
@@ -76,8 +72,9 @@ int RunFiLambdaSevrinka(WorkRegisters& reg)
 // overflows), far ones simply lie off the map.
 int RunSevrinkaFiLambda(WorkRegisters& reg)
 {
-    const Extended x = reg.intX;
-    const Extended y = reg.intY;
+    const GridPair grid = ReadGridPair(reg);
+    const Extended x = grid.x;
+    const Extended y = grid.y;
 
     const double s = (kInverseY0Tenths - 10 * y) * kTenthsPerRadianInv;  // isometric latitude
     // The terms are added in the written order, the constant after the linear term.

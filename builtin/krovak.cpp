@@ -28,6 +28,7 @@
 #include "builtin/builtin.h"
 #include "builtin/krovak_constants.h"
 #include "core/extended.h"
+#include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 
@@ -68,12 +69,7 @@ int RunFiLambdaKrovak(WorkRegisters& reg)
 {
     Extended sums[2];
     FiLambdaKrovakSums(reg, sums);
-    int32_t x, y;
-    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
-    if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;
-    reg.intX = x;
-    reg.intY = y;
-    return 1;
+    return StoreGridPair(reg, sums[0], sums[1]);
 }
 
 // "Krovak_FiLambda": takes the grid pair (intX, intY) = (X, Y) back to
@@ -84,8 +80,9 @@ int RunFiLambdaKrovak(WorkRegisters& reg)
 // and nothing traps.
 int RunKrovakFiLambda(WorkRegisters& reg)
 {
-    const Extended x = reg.intX;
-    const Extended y = reg.intY;
+    const GridPair grid = ReadGridPair(reg);
+    const Extended x = grid.x;
+    const Extended y = grid.y;
 
     const Extended rho = ExtSqrt(x * x + y * y);
     const Extended epsilon = ExtAtan2(y, x);

@@ -26,6 +26,7 @@
 // it is: the results are defined by it to the last bit before rounding.
 #include "builtin/builtin.h"
 #include "core/extended.h"
+#include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 
@@ -88,9 +89,9 @@ Extended MeridianArc(double phi)
 // overshoots (a negative residual), which it does in the north of Shetland:
 // from northing 1202416 upwards the latitude would then be off by up to 18 m
 // and grid pairs would not come back unchanged. A NaN residual ends the loop.
-double FindFootpointLatitude(int32_t northing, int* passes)
+double FindFootpointLatitude(Extended northing, int* passes)
 {
-    const Extended arc = (Extended)northing - kFalseNorthing;  // N + 100000
+    const Extended arc = northing - kFalseNorthing;  // N + 100000
     double phi = arc / kAF0 + kPhi0;
     double m = MeridianArc(phi);
     double residual = arc - m;
@@ -151,12 +152,7 @@ int RunFiLambdaNatGrid(WorkRegisters& reg)
 {
     Extended sums[2];
     FiLambdaNatGridSums(reg, sums);
-    int32_t e, n;
-    if (!ExtendedToInt32(ExtFloor(sums[0]), &e)) return 0;
-    if (!ExtendedToInt32(ExtFloor(sums[1]), &n)) return 0;
-    reg.intX = e;
-    reg.intY = n;
-    return 1;
+    return StoreGridPair(reg, sums[0], sums[1]);
 }
 
 // "NatGrid_FiLambda": takes the grid pair (intX, intY) = (E, N) back to
@@ -165,9 +161,10 @@ int RunFiLambdaNatGrid(WorkRegisters& reg)
 // yields; they are stored as computed and nothing traps.
 int RunNatGridFiLambda(WorkRegisters& reg)
 {
-    const Extended east = reg.intX;
+    const GridPair grid = ReadGridPair(reg);
+    const Extended east = grid.x;
 
-    const double phiF = FindFootpointLatitude(reg.intY, nullptr);
+    const double phiF = FindFootpointLatitude(grid.y, nullptr);
     const Extended sinPhiF = ExtSin(phiF);
     const Extended w = 1.0L - kE2 * (sinPhiF * sinPhiF);
     const double nu = kAF0 / ExtSqrt(w);

@@ -7,8 +7,9 @@
 #include "core/types.h"
 
 const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1] = {
-    {nullptr, kKindNone, kKindNone, nullptr, nullptr, nullptr},
-#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) {name, in, out, fn, fast, lanes},
+    {nullptr, kKindNone, kKindNone, nullptr, nullptr, nullptr, nullptr},
+// No real-mode kernels yet: every step runs its own code in real mode.
+#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) {name, in, out, fn, fast, lanes, nullptr},
 #include "builtin/steps.def"
 #undef SPECIAL_STEP
 };

@@ -26,6 +26,7 @@
 // powers of two are exact and written as divisions.
 #include "builtin/builtin.h"
 #include "core/extended.h"
+#include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 
@@ -180,14 +181,9 @@ int RunFiLambdaWgs84(WorkRegisters& reg)
 {
     double sums[2];
     FiLambdaWgs84Sums(reg, sums);
-    int32_t x, y;
-    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
     // Negated in Extended, then converted: a floor of −2147483648 has no
-    // 32-bit negation and fails here instead of overflowing.
-    if (!ExtendedToInt32(-ExtFloor(sums[1]), &y)) return 0;
-    reg.intX = x;
-    reg.intY = y;
-    return 1;
+    // 32-bit negation and fails there instead of overflowing.
+    return StoreGridPair(reg, sums[0], sums[1], true);
 }
 
 // "WGS84_FiLambda": takes (intX, intY) = (easting, −northing) back to (realX,
@@ -196,8 +192,9 @@ int RunFiLambdaWgs84(WorkRegisters& reg)
 // returns 1; the values are stored as computed.
 int RunWgs84FiLambda(WorkRegisters& reg)
 {
-    const double north = -(double)reg.intY;
-    const double east = reg.intX;
+    const GridPair grid = ReadGridPair(reg);
+    const double north = (double)-grid.y;
+    const double east = (double)grid.x;
     double phi, lambda;
     UtmInverse(north, east, &phi, &lambda);
     reg.realX = phi;

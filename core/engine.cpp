@@ -141,19 +141,42 @@ static VOSTREL_FAST_INLINE const Relation* FindRelationThroughLast(LastRelation&
     return relation;
 }
 
+// Whether a real pair a step gave is a place: a latitude within ±π/2 and a
+// longitude within ±π (radians, as every real pair travels). Anything else
+// (a point far beyond every grid taken through a projection's inverse, a
+// NaN, an infinity: their comparisons fail) is no coordinate, and the
+// conversion fails with it. Every path takes a step's real result through
+// this one test: the extended steps in RunStep, the fast kernels where the
+// chain goes on from them and at the end of the conversion, the lanes in
+// RunChainLanes and at the end of their block. The bounds are the doubles
+// nearest π/2 and π, which a step's 80-bit ±π/2 or ±π rounds to.
+static VOSTREL_FAST_INLINE bool IsPlace(double latitude, double longitude)
+{
+    return fabs(latitude) <= 1.5707963267948966 && fabs(longitude) <= 3.141592653589793;
+}
+
 // Runs one step: a built-in step by its index, a model step by its family
-// with the record at its index. A step without an operation fails.
+// with the record at its index. A step without an operation fails, and so
+// does one whose real result is no place.
 static int RunStep(uint32_t step, WorkRegisters& reg)
 {
     uint32_t family = StepFamily(step), index = StepIndex(step);
+    int result;
+    bool realOutput;
     if (family == kFamilySpecial) {
         if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].run == nullptr) return 0;
-        return kSpecialSteps[index].run(reg);
+        result = kSpecialSteps[index].run(reg);
+        realOutput = kSpecialSteps[index].outputKind == kKindRealPair;
+    } else {
+        if (family >= kMaxFamilies) return 0;
+        const ModelFamilyInfo& info = kModelFamilies[family];
+        if (info.run == nullptr || index >= g_module.models[family].count) return 0;
+        const void* record = ModelRecord(family, index);
+        result = info.run(record, reg);
+        realOutput = result != 0 && info.kinds(record, 1) == kKindRealPair;
     }
-    if (family >= kMaxFamilies) return 0;
-    const ModelFamilyInfo& info = kModelFamilies[family];
-    if (info.run == nullptr || index >= g_module.models[family].count) return 0;
-    return info.run(ModelRecord(family, index), reg);
+    if (result != 0 && realOutput && !IsPlace(reg.realX, reg.realY)) return 0;
+    return result;
 }
 
 RunReportProc g_runReport;
@@ -255,7 +278,8 @@ __attribute__((noinline)) static int RunStepsFast(const Relation* relation, Work
             realInput = decided < 0 && approximate && info.kinds(record, 0) == kKindRealPair;
             realOutput = decided == 1 && i + 1 < relation->stepCount && info.kinds(record, 1) == kKindRealPair;
         }
-        if (decided == 1 && mode != kFastPathNeverDecide) {
+        // A kernel's real result that is no place goes to the extended path, which fails it.
+        if (decided == 1 && mode != kFastPathNeverDecide && (!realOutput || IsPlace(reg.realX, reg.realY))) {
             approximate = approximate || realOutput;
             continue;
         }
@@ -313,9 +337,11 @@ int32_t RecountCoordCore(RecountRequest* request, bool fastPath, FpGuard* guard)
     if (outX == nullptr || (relation->outputKind != kKindText && outY == nullptr)) return 0;
     if (!fastPath && guard != nullptr) guard->EnterX87();
     if (!(fastPath ? RunChainFast(relation, reg, guard) : RunChain(relation, reg))) return 0;
-    // A real result that is not finite (a point outside a model's domain, a
-    // degenerate model) is no coordinate: the conversion fails, outputs unwritten.
-    if (relation->outputKind == kKindRealPair && !(isfinite(reg.realX) && isfinite(reg.realY))) return 0;
+    // A real result that is no place (not finite, beyond ±90° or ±180°: a point
+    // outside a model's domain, a degenerate model) is no coordinate: the
+    // conversion fails, outputs unwritten. The extended steps were tested in
+    // RunStep; a fast kernel's result is tested here.
+    if (relation->outputKind == kKindRealPair && !IsPlace(reg.realX, reg.realY)) return 0;
 
     switch (relation->outputKind) {
     case kKindIntPair:
@@ -363,14 +389,26 @@ static bool ChainHasLanes(const Relation* relation)
 }
 
 // Runs the lanes through the chain's lane kernels, until no lane is decided.
+// A lane whose real result is no place, before the last step, is no longer
+// decided (it runs alone on the scalar paths, which fail it); the last
+// step's results are tested with the block's.
 static void RunChainLanes(const Relation* relation, LaneRegisters& lanes)
 {
     for (uint32_t i = 0; i < relation->stepCount && lanes.decided != 0; ++i) {
         const uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
-        if (family == kFamilySpecial)
+        const bool last = i + 1 == relation->stepCount;
+        bool realOutput;
+        if (family == kFamilySpecial) {
             kSpecialSteps[index].lanes(lanes);
-        else
-            kModelFamilies[family].lanes(ModelRecord(family, index), lanes);
+            realOutput = !last && kSpecialSteps[index].outputKind == kKindRealPair;
+        } else {
+            const void* record = ModelRecord(family, index);
+            kModelFamilies[family].lanes(record, lanes);
+            realOutput = !last && kModelFamilies[family].kinds(record, 1) == kKindRealPair;
+        }
+        if (realOutput)
+            for (int j = 0; j < kFastLanes; ++j)
+                if (!IsPlace(lanes.realX[j], lanes.realY[j])) lanes.decided &= ~(1u << j);
     }
 }
 
@@ -391,7 +429,7 @@ static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool
     if (exact && guard != nullptr) guard->EnterX87();
     if ((exact ? RunChain(relation, reg) : RunChainFast(relation, reg, guard)) == 0) return false;
     if (realOut) {
-        if (!(isfinite(reg.realX) && isfinite(reg.realY))) return false;  // a NaN or infinity fails
+        if (!IsPlace(reg.realX, reg.realY)) return false;  // a NaN, an infinity, no latitude or longitude
         memcpy(xOut, &reg.realX, sizeof reg.realX);
         memcpy(yOut, &reg.realY, sizeof reg.realY);
     } else {
@@ -438,7 +476,7 @@ static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGua
         uint32_t ok = lanes.decided;
         if (realOut)
             for (int j = 0; j < kFastLanes; ++j)
-                if (!(isfinite(lanes.realX[j]) && isfinite(lanes.realY[j]))) ok &= ~(1u << j);
+                if (!IsPlace(lanes.realX[j], lanes.realY[j])) ok &= ~(1u << j);
         if (ok == all) {
             memcpy(a.xOut + (size_t)i * sizeof(Out), outX, kFastLanes * sizeof(Out));
             memcpy(a.yOut + (size_t)i * sizeof(Out), outY, kFastLanes * sizeof(Out));
@@ -478,26 +516,40 @@ static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGua
 // through them, which give each lane what the fast kernels give that point;
 // a lane they do not decide, or whose real result is not finite, runs alone
 // as RecountCoord runs it.
-int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
-                              const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard)
+// The relation of a batch's arguments, through the thread's last relation,
+// when it exists and both its sides are pairs. Otherwise null: with every
+// status 0 when the arguments are sound, with nothing written when the count
+// is negative or a pointer is null.
+static const Relation* FindBatchRelation(LastRelation& last, const char* contextName, uint32_t recountTyp,
+                                         int32_t count, const void* inX, const void* inY, const void* outX,
+                                         const void* outY, int32_t* status)
 {
     if (contextName == nullptr || count < 0 || inX == nullptr || inY == nullptr || outX == nullptr || outY == nullptr ||
         status == nullptr)
-        return 0;
-    ThreadWork& work = t_work;
+        return nullptr;
     // The name in a buffer of a context name's size (a longer one fits no relation).
     char name[kContextNameSize] = {};
     const size_t length = strnlen(contextName, kContextNameSize);
-    if (length < kContextNameSize) memcpy(name, contextName, length);
-    const Relation* relation = g_module.relationCount == 0 || length >= kContextNameSize
-                                   ? nullptr
-                                   : FindRelationThroughLast(work.last, name, recountTyp);
-    const size_t inSize = relation == nullptr ? 0 : PairValueSize(relation->inputKind);
-    const size_t outSize = relation == nullptr ? 0 : PairValueSize(relation->outputKind);
-    if (inSize == 0 || outSize == 0) {
-        memset(status, 0, (size_t)count * sizeof *status);
-        return 0;
+    const Relation* relation = nullptr;
+    if (g_module.relationCount != 0 && length < kContextNameSize) {
+        memcpy(name, contextName, length);
+        relation = FindRelationThroughLast(last, name, recountTyp);
     }
+    if (relation == nullptr || PairValueSize(relation->inputKind) == 0 || PairValueSize(relation->outputKind) == 0) {
+        memset(status, 0, (size_t)count * sizeof *status);
+        return nullptr;
+    }
+    return relation;
+}
+
+int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
+                              const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard)
+{
+    ThreadWork& work = t_work;
+    const Relation* relation = FindBatchRelation(work.last, contextName, recountTyp, count, inX, inY, outX, outY,
+                                                 status);
+    if (relation == nullptr) return 0;
+    const size_t inSize = PairValueSize(relation->inputKind), outSize = PairValueSize(relation->outputKind);
 
     WorkRegisters& reg = work.registers;
     const bool realIn = relation->inputKind == kKindRealPair, realOut = relation->outputKind == kKindRealPair;
@@ -518,5 +570,74 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
         status[i] = ok;
         converted += ok;
     }
+    return converted;
+}
+
+// Runs a step's real-mode kernel: true when it has one and it decided the
+// point, with its outputs written; false with the registers untouched.
+static bool RunRealKernel(uint32_t step, WorkRegisters& reg)
+{
+    const uint32_t family = StepFamily(step), index = StepIndex(step);
+    if (family == kFamilySpecial)
+        return index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].fastReal != nullptr &&
+               kSpecialSteps[index].fastReal(reg);
+    return family < kMaxFamilies && index < g_module.models[family].count &&
+           kModelFamilies[family].fastReal != nullptr &&
+           kModelFamilies[family].fastReal(ModelRecord(family, index), reg);
+}
+
+// A chain in the registers' real mode (kGridReal): each step through its
+// real-mode kernel where it has one and the kernel decides (inside its box),
+// else through its own code, which is the definition; with never-decide each
+// kernel runs and its result is thrown away. The first failing step ends
+// the chain.
+static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* guard)
+{
+    const uint32_t mode = g_module.fastPathMode;
+    if (mode == kFastPathExact || g_runReport != nullptr) {
+        if (guard != nullptr) guard->EnterX87();
+        return RunChain(relation, reg);
+    }
+    for (uint32_t i = 0; i < relation->stepCount; ++i) {
+        const uint32_t step = relation->steps[i];
+        if (mode == kFastPathNeverDecide) {
+            const WorkRegisters before = reg;
+            if (RunRealKernel(step, reg)) reg = before;
+        } else if (RunRealKernel(step, reg)) {
+            continue;
+        }
+        if (guard != nullptr) guard->EnterX87();
+        if (!RunStep(step, reg)) return 0;
+    }
+    return 1;
+}
+
+// The real-valued batch: RecountCoordArrayCore's contract over doubles, the
+// chain run in the registers' real mode (core/gridpair.h): grid values read
+// and written unrounded, a text step failing. A point converts when its
+// chain succeeds with a finite pair. The registers are back in whole mode
+// when it returns.
+int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
+                                  const double* inY, double* outX, double* outY, int32_t* status, FpGuard* guard)
+{
+    ThreadWork& work = t_work;
+    const Relation* relation = FindBatchRelation(work.last, contextName, recountTyp, count, inX, inY, outX, outY,
+                                                 status);
+    if (relation == nullptr) return 0;
+    WorkRegisters& reg = work.registers;
+    reg.gridMode = kGridReal;
+    int32_t converted = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        reg.realX = inX[i];
+        reg.realY = inY[i];
+        const bool ok = RunChainReal(relation, reg, guard) != 0 && isfinite(reg.realX) && isfinite(reg.realY);
+        if (ok) {
+            outX[i] = reg.realX;
+            outY[i] = reg.realY;
+        }
+        status[i] = ok;
+        converted += ok;
+    }
+    reg.gridMode = kGridWhole;
     return converted;
 }

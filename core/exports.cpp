@@ -104,4 +104,12 @@ VOSTREL_API int32_t VOSTREL_CALL RecountCoordArray(const char* contextName, uint
     return RecountCoordArrayCore(contextName, recountTyp, count, inX, inY, outX, outY, status, &guard);
 }
 
+VOSTREL_API int32_t VOSTREL_CALL RecountCoordArrayReal(const char* contextName, uint32_t recountTyp, int32_t count,
+                                                       const double* inX, const double* inY, double* outX, double* outY,
+                                                       int32_t* status)
+{
+    FpGuard guard(FpGuard::kSseFirst);
+    return RecountCoordArrayRealCore(contextName, recountTyp, count, inX, inY, outX, outY, status, &guard);
+}
+
 }  // extern "C"

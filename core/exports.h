@@ -19,6 +19,9 @@ struct FpGuard;
 int32_t RecountCoordCore(RecountRequest* request, bool fastPath = false, FpGuard* guard = nullptr);
 int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
                               const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard = nullptr);
+int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
+                                  const double* inY, double* outX, double* outY, int32_t* status,
+                                  FpGuard* guard = nullptr);
 int32_t RecountCoordTxtCore(const char* contextName, uint32_t recountTyp, char* xText, char* yText, char* xOut,
                             char* yOut);
 int32_t ScanFiLambdaCore(const char* text, double* radians);

@@ -29,6 +29,12 @@ struct SpecialStepInfo {
     bool (*fast)(WorkRegisters& reg);
     // Its lane kernel over the points of a batch (core/fastpath.h), or null.
     void (*lanes)(LaneRegisters& lanes);
+    // Its kernel in the registers' real mode (kGridReal, core/gridpair.h),
+    // or null: the step's formulas in double without rounding, within 1e-6
+    // grid units and 1e-13 rad of the step's own; true when it computed the
+    // point (inside its box) and wrote its outputs, false with the registers
+    // untouched.
+    bool (*fastReal)(WorkRegisters& reg);
 };
 extern const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1];
 
@@ -47,7 +53,8 @@ struct ModelItems;
 // `kinds` gives the input (side 0) or output (side 1) kind of a step over a
 // record (null when the table is empty); `run` applies a record to the
 // registers, `fast` is the family's fast kernel and `lanes` its lane kernel
-// (core/fastpath.h), or null. Rows that name no family have a null word.
+// (core/fastpath.h), or null; `fastReal` its kernel in the registers' real
+// mode. Rows that name no family have a null word.
 struct ModelFamilyInfo {
     const char* word;
     uint32_t recordSize;
@@ -58,6 +65,8 @@ struct ModelFamilyInfo {
     int (*run)(const void* record, WorkRegisters& reg);
     bool (*fast)(const void* record, WorkRegisters& reg);
     void (*lanes)(const void* record, LaneRegisters& lanes);
+    // The family's real-mode kernel, as SpecialStepInfo::fastReal, or null.
+    bool (*fastReal)(const void* record, WorkRegisters& reg);
 };
 extern const ModelFamilyInfo kModelFamilies[kMaxFamilies];  // row 0 is "Special"
 // One past the highest model family code.

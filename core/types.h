@@ -64,15 +64,25 @@ struct Relation {
     uint32_t steps[kMaxSteps];
 };
 
+// How the working registers carry a grid pair (an integer-pair kind):
+// whole units in intX, intY (every conversion but the real-valued batch), or
+// unrounded doubles in realX, realY (core/gridpair.h).
+enum : uint32_t {
+    kGridWhole = 0,
+    kGridReal = 1,
+};
+
 // The working values through which the steps of a chain pass their results.
 // Each thread has its own set (core/engine.h); a conversion finds it once and
-// hands it to every step of the chain.
+// hands it to every step of the chain. `gridMode` is kGridWhole (zero, as a
+// thread's registers start) except while the real-valued batch runs.
 struct WorkRegisters {
     int32_t intX;
     int32_t intY;
     double realX;
     double realY;
     char text[kTextSize];
+    uint32_t gridMode;
 };
 
 // Callers lay the request out by byte offset: packed, 29 bytes with the

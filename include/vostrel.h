@@ -7,13 +7,16 @@
  * The public C interface. Every function returns a 32-bit integer: 1 for
  * success and 0 for failure, except the queries, which return counts or codes.
  * A failed conversion leaves the caller's outputs unwritten unless the
- * function's description names a placeholder or an emptied buffer.
+ * function's description names a placeholder or an emptied buffer. A
+ * conversion fails where a step of its chain gives no place: a latitude or
+ * longitude that is not finite or lies beyond ±90° or ±180° (a point far
+ * beyond every grid, a digit too many).
  *
  * Texts are 8-bit, in the process's ANSI code page on Win32 and in
  * Windows-1250 on POSIX. Output text buffers are passed without a size: the
  * caller provides 64 bytes per text (129 for the result line of GoToCoord).
  *
- * Win32 (vostrel.dll, i686): __stdcall, undecorated names, ordinals 1 to 15.
+ * Win32 (vostrel.dll, i686): __stdcall, undecorated names, ordinals 1 to 16.
  * POSIX (libvostrel.so): the platform's C calling convention.
  *
  * Threads: every function but GoToCoord may be called from any number of
@@ -152,6 +155,34 @@ VOSTREL_API int32_t VOSTREL_CALL GoToCoord(void* owner, const char* contextName,
 VOSTREL_API int32_t VOSTREL_CALL RecountCoordArray(const char* contextName, uint32_t recountTyp, int32_t count,
                                                    const void* inX, const void* inY, void* outX, void* outY,
                                                    int32_t* status);
+
+/*
+ * 16: RecountCoordArray over doubles, with grid values unrounded. Every value
+ * is a double: geographic values in radians, grid values (host grid units,
+ * Krovak, National Grid and UTM metres, the UTM northing negated as in the
+ * integer pair) as they are, fractions included, in and out. The relation's
+ * steps run with their formulas as they stand, without the rounding to whole
+ * units at a grid output, a step that reads a grid pair taking the real
+ * values given, and grid values between the steps of a chain stay real too.
+ * For whole-number inputs, the nearest whole number of each grid result
+ * (halves upwards) is RecountCoordArray's result, except where the result
+ * lies within about 1e-6 of a half.
+ *
+ * The contract is RecountCoordArray's: one look-up of the relation, status[i]
+ * 1 with the result in outX[i], outY[i] or 0 with them left as they were (a
+ * failed chain, or a result that is a NaN or infinite), the outputs may be
+ * the input arrays themselves, the number of points converted is returned;
+ * a relation that does not exist, or whose input or output is text (an OS
+ * grid reference), converts nothing: 0, with every status 0; a negative
+ * count or a null pointer returns 0 with nothing written.
+ *
+ * Grid references hold whole metres: a relation whose chain passes through
+ * one (from the National Grid to a grid reference and back, say) fails at
+ * every point here; RecountCoordArray converts it.
+ */
+VOSTREL_API int32_t VOSTREL_CALL RecountCoordArrayReal(const char* contextName, uint32_t recountTyp, int32_t count,
+                                                       const double* inX, const double* inY, double* outX, double* outY,
+                                                       int32_t* status);
 
 #ifdef __cplusplus
 }

@@ -33,6 +33,7 @@
 #include <math.h>
 
 #include "core/extended.h"
+#include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 #include "models/models.h"
@@ -55,18 +56,6 @@ static void GridSums(double theta, double rho, double rho0, Extended sums[2])
 {
     sums[0] = (Extended)sin(theta) * rho + 0.5L;
     sums[1] = (0.5L + rho0) - (Extended)cos(theta) * rho;
-}
-
-// Stores the grid pair of a forward step, the floors of its sums. Fails
-// without storing either when one is not a 32-bit integer.
-static int StoreGridPair(const Extended sums[2], WorkRegisters& reg)
-{
-    int32_t x, y;
-    if (!ExtendedToInt32(ExtFloor(sums[0]), &x)) return 0;
-    if (!ExtendedToInt32(ExtFloor(sums[1]), &y)) return 0;
-    reg.intX = x;
-    reg.intY = y;
-    return 1;
 }
 
 // A forward model (geographic to grid) takes a real pair and gives an integer
@@ -136,9 +125,10 @@ int RunConeStep(const void* record, WorkRegisters& reg)
     if (m->forward != 0) {
         Extended sums[2];
         ConeSums(record, reg.realX, reg.realY, sums);
-        return StoreGridPair(sums, reg);
+        return StoreGridPair(reg, sums[0], sums[1]);
     }
-    const double X = reg.intX, Y = reg.intY;
+    const GridPair grid = ReadGridPair(reg);
+    const double X = (double)grid.x, Y = (double)grid.y;
     const double rhoPrime = sqrt((m->rho0 - Y) * (m->rho0 - Y) + X * X);
     const double thetaPrime = atan2(X, m->rho0 - Y);
     const double T = pow(m->rho0 / rhoPrime, 1 / m->n) * m->u0;
@@ -194,9 +184,10 @@ int RunConeAlbStep(const void* record, WorkRegisters& reg)
     if (m->forward != 0) {
         Extended sums[2];
         ConeAlbSums(record, reg.realX, reg.realY, sums);
-        return StoreGridPair(sums, reg);
+        return StoreGridPair(reg, sums[0], sums[1]);
     }
-    const double X = reg.intX, Y = reg.intY;
+    const GridPair grid = ReadGridPair(reg);
+    const double X = (double)grid.x, Y = (double)grid.y;
     const double q = (m->rho0 - Y) * (m->rho0 - Y) + X * X;  // the square of the point's radius
     const double thetaPrime = atan2(X, m->rho0 - Y);
     reg.realX = asin((m->cOverNSq - q / (m->radius * m->radius)) * (0.5 * m->n));

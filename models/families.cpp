@@ -8,9 +8,10 @@
 #include "models/models.h"
 
 const ModelFamilyInfo kModelFamilies[kMaxFamilies] = {
-    {"Special", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Special", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+// No real-mode kernels yet: every family's step runs its own code in real mode.
 #define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes) \
-    {word, (uint32_t)sizeof(Record), format, itemNames, SetUp, Kinds, Run, Fast, Lanes},
+    {word, (uint32_t)sizeof(Record), format, itemNames, SetUp, Kinds, Run, Fast, Lanes, nullptr},
 #include "models/families.def"
 #undef MODEL_FAMILY
 };

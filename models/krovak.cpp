@@ -36,6 +36,7 @@
 #include <math.h>
 
 #include "core/extended.h"
+#include "core/gridpair.h"
 #include "models/models.h"
 
 static const Extended kDegree = 0.0174532925199432957692369076848861271L;  // π/180
@@ -186,15 +187,12 @@ int RunKrovakStep(const void* record, WorkRegisters& reg)
     const KrovakModel* m = (const KrovakModel*)record;
     if (m->forward != 0) {
         Extended x, y;
-        int32_t southing, westing;
         if (!ProjectKrovak(*m, reg.realX, reg.realY, &x, &y)) return 0;
-        if (!RoundToInt32(x, &southing) || !RoundToInt32(y, &westing)) return 0;
-        reg.intX = southing;
-        reg.intY = westing;
-        return 1;
+        return StoreGridPair(reg, x + 0.5L, y + 0.5L);
     }
+    const GridPair grid = ReadGridPair(reg);
     Extended phi, lambda;
-    if (!UnprojectKrovak(*m, reg.intX, reg.intY, &phi, &lambda)) return 0;
+    if (!UnprojectKrovak(*m, grid.x, grid.y, &phi, &lambda)) return 0;
     reg.realX = (double)phi;
     reg.realY = (double)lambda;
     return 1;

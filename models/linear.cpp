@@ -10,6 +10,7 @@
 // X = -1 gives 0 and X = -3 gives -1. Deliberate; do not "fix" to
 // round-half-away-from-zero.
 #include "core/extended.h"
+#include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 #include "models/models.h"
@@ -30,9 +31,8 @@ void SetUpLinearModel(void* record, const ModelItems& items)
 uint16_t LinearKinds(const void* record, int side) { return kKindIntPair; }
 
 // The two sums the step floors, X' then Y'.
-void LinearSums(const LinearModel& m, int32_t intX, int32_t intY, Extended sums[2])
+void LinearSums(const LinearModel& m, Extended x, Extended y, Extended sums[2])
 {
-    const Extended x = intX, y = intY;
     sums[0] = ((x * m.m11 + 0.5L) + y * m.m12) + m.dx;
     sums[1] = ((x * m.m21 + 0.5L) + y * m.m22) + m.dy;
 }
@@ -43,12 +43,8 @@ void LinearSums(const LinearModel& m, int32_t intX, int32_t intY, Extended sums[
 // huge coefficient); otherwise 1.
 int RunLinearStep(const void* record, WorkRegisters& reg)
 {
+    const GridPair grid = ReadGridPair(reg);
     Extended sums[2];
-    LinearSums(*(const LinearModel*)record, reg.intX, reg.intY, sums);
-    int32_t outX, outY;
-    if (!ExtendedToInt32(ExtFloor(sums[0]), &outX)) return 0;
-    if (!ExtendedToInt32(ExtFloor(sums[1]), &outY)) return 0;
-    reg.intX = outX;
-    reg.intY = outY;
-    return 1;
+    LinearSums(*(const LinearModel*)record, grid.x, grid.y, sums);
+    return StoreGridPair(reg, sums[0], sums[1]);
 }

@@ -179,7 +179,7 @@ bool UnprojectKrovak(const KrovakModel& m, long double x, long double y, long do
 // The two values a Linear step takes the floors of (models/linear.cpp), in
 // its own arithmetic; and the same in double (models/linear_fast.cpp), false
 // outside the kernel's box or where its error bound is not met.
-void LinearSums(const LinearModel& m, int32_t x, int32_t y, long double sums[2]);
+void LinearSums(const LinearModel& m, long double x, long double y, long double sums[2]);
 bool FastLinearSums(const LinearModel& m, int32_t x, int32_t y, double sums[2]);
 // Fills a Krovak record's fast constants from its other fields (models/krovak_fast.cpp).
 void SetUpFastKrovak(KrovakModel* m);

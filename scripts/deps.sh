@@ -15,7 +15,8 @@
 #   win32     the i686 cross build and its tests under Wine and Xvfb
 #             (GoogleTest from source: the host's binaries are x86-64)
 #   fuzz      clang with libFuzzer
-#   package   the .deb (dpkg-shlibdeps) and the Windows zip (the cross compiler)
+#   package   the .debs (dpkg-shlibdeps, dpkg-gencontrol, lintian) and the
+#             Windows zip (the cross compiler)
 #   python    the Python package's tests and benchmark, on Debian's interpreter
 #
 # A package counts as present when what it provides is there (a command, or
@@ -76,6 +77,7 @@ fuzz_packages=(
 package_packages=(
   "dpkg-dev            dpkg-shlibdeps"
   "file                file"
+  "lintian             lintian"
   "g++-mingw-w64-i686  i686-w64-mingw32-g++-posix"
 )
 

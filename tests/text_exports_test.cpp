@@ -570,19 +570,27 @@ TEST_F(TextExports, RecountCoordJavaHostGridToDegreesWithSixDecimals)
     }
 }
 
-TEST_F(TextExports, RecountCoordJavaFailsWhenATextWouldExceedTwelveBytes)
+TEST_F(TextExports, RecountCoordJavaFailsForAHostPairThatIsNoPlace)
 {
     // The longitude comes from the host x and is written over the y text.
-    // Far east, about +1425 degrees: "1425.xxxxxx" is 11 characters and fits.
-    char x[64] = "10000000", y[64] = "0";
+    // Far east and far west, within ±180 degrees (the host grid's longitude,
+    // 12° + (10 x + 246000) / 4063932.345 rad: about 156° and -125°): real
+    // places, written in 11 characters at most.
+    char x[64] = "1000000", y[64] = "0";
     ASSERT_EQ(RecountCoordJavaCore("Text", "SV_FI", x, y), 1);
-    EXPECT_EQ(strlen(y), 11u) << y;
-    // Far west, about -1395 degrees: "-1395.xxxxxx" needs 13 bytes, so the
+    EXPECT_EQ(strncmp(y, "156.", 4), 0) << y;
+    char westX[64] = "-1000000", westY[64] = "0";
+    ASSERT_EQ(RecountCoordJavaCore("Text", "SV_FI", westX, westY), 1);
+    EXPECT_EQ(strncmp(westY, "-125.", 5), 0) << westY;
+    // Ten times as far, about +1425 and -1395 degrees: no longitude, so the
     // call fails and both texts stay as they were.
-    char farX[64] = "-10000000", farY[64] = "0";
-    EXPECT_EQ(RecountCoordJavaCore("Text", "SV_FI", farX, farY), 0);
-    EXPECT_STREQ(farX, "-10000000");
-    EXPECT_STREQ(farY, "0");
+    for (const char* far : {"10000000", "-10000000"}) {
+        char farX[64], farY[64] = "0";
+        snprintf(farX, sizeof farX, "%s", far);
+        EXPECT_EQ(RecountCoordJavaCore("Text", "SV_FI", farX, farY), 0) << far;
+        EXPECT_STREQ(farX, far);
+        EXPECT_STREQ(farY, "0");
+    }
 }
 
 }  // namespace

@@ -249,9 +249,9 @@ int32_t CoordToSevrinkaCore(const char* contextName, uint32_t coordSystem, const
 // decimals).
 //
 // Each text receives at most 12 bytes, what the callers provide: an integer,
-// or an angle up to ±180° with six decimals. A result whose text would be
-// longer (a far-off host pair giving 1000° or more) or that is no number
-// fails the call. Returns 1, or 0 with the texts as they were after the comma
+// or an angle up to ±180° with six decimals. A far-off host pair whose
+// longitude would lie beyond ±180° is no place and fails the conversion;
+// a text that would still be longer fails the call too. Returns 1, or 0 with the texts as they were after the comma
 // replacement. An unknown direction code, a context name of more than 8
 // characters or a null pointer gives 0 with nothing changed.
 int32_t RecountCoordJavaCore(const char* contextName, const char* direction, char* xText, char* yText)

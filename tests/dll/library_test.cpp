@@ -13,9 +13,10 @@
 namespace {
 
 const char* const kExportNames[] = {
-    "RecountCoord",    "RecountCoordTxt", "ScanFiLambda",     "DisplayCoord",   "DisplaySevrinka",
-    "CoordToSevrinka", "LoadCoordString", "LoadCoordModel",   "EnumCoordTypes", "IsRelation",
-    "GetRecountTyp",   "FillCoordCombo",  "RecountCoordJava", "GoToCoord",      "RecountCoordArray",
+    "RecountCoord",     "RecountCoordTxt", "ScanFiLambda",      "DisplayCoord",
+    "DisplaySevrinka",  "CoordToSevrinka", "LoadCoordString",   "LoadCoordModel",
+    "EnumCoordTypes",   "IsRelation",      "GetRecountTyp",     "FillCoordCombo",
+    "RecountCoordJava", "GoToCoord",       "RecountCoordArray", "RecountCoordArrayReal",
 };
 
 typedef int32_t(VOSTREL_CALL* RecountCoordFn)(RecountRequest*);
@@ -40,9 +41,9 @@ protected:
 };
 void* Library::library_;
 
-TEST_F(Library, ExportsTheFifteenFunctionsAtTheirOrdinals)
+TEST_F(Library, ExportsTheSixteenFunctionsAtTheirOrdinals)
 {
-    for (unsigned i = 0; i < 15; ++i) {
+    for (unsigned i = 0; i < 16; ++i) {
         void* byName = FindExport(library_, kExportNames[i]);
         EXPECT_NE(byName, nullptr) << kExportNames[i];
 #if defined(_WIN32)
@@ -53,7 +54,8 @@ TEST_F(Library, ExportsTheFifteenFunctionsAtTheirOrdinals)
     EXPECT_EQ(FindExport(library_, "RecountCoord@4"), nullptr);  // undecorated only
     EXPECT_EQ(FindExport(library_, "_RecountCoord@4"), nullptr);
     EXPECT_EQ(FindExport(library_, "RecountCoordArray@32"), nullptr);
-    EXPECT_EQ(FindExportByOrdinal(library_, 16), nullptr);
+    EXPECT_EQ(FindExport(library_, "RecountCoordArrayReal@32"), nullptr);
+    EXPECT_EQ(FindExportByOrdinal(library_, 17), nullptr);
 #endif
     EXPECT_EQ(FindExport(library_, "LibraryEntry"), nullptr);
     EXPECT_EQ(FindExport(library_, "g_module"), nullptr);

@@ -34,6 +34,7 @@ enum CallKind {
     kDisplayCoord,
     kScan,
     kRecountArray,
+    kRecountArrayReal,
     kLoadString,
     kLoadModel,
     kIsRelation,
@@ -90,9 +91,11 @@ std::string Hex(const void* bytes, size_t size)
 
 std::string Describe(const Call& call)
 {
-    static const char* const kNames[] = {"RecountCoord",     "RecountCoordTxt", "DisplaySevrinka", "CoordToSevrinka",
-                                         "RecountCoordJava", "DisplayCoord",    "ScanFiLambda",    "RecountCoordArray",
-                                         "LoadCoordString",  "LoadCoordModel",  "IsRelation",      "GetRecountTyp"};
+    static const char* const kNames[] = {"RecountCoord",    "RecountCoordTxt",   "DisplaySevrinka",
+                                         "CoordToSevrinka", "RecountCoordJava",  "DisplayCoord",
+                                         "ScanFiLambda",    "RecountCoordArray", "RecountCoordArrayReal",
+                                         "LoadCoordString", "LoadCoordModel",    "IsRelation",
+                                         "GetRecountTyp"};
     char line[160];
     snprintf(line, sizeof line, "%s(%s, 0x%x, \"%s\", \"%s\", %d)", kNames[call.kind], call.context.c_str(),
              (unsigned)call.code, call.x.c_str(), call.y.c_str(), (int)call.labelled);
@@ -181,6 +184,20 @@ void Run(const VostrelApi& api, const Call& call, Outcome* outcome)
                                        real ? (void*)ry : (void*)iy, out[0], out[1], outcome->status);
         break;
     }
+    case kRecountArrayReal: {
+        // Grid values as doubles with a quarter added, so that the
+        // fractions are read; geographic values as they are.
+        double x[kArrayPoints], y[kArrayPoints];
+        const size_t n = call.points.size();
+        const bool real = SystemKind(call.code >> 22) == 2;
+        for (size_t i = 0; i < n; ++i) {
+            x[i] = real ? call.points[i].reals[0] : call.points[i].ints[0] + 0.25;
+            y[i] = real ? call.points[i].reals[1] : call.points[i].ints[1] + 0.25;
+        }
+        result = api.recountCoordArrayReal(call.context.c_str(), call.code, (int32_t)n, x, y, (double*)out[0],
+                                           (double*)out[1], outcome->status);
+        break;
+    }
     case kLoadString: result = api.loadCoordString(call.code, (char*)out[0], sizeof out[0]); break;
     case kLoadModel: result = api.loadCoordModel(call.code, (char*)out[0], sizeof out[0]); break;
     case kIsRelation: result = api.isRelation(call.context.c_str(), call.code); break;
@@ -251,6 +268,8 @@ std::vector<Call> BuildCalls(const VostrelApi& api, const std::vector<std::pair<
         Call array = MakeCall(kRecountArray, relation.first, relation.second);
         for (const Value& value : values[{relation.first, source}])
             if (array.points.size() < kArrayPoints) array.points.push_back(value);
+        calls.push_back(array);
+        array.kind = kRecountArrayReal;
         calls.push_back(array);
     }
     for (const std::string& context : contexts) {
@@ -350,6 +369,7 @@ ThreadCheckResult CheckConversionsUnderThreads(const VostrelApi& api, int thread
             ++outcome.succeeded;
             if (call.kind == kRecount) converted.insert({call.context, call.code});
             if (call.kind == kRecountArray) outcome.arrayPoints += (size_t)expected[k].result;
+            if (call.kind == kRecountArrayReal) outcome.realArrayPoints += (size_t)expected[k].result;
         }
     }
     outcome.relationsConverted = converted.size();

@@ -26,12 +26,15 @@ struct VostrelApi {
     int32_t(VOSTREL_CALL* loadCoordModel)(uint32_t, char*, int32_t);
     int32_t(VOSTREL_CALL* isRelation)(const char*, uint32_t);
     uint32_t(VOSTREL_CALL* getRecountTyp)(const char*);
+    int32_t(VOSTREL_CALL* recountCoordArrayReal)(const char*, uint32_t, int32_t, const double*, const double*, double*,
+                                                 double*, int32_t*);
 };
 
 struct ThreadCheckResult {
     size_t relations = 0;           // relations the library reported
     size_t relationsConverted = 0;  // of those, relations with at least one successful RecountCoord
     size_t arrayPoints = 0;         // points converted by the RecountCoordArray calls on one thread
+    size_t realArrayPoints = 0;     // and by the RecountCoordArrayReal calls
     size_t cases = 0;               // calls of one round
     size_t succeeded = 0;           // of those, calls that returned nonzero on one thread
     size_t calls = 0;               // calls made by the threads
@@ -41,7 +44,8 @@ struct ThreadCheckResult {
 
 // Builds the calls of one round from the relations the library reports (every
 // relation through RecountCoord and RecountCoordTxt, and through
-// RecountCoordArray with all the points of its context at once; DisplaySevrinka,
+// RecountCoordArray and RecountCoordArrayReal with all the points of its
+// context at once; DisplaySevrinka,
 // CoordToSevrinka and RecountCoordJava for every context and system;
 // DisplayCoord and ScanFiLambda; the queries LoadCoordString, LoadCoordModel,
 // IsRelation and GetRecountTyp over every system and relation), with inputs in each context's area, runs

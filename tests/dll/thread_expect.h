@@ -16,6 +16,7 @@ inline void ExpectTheResultsOfOneThread(const ThreadCheckResult& result, int thr
     EXPECT_EQ(result.relationsConverted, result.relations) << "every relation converts some point of its area";
     EXPECT_GT(result.succeeded, result.cases / 2);
     EXPECT_GT(result.arrayPoints, 100u) << "RecountCoordArray converts the points of the relations of pairs";
+    EXPECT_EQ(result.realArrayPoints, result.arrayPoints) << "and so does RecountCoordArrayReal";
     EXPECT_EQ(result.calls, (size_t)threads * rounds * result.cases);
     EXPECT_EQ(result.wrong, 0u) << result.firstWrong;
 }

@@ -40,6 +40,7 @@ TEST(LoadedLibraryThreads, SixteenThreadsGiveTheResultsOfOne)
     Find(library, "LoadCoordModel", &api.loadCoordModel);
     Find(library, "IsRelation", &api.isRelation);
     Find(library, "GetRecountTyp", &api.getRecountTyp);
+    Find(library, "RecountCoordArrayReal", &api.recountCoordArrayReal);
     ThreadCheckResult result = CheckConversionsUnderThreads(api, kThreads, kRounds);
     UnloadVostrel(library);
 

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The distributions of scripts/package.sh as a user gets them:
-#   the .deb    installed with dpkg -i; its conffile, the tool converting a
-#               point through the installed /etc/vostrel/vostrel.reg (the
-#               same result as the build tree's tool over config/vostrel.reg),
-#               tests/consumer built against it with pkg-config and with
-#               find_package and run over the default configuration, the
-#               Python package installed with pip into a virtual environment
-#               and converting through the installed library; then dpkg -r (programs gone, the edited conffile kept) and
-#               dpkg --purge (nothing left)
+#   the .debs   libvostrel1 and libvostrel-dev alone: the ldconfig trigger,
+#               tests/consumer built with pkg-config and with find_package
+#               (no tool target) and run; then vostrel: its conffile, the
+#               tool converting a point through the installed
+#               /etc/vostrel/vostrel.reg (the same result as the build
+#               tree's tool over config/vostrel.reg), the consumer again with
+#               the tool's target and vostrel_CONFIG_FILE; the Python package
+#               from the source tree, installed with pip into a virtual
+#               environment, and then python3-vostrel, each converting
+#               through the installed library; then dpkg -r of all four
+#               (every file gone, the edited conffile kept) and dpkg --purge
+#               (nothing left)
 #   the zip     the files of the Windows distribution in one folder, CRLF
-#               line ends, the README's import command, a DLL without debug
-#               information whose version resource names the version, the
-#               maker and the licence
+#               line ends, the README's import command and its count of
+#               exports, a DLL without debug information whose version
+#               resource names the version, the maker and the licence
 # Needs root and a machine without vostrel installed (it refuses otherwise
 # and leaves the machine as it found it, also when a check fails). Run by
 # .ci/run after scripts/package.sh.
@@ -26,88 +30,161 @@ fail() {
   exit 1
 }
 if [ "$(id -u)" != 0 ]; then
-  echo "package_test: needs root (it installs the .deb)" >&2
+  echo "package_test: needs root (it installs the .debs)" >&2
   exit 2
 fi
-debs=("$out"/vostrel_*_"$(dpkg --print-architecture)".deb)
-if [ ! -f "${debs[0]}" ] || [ ${#debs[@]} != 1 ]; then
-  fail "expected one .deb in $out (run scripts/package.sh)"
-fi
-deb=${debs[0]}
-version=$(dpkg-deb -f "$deb" Version)
+packages=(libvostrel1 libvostrel-dev vostrel python3-vostrel)
+# deb PACKAGE: the one .deb of PACKAGE in build/package.
+deb() {
+  local found=("$out/$1"_*_*.deb)
+  if [ ! -f "${found[0]}" ] || [ ${#found[@]} != 1 ]; then
+    fail "expected one $1_*.deb in $out (run scripts/package.sh)"
+  fi
+  echo "${found[0]}"
+}
+for package in "${packages[@]}"; do deb "$package" >/dev/null; done
+debversion=$(dpkg-deb -f "$(deb vostrel)" Version)
+version=${debversion%-*}
 zip=$out/vostrel-$version-win32.zip
 [ -f "$zip" ] || fail "no $zip (run scripts/package.sh)"
-if dpkg -s vostrel >/dev/null 2>&1 || [ -e /etc/vostrel ]; then
-  fail "vostrel is installed already (or /etc/vostrel exists): not touching this machine"
+for package in "${packages[@]}"; do
+  if dpkg -s "$package" >/dev/null 2>&1; then
+    fail "$package is installed already: not touching this machine"
+  fi
+done
+if [ -e /etc/vostrel ] || [ -e /usr/lib/python3/dist-packages/vostrel ]; then
+  fail "/etc/vostrel or /usr/lib/python3/dist-packages/vostrel exists: not touching this machine"
 fi
 
 scratch=$(mktemp -d)
+# states: each package's dpkg state and name ("ii vostrel", "rc vostrel"),
+# for those dpkg knows of.
+states() { { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true; } | awk '$1 != "un" {print $1, $2}'; }
 cleanup() {
-  dpkg -s vostrel >/dev/null 2>&1 && dpkg --purge vostrel >/dev/null
+  local left
+  left=$(states | awk '{print $2}')
+  # The names are words.
+  # shellcheck disable=SC2086
+  [ -z "$left" ] || dpkg --purge $left >/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 unset VOSTREL_REGISTRY
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+libdir=/usr/lib/$multiarch
 
-# --- The .deb. ---------------------------------------------------------------
-dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -i $deb"; }
-dpkg-query -W -f='${Conffiles}\n' vostrel | grep -c '^ /etc/vostrel/vostrel.reg ' >/dev/null ||
-  fail "/etc/vostrel/vostrel.reg is not a conffile"
-for path in /usr/bin/vostrel /usr/include/vostrel.h /usr/share/man/man1/vostrel.1 /usr/share/doc/vostrel/copyright \
-  /usr/lib/x86_64-linux-gnu/libvostrel.so.1 /usr/lib/x86_64-linux-gnu/pkgconfig/vostrel.pc \
-  /usr/lib/x86_64-linux-gnu/cmake/vostrel/vostrelConfig.cmake /etc/vostrel/vostrel.reg; do
-  dpkg -L vostrel | grep -cx "$path" >/dev/null || fail "the package lacks $path"
-done
+# dpkg_do ARGS...: dpkg with its output shown only when it fails.
+dpkg_do() {
+  dpkg "$@" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg $*"; }
+  ! grep -i 'warning' "$scratch/dpkg.log" || fail "dpkg $* warned"
+}
+# expect_files PACKAGE PATH...: the package holds each path.
+expect_files() {
+  local package=$1 path
+  shift
+  for path in "$@"; do
+    dpkg -L "$package" | grep -cx "$path" >/dev/null || fail "$package lacks $path"
+  done
+}
+# build_consumer NAME [CMAKE ARGS...]: tests/consumer built with pkg-config
+# and with find_package into $scratch/NAME-pc and $scratch/NAME-cmake.
+build_consumer() {
+  local name=$1
+  shift
+  # The flags are words to split.
+  # shellcheck disable=SC2046
+  cc "$root/tests/consumer/consumer.c" -o "$scratch/$name-pc" $(pkg-config --cflags --libs vostrel) -lm ||
+    fail "building tests/consumer with pkg-config"
+  if ! cmake -S "$root/tests/consumer" -B "$scratch/$name-cmake" -G Ninja "$@" >"$scratch/cmake.log" 2>&1 ||
+    ! cmake --build "$scratch/$name-cmake" >>"$scratch/cmake.log" 2>&1; then
+    cat "$scratch/cmake.log"
+    fail "building tests/consumer with find_package $*"
+  fi
+}
+
+# --- The library and its development files, without the tool. --------------
+dpkg_do -i "$(deb libvostrel1)" "$(deb libvostrel-dev)"
+expect_files libvostrel1 "$libdir/libvostrel.so.1" /usr/share/doc/libvostrel1/copyright \
+  /usr/share/doc/libvostrel1/changelog.Debian.gz
+expect_files libvostrel-dev /usr/include/vostrel.h "$libdir/libvostrel.so" "$libdir/pkgconfig/vostrel.pc" \
+  "$libdir/cmake/vostrel/vostrelConfig.cmake" /usr/share/doc/libvostrel-dev/copyright
 # (grep reads everything: with pipefail an early exit would fail the pipe.)
 ldconfig -p | grep -c 'libvostrel.so.1 ' >/dev/null || fail "ldconfig does not know libvostrel.so.1 after installing"
+[ "$(pkg-config --modversion vostrel)" = "$version" ] || fail "pkg-config --modversion vostrel"
+[ "$(pkg-config --variable=configdir vostrel)" = /etc/vostrel ] || fail "pkg-config --variable=configdir vostrel"
+build_consumer lib -DCONSUMER_WITH_TOOL=OFF
+for consumer in "$scratch/lib-pc" "$scratch/lib-cmake/consumer"; do
+  VOSTREL_REGISTRY=$root/config/vostrel.reg "$consumer" --convert >/dev/null || fail "$consumer --convert"
+done
+echo "ok: libvostrel1 and libvostrel-dev alone: tests/consumer built with pkg-config and with find_package"
 
+# --- The tool and the configuration. ----------------------------------------
+dpkg_do -i "$(deb vostrel)"
+dpkg-query -W -f='${Conffiles}\n' vostrel | grep -c '^ /etc/vostrel/vostrel.reg ' >/dev/null ||
+  fail "/etc/vostrel/vostrel.reg is not a conffile"
+expect_files vostrel /usr/bin/vostrel /usr/share/man/man1/vostrel.1.gz /usr/share/doc/vostrel/copyright \
+  /usr/share/doc/vostrel/changelog.Debian.gz /etc/vostrel/vostrel.reg
+gzip -dc /usr/share/man/man1/vostrel.1.gz | grep -c '^\.TH VOSTREL 1 ' >/dev/null || fail "the manual page vostrel.1.gz"
 point='50.0903 14.4003'
 converted=$(echo "$point" | vostrel convert --context CZ FiLambda Krovak)
 expected=$(echo "$point" | "$out/native/bin/vostrel" --registry "$root/config/vostrel.reg" convert --context CZ \
   FiLambda Krovak)
 [ "$converted" = "$expected" ] || fail "vostrel convert over /etc/vostrel/vostrel.reg gives '$converted', expected '$expected'"
 vostrel check | grep -c '^/etc/vostrel/vostrel.reg: .* 0 items dropped' >/dev/null || fail "vostrel check of /etc/vostrel/vostrel.reg"
-echo "ok: installed; vostrel convert CZ FiLambda Krovak: $point -> $converted"
+echo "ok: vostrel installed; vostrel convert CZ FiLambda Krovak: $point -> $converted"
+build_consumer all
+for consumer in "$scratch/all-pc" "$scratch/all-cmake/consumer"; do
+  "$consumer" --convert >/dev/null || fail "$consumer --convert over the installed configuration"
+done
+echo "ok: tests/consumer with the tool's target and vostrel_CONFIG_FILE, over /etc/vostrel/vostrel.reg"
 
-[ "$(pkg-config --modversion vostrel)" = "$version" ] || fail "pkg-config --modversion vostrel"
-[ "$(pkg-config --variable=configdir vostrel)" = /etc/vostrel ] || fail "pkg-config --variable=configdir vostrel"
-# The flags are words to split.
-# shellcheck disable=SC2046
-cc "$root/tests/consumer/consumer.c" -o "$scratch/consumer-pc" $(pkg-config --cflags --libs vostrel) -lm ||
-  fail "building tests/consumer with pkg-config"
-"$scratch/consumer-pc" --convert || fail "the consumer built with pkg-config"
-if ! cmake -S "$root/tests/consumer" -B "$scratch/consumer-cmake" -G Ninja >"$scratch/cmake.log" 2>&1 ||
-  ! cmake --build "$scratch/consumer-cmake" >>"$scratch/cmake.log" 2>&1; then
-  cat "$scratch/cmake.log"
-  fail "building tests/consumer with find_package"
-fi
-"$scratch/consumer-cmake/consumer" --convert || fail "the consumer built with find_package"
-echo "ok: tests/consumer built with pkg-config and with find_package"
-
-# The Python package installed with pip (offline, Debian's setuptools and
-# NumPy) over the installed library and its configuration, nothing else set.
+# --- Python. -----------------------------------------------------------------
+# python_converts PYTHON: the conversion of $point through the package.
+python_converts() {
+  (cd "$scratch" && env -u VOSTREL_LIBRARY -u PYTHONPATH "$1" -c '
+import vostrel
+x, y = vostrel.Converter("CZ", "FiLambda", "Krovak").convert(50.0903, 14.4003)
+print(int(x), int(y))')
+}
+# The source tree's package installed with pip (offline, Debian's setuptools
+# and NumPy) over the installed library and its configuration, nothing else set.
 /usr/bin/python3 -m venv --system-site-packages "$scratch/venv" || fail "python3 -m venv"
 if ! "$scratch/venv/bin/python" -m pip install --no-index --no-build-isolation "$root/python" >"$scratch/pip.log" 2>&1; then
   cat "$scratch/pip.log"
   fail "pip install ./python"
 fi
-from_python=$(cd "$scratch" && env -u VOSTREL_LIBRARY -u PYTHONPATH "$scratch/venv/bin/python" -c '
-import vostrel
-x, y = vostrel.Converter("CZ", "FiLambda", "Krovak").convert(50.0903, 14.4003)
-print(int(x), int(y))') || fail "the Python package over the installed library"
-[ "$from_python" = "$converted" ] || fail "the Python package gives '$from_python', the tool '$converted'"
-echo "ok: pip install ./python; vostrel.Converter over the installed library: $from_python"
+from_pip=$(python_converts "$scratch/venv/bin/python") || fail "the pip-installed package over the installed library"
+[ "$from_pip" = "$converted" ] || fail "the pip-installed package gives '$from_pip', the tool '$converted'"
+echo "ok: pip install ./python; vostrel.Converter over the installed library: $from_pip"
+dpkg_do -i "$(deb python3-vostrel)"
+from_deb=$(python_converts /usr/bin/python3) || fail "python3-vostrel over the installed library"
+[ "$from_deb" = "$converted" ] || fail "python3-vostrel gives '$from_deb', the tool '$converted'"
+echo "ok: python3-vostrel; vostrel.Converter in /usr/bin/python3: $from_deb"
 
+# --- Removing and purging. ---------------------------------------------------
 echo "; edited by the administrator" >>/etc/vostrel/vostrel.reg
-dpkg -r vostrel >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -r vostrel"; }
-for path in /usr/bin/vostrel /usr/include/vostrel.h /usr/lib/x86_64-linux-gnu/libvostrel.so.1 /usr/share/vostrel; do
-  [ ! -e "$path" ] || fail "$path is left after dpkg -r"
+files=$(dpkg -L "${packages[@]}" | sort -u)
+dpkg_do -r "${packages[@]}"
+while IFS= read -r path; do
+  case $path in
+  /etc/vostrel | /etc/vostrel/vostrel.reg) ;;
+  /etc | /usr | /usr/* | /.)
+    # A file of the packages (directories of the system stay).
+    [ -d "$path" ] && [ ! -L "$path" ] && continue
+    if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after dpkg -r"; fi
+    ;;
+  esac
+done <<<"$files"
+for dir in /usr/lib/python3/dist-packages/vostrel /usr/share/vostrel /usr/share/doc/vostrel "$libdir/cmake/vostrel"; do
+  [ ! -e "$dir" ] || fail "$dir is left after dpkg -r"
 done
 grep -q "edited by the administrator" /etc/vostrel/vostrel.reg || fail "dpkg -r did not keep the edited conffile"
-dpkg --purge vostrel >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg --purge vostrel"; }
+# (Only vostrel has a conffile, so only it is left to purge.)
+[ "$(states)" = "rc vostrel" ] || fail "after dpkg -r: '$(states)', expected vostrel alone, its configuration left"
+dpkg_do --purge vostrel
 [ ! -e /etc/vostrel ] || fail "/etc/vostrel is left after dpkg --purge"
 [ "$(ldconfig -p | grep -c libvostrel)" = 0 ] || fail "ldconfig still lists libvostrel after removing"
-echo "ok: dpkg -r kept the edited configuration, dpkg --purge left nothing"
+echo "ok: dpkg -r removed every file and kept the edited configuration, dpkg --purge left nothing"
 
 # --- The Windows zip. --------------------------------------------------------
 name=vostrel-$version-win32
@@ -124,6 +201,9 @@ for file in vostrel.reg README.txt LICENSE.txt; do
 done
 tr -d '\r' <"$scratch/$name/README.txt" | grep -c '^    reg import vostrel.reg /reg:32$' >/dev/null ||
   fail "README.txt lacks 'reg import vostrel.reg /reg:32'"
+exports=$(grep -cE '^[[:space:]]*[A-Za-z_][A-Za-z_0-9]*=.* @[0-9]+' "$root/resources/vostrel.def")
+tr -d '\r' <"$scratch/$name/README.txt" | grep -c "DLL whose $exports exports are" >/dev/null ||
+  fail "README.txt does not say 'DLL whose $exports exports are' (the rows of resources/vostrel.def)"
 dll=$scratch/$name/vostrel.dll
 [ "$(i686-w64-mingw32-objdump -h "$dll" | grep -c '\.debug')" = 0 ] || fail "vostrel.dll holds debug information"
 resource=$(i686-w64-mingw32-windres -i "$dll" -O rc)

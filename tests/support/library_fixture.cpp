@@ -25,6 +25,16 @@ void LibraryTest::AttachText(const std::string& regText)
     LibraryEntry(nullptr, 1, nullptr);
 }
 
+void LibraryTest::AttachShippedConfiguration()
+{
+    Detach();
+    store_ = RegStoreLoadFile(VOSTREL_CONFIG_FILE);
+    ASSERT_NE(store_, nullptr) << VOSTREL_CONFIG_FILE;
+    PlatformUseRegStore(store_);
+    LibraryEntry(nullptr, 1, nullptr);
+    ASSERT_GT(g_module.relationCount, 0u) << VOSTREL_CONFIG_FILE;
+}
+
 void LibraryTest::Detach()
 {
     if (store_ == nullptr) return;

@@ -20,6 +20,8 @@ protected:
     void TearDown() override { Detach(); }
     void AttachFile(const std::string& fixtureName);
     void AttachText(const std::string& regText);
+    // The shipped configuration (config/vostrel.reg): every relation of every context.
+    void AttachShippedConfiguration();
     void Detach();
     RegStore* store_ = nullptr;
 };

@@ -417,9 +417,10 @@ bool ReadInput(const Case& c, uint16_t kind, Input* in)
     return true;
 }
 
-// Sets every register to its marker.
+// Sets every register to its marker, in whole mode.
 void Preset(WorkRegisters& reg)
 {
+    reg.gridMode = kGridWhole;
     reg.intX = reg.intY = kUntouchedInt;
     reg.realX = reg.realY = kUntouchedReal;
     memset(reg.text, 0, sizeof reg.text);
@@ -515,17 +516,19 @@ int Recount(uint32_t code, uint16_t inKind, uint16_t outKind, Buffers& in, Buffe
 }
 
 // One case with a single input, through RecountCoord.
-// A conversion whose real outputs are not finite fails, with the caller's
-// outputs unwritten, even where the step itself succeeds with them (a NaN
-// case of the step is a failure case of the relation).
+// A conversion whose real outputs are no place (not finite, a latitude beyond
+// ±90° or a longitude beyond ±180°) fails, with the caller's outputs
+// unwritten, even where the step itself succeeds with them (a NaN case of
+// the step, or one far beyond its grid, is a failure case of the relation).
 void RunThroughRelation(const Case& c, uint32_t step, uint16_t inKind, uint16_t outKind, const Input& input)
 {
-    bool notFinite = false;
+    bool noPlace = false;
     if (outKind == kKindRealPair) {
         WorkRegisters probe;
         Preset(probe);
         Load(probe, inKind, input);
-        notFinite = RunStepOnRegisters(step, probe) == 1 && (!isfinite(probe.realX) || !isfinite(probe.realY));
+        noPlace = RunStepOnRegisters(step, probe) == 1 &&
+                  !(fabs(probe.realX) <= 1.5707963267948966 && fabs(probe.realY) <= 3.141592653589793);
     }
     Buffers in, out;
     in.i[0] = input.i[0], in.i[1] = input.i[1], in.r[0] = input.r[0], in.r[1] = input.r[1];
@@ -538,15 +541,15 @@ void RunThroughRelation(const Case& c, uint32_t step, uint16_t inKind, uint16_t 
     const int result = Recount(kStepCode, inKind, outKind, in, out);
     const Output got = out.Read();
     const std::string shown = ShowTokens(c.accept);
-    const bool wantSuccess = c.expect != Case::kFail && !notFinite;
+    const bool wantSuccess = c.expect != Case::kFail && !noPlace;
     if ((result == 1) != wantSuccess) {
         ADD_FAILURE() << Where(c, "RecountCoord") << ": input " << shown << " gave " << result << " with "
                       << Show(got, outKind) << ", expected " << (wantSuccess ? "success" : "failure");
         return;
     }
     std::string differs;
-    if (c.expect == Case::kValues && !notFinite) differs = Compare(got, outKind, c.values, c.tolerance, true);
-    if (notFinite) {
+    if (c.expect == Case::kValues && !noPlace) differs = Compare(got, outKind, c.values, c.tolerance, true);
+    if (noPlace) {
         Buffers untouched;
         if (Show(got, outKind) != Show(untouched.Read(), outKind)) differs = "a conversion that failed wrote";
     } else if (c.expect == Case::kFail) {

@@ -22,9 +22,9 @@ const int kRounds = 20;
 
 TEST(LinkedLibraryThreads, SixteenThreadsGiveTheResultsOfOne)
 {
-    const VostrelApi api = {RecountCoord,    RecountCoordTxt, ScanFiLambda,     DisplayCoord,      DisplaySevrinka,
-                            CoordToSevrinka, EnumCoordTypes,  RecountCoordJava, RecountCoordArray, LoadCoordString,
-                            LoadCoordModel,  IsRelation,      GetRecountTyp};
+    const VostrelApi api = {RecountCoord,    RecountCoordTxt, ScanFiLambda,     DisplayCoord,         DisplaySevrinka,
+                            CoordToSevrinka, EnumCoordTypes,  RecountCoordJava, RecountCoordArray,    LoadCoordString,
+                            LoadCoordModel,  IsRelation,      GetRecountTyp,    RecountCoordArrayReal};
     ThreadCheckResult result = CheckConversionsUnderThreads(api, kThreads, kRounds);
     ExpectTheResultsOfOneThread(result, kThreads, kRounds);
 }
