@@ -208,17 +208,6 @@ bool AddStep(uint32_t code, std::vector<Operation>* ops, Value* value, std::stri
 
 }  // namespace
 
-const ToolSystem* DefaultExportName(uint16_t relationSystem)
-{
-    size_t count;
-    const ToolSystem* systems = ToolSystems(&count);
-    for (size_t i = 0; i < count; ++i)
-        if (systems[i].epsg != 0 && systems[i].relation == relationSystem) return &systems[i];
-    for (size_t i = 0; i < count; ++i)
-        if (systems[i].ownWord && systems[i].system == relationSystem) return &systems[i];
-    return nullptr;
-}
-
 PipelineExport ExportPipeline(const Relation& relation, const ToolSystem& from, const ToolSystem& to)
 {
     PipelineExport result;

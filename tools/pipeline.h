@@ -37,11 +37,6 @@ struct PipelineExport {
 // whose relation systems are the relation's source and target).
 PipelineExport ExportPipeline(const Relation& relation, const ToolSystem& from, const ToolSystem& to);
 
-// The name a relation system is exported as by default: its first name with
-// an EPSG code (EPSG:4258 for FiLambda, EPSG:5514 for Krovak, EPSG:32633 for
-// WGS84), else its own word; null for a code with neither.
-const ToolSystem* DefaultExportName(uint16_t relationSystem);
-
 // The pipeline as PROJJSON, the form PROJ itself writes for a coordinate
 // operation given as a pipeline string (PROJ reads it back).
 std::string PipelineJson(const std::string& pipeline);

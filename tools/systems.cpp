@@ -152,6 +152,17 @@ std::string UnknownSystemMessage(const char* name)
            "; EPSG codes: " + ToolEpsgList() + ")";
 }
 
+const ToolSystem* DefaultExportName(uint16_t relationSystem)
+{
+    size_t count;
+    const ToolSystem* systems = ToolSystems(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (systems[i].epsg != 0 && systems[i].relation == relationSystem) return &systems[i];
+    for (size_t i = 0; i < count; ++i)
+        if (systems[i].ownWord && systems[i].system == relationSystem) return &systems[i];
+    return nullptr;
+}
+
 void WriteAxes(ToolAxes axes, const int32_t library[2], long long written[2])
 {
     const int8_t rule[2] = {axes.first, axes.second};

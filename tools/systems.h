@@ -61,6 +61,12 @@ struct ToolSystem {
 const ToolSystem* ToolSystems(size_t* count);
 // The name (a word, or EPSG:<code>, ignoring case), or null.
 const ToolSystem* FindToolSystem(const char* name);
+// The name a relation system (a CoordSystem of relation names) is given
+// where one is needed without being asked for (the pipeline export, the
+// accuracy benchmark): its first EPSG name (EPSG:4326 for FiLambda,
+// EPSG:5514 for Krovak, EPSG:32633 for WGS84), else its own word; null for
+// a code with neither.
+const ToolSystem* DefaultExportName(uint16_t relationSystem);
 // The words, comma-separated, for messages; the EPSG names likewise.
 const char* ToolSystemWordList(void);
 const char* ToolEpsgList(void);
