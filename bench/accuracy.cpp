@@ -29,6 +29,14 @@
 // national definition (the Krovak model) on the same Bessel points, by
 // latitude; and the host grid's round trip at latitudes north of its area.
 //
+// Last, the real-valued batch (RecountCoordArrayReal, no rounding) to the
+// millimetre: every relation between systems PROJ has, against PROJ running
+// the relation's own steps with the configuration's own parameters (each
+// Helmert model as a position-vector helmert, each Krovak model as krovak,
+// the built-in steps as krovak, tmerc and utm), so that the difference is
+// the formulas' alone; and the UTM steps by bands of longitude, with the
+// part that the grid's short π adds taken apart from the series'.
+//
 // Usage: accuracy [--spacing=MINUTES] (default 0.6': about 1.1 km by 0.7 km)
 #include <math.h>
 #include <proj.h>
@@ -427,7 +435,9 @@ void CompareHistoricalSeries(const std::vector<GeoPoint>& points, const char* na
     ModelItems items = {{6377397.155, 6356078.962818, 49.5, 24.8333333333333333, 30.2881397527777778, 78.5, 0.9999, 0,
                          0},
                         "Forward",
-                        7};
+                        7,
+                        nullptr,
+                        0};
     SetUpKrovakModel(&model, items);
     std::map<int, std::vector<double>> bands;
     std::vector<double> all;
@@ -478,6 +488,219 @@ void HostGridNorthwards()
         }
         printf("| %.0f° N | %d | %s m | %s m |\n", lat, (int)hostY, Figure(Distance(start, once)).c_str(),
                Figure(Distance(start, p)).c_str());
+    }
+}
+
+// --- The real-valued path against PROJ running the same operations --------
+
+// The National Grid's transverse Mercator and the zone-33 UTM grid as PROJ
+// defines them, the built-in steps' projections.
+const char kNationalGrid[] =
+    "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +a=6377563.396 +b=6356256.909";
+const char kZone33[] = "+proj=utm +zone=33 +ellps=WGS84";
+// PROJ's krovak gives (−westing, −southing); the library's pair is
+// (southing, westing). The UTM pair's second value is the negated northing.
+const char kKrovakAxes[] = " +step +proj=axisswap +order=-2,-1";
+const char kUtmAxes[] = " +step +proj=axisswap +order=1,-2";
+
+std::string Number(double v)
+{
+    char b[40];
+    snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+// One step of a chain as PROJ pipeline steps, geographic values as PROJ's
+// (longitude, latitude) in radians and grid values in the library's axes:
+// a Helmert model as PROJ's position-vector helmert between its two
+// ellipsoids (its own parameters, scale in ppm and rotations in
+// arcseconds), a Krovak model as krovak with its parameters, the built-in
+// Krovak steps as krovak too (the closed form the historical series
+// approximates), the National Grid steps as tmerc and the WGS84 steps as utm
+// zone 33. Empty for a step PROJ has no counterpart of (the host grid, grid
+// references, the other families).
+std::string StepPipeline(uint32_t step)
+{
+    const uint32_t family = StepFamily(step), index = StepIndex(step);
+    if (family == kFamilySpecial) {
+        switch (index) {
+        case 1: return std::string(kKrovakAxes) + " +step +inv +proj=krovak +ellps=bessel";
+        case 2: return std::string(" +step +proj=krovak +ellps=bessel") + kKrovakAxes;
+        case 5: return std::string(" +step +inv ") + kNationalGrid;
+        case 6: return std::string(" +step ") + kNationalGrid;
+        case 9: return std::string(" +step ") + kZone33 + kUtmAxes;
+        case 10: return std::string(kUtmAxes) + " +step +inv " + kZone33;
+        default: return "";
+        }
+    }
+    if (family == kFamilyHelmert) {
+        const HelmertModel* m = (const HelmertModel*)ModelRecord(family, index);
+        return " +step +proj=cart +a=" + Number(m->srcA) + " +b=" + Number(m->srcB) +
+               " +step +proj=helmert +x=" + Number(m->tx) + " +y=" + Number(m->ty) + " +z=" + Number(m->tz) +
+               " +s=" + Number((m->scale - 1) * 1e6) + " +rx=" + Number(m->rx / 4.84813681109536e-6) +
+               " +ry=" + Number(m->ry / 4.84813681109536e-6) + " +rz=" + Number(m->rz / 4.84813681109536e-6) +
+               " +convention=position_vector +step +inv +proj=cart +a=" + Number(m->dstA) + " +b=" + Number(m->dstB);
+    }
+    if (family == kFamilyKrovak) {
+        const KrovakModel* m = (const KrovakModel*)ModelRecord(family, index);
+        // PROJ's krovak fixes the pseudo standard parallel at 78.5° and has
+        // no false origin in the library's axes.
+        if (m->latP != 78.5 || m->fe != 0 || m->fn != 0) return "";
+        const std::string krovak = " +step " + std::string(m->forward ? "" : "+inv ") +
+                                   "+proj=krovak +a=" + Number(m->a) + " +b=" + Number(m->b) +
+                                   " +lat_0=" + Number(m->latC) + " +lon_0=" + Number(m->lonO) +
+                                   " +alpha=" + Number(m->alphaC) + " +k=" + Number(m->kP);
+        return m->forward ? krovak + kKrovakAxes : kKrovakAxes + krovak;
+    }
+    return "";
+}
+
+// A relation's chain as one PROJ operation, or null.
+PJ* ChainOperation(const Relation& r)
+{
+    std::string pipeline = "+proj=pipeline";
+    for (uint32_t i = 0; i < r.stepCount; ++i) {
+        const std::string step = StepPipeline(r.steps[i]);
+        if (step.empty()) return nullptr;
+        pipeline += step;
+    }
+    return proj_create(PJ_DEFAULT_CTX, pipeline.c_str());
+}
+
+// The systems PROJ has a counterpart of, with whether they are geographic.
+bool Comparable(uint32_t system)
+{
+    return system == kSystemFiLambda || system == kSystemKrovak || system == kSystemNatGrid || system == kSystemWgs84;
+}
+
+// A library pair as PROJ's coordinate and back.
+PJ_COORD ToProj(uint32_t system, double x, double y)
+{
+    return system == kSystemFiLambda ? proj_coord(y, x, 0, 0) : proj_coord(x, y, 0, 0);
+}
+void FromProj(uint32_t system, const PJ_COORD& c, double* x, double* y)
+{
+    if (system == kSystemFiLambda)
+        *x = c.lp.phi, *y = c.lp.lam;
+    else
+        *x = c.xy.x, *y = c.xy.y;
+}
+
+std::string Millimetres(double metres)
+{
+    char b[32];
+    snprintf(b, sizeof b, metres < 0.0995 ? "%.2f" : "%.0f", metres * 1000);
+    return b;
+}
+
+// Every relation of a context between systems PROJ has (latitude and
+// longitude, Krovak, National Grid, UTM): its input is P made into a value of
+// the source by PROJ running the context's own chain from latitude and
+// longitude (unrounded), its output RecountCoordArrayReal's, its reference
+// PROJ running the relation's own chain. The difference in millimetres:
+// between the grid pairs, or on the ground between the geographic points.
+void MeasureRealPath(const std::string& context, const std::vector<GeoPoint>& points)
+{
+    std::map<uint32_t, const Relation*> fromGeographic;
+    std::vector<const Relation*> relations;
+    for (uint32_t i = 0; i < g_module.relationCount; ++i) {
+        const Relation& r = g_module.relations[i];
+        if (CompareNoCase(r.contextName, context.c_str()) != 0) continue;
+        const uint32_t s = RecountSource(r.recountTyp), t = RecountTarget(r.recountTyp);
+        if (!Comparable(s) || !Comparable(t)) continue;
+        relations.push_back(&r);
+        if (s == kSystemFiLambda) fromGeographic[t] = &r;
+    }
+    printf("\n%s, %s points:\n\n", context.c_str(), Count(points.size()).c_str());
+    printf("| relation | max mm | 95 %% | median |\n|---|---:|---:|---:|\n");
+    for (const Relation* r : relations) {
+        const uint32_t s = RecountSource(r->recountTyp), t = RecountTarget(r->recountTyp);
+        PJ* chain = ChainOperation(*r);
+        PJ* source = s == kSystemFiLambda      ? nullptr
+                     : fromGeographic.count(s) ? ChainOperation(*fromGeographic[s])
+                                               : nullptr;
+        if (chain == nullptr || (s != kSystemFiLambda && source == nullptr)) {
+            proj_destroy(chain);
+            proj_destroy(source);
+            continue;
+        }
+        std::vector<double> inX, inY;
+        for (const GeoPoint& p : points) {
+            double x = p.lat, y = p.lon;
+            if (source != nullptr)
+                FromProj(s, proj_trans(source, PJ_FWD, ToProj(kSystemFiLambda, p.lat, p.lon)), &x, &y);
+            inX.push_back(x);
+            inY.push_back(y);
+        }
+        const size_t n = inX.size();
+        std::vector<double> outX(n), outY(n);
+        std::vector<int32_t> status(n);
+        RecountCoordArrayReal(r->contextName, r->recountTyp, (int32_t)n, inX.data(), inY.data(), outX.data(),
+                              outY.data(), status.data());
+        std::vector<double> errors;
+        size_t failed = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double x, y;
+            FromProj(t, proj_trans(chain, PJ_FWD, ToProj(s, inX[i], inY[i])), &x, &y);
+            if (!status[i] || !isfinite(x) || !isfinite(y)) {
+                ++failed;
+                continue;
+            }
+            errors.push_back(t == kSystemFiLambda ? Distance({x, y}, {outX[i], outY[i]})
+                                                  : hypot(outX[i] - x, outY[i] - y));
+        }
+        proj_destroy(chain);
+        proj_destroy(source);
+        const Stats e = Summarise(errors, failed);
+        std::string name = std::string(SystemWord(s)) + " → " + SystemWord(t);
+        if (e.failed > 0) name += " (" + Count(e.failed) + " failed)";
+        printf("| %s | %s | %s | %s |\n", name.c_str(), Millimetres(e.max).c_str(), Millimetres(e.p95).c_str(),
+               Millimetres(e.median).c_str());
+    }
+}
+
+// The UTM steps alone ("FiLambda_WGS84" and "WGS84_FiLambda" in the real
+// batch) against PROJ's utm zone 33, by bands of longitude from the central
+// meridian 15° E, split into the part that comes from the grid's π taken as
+// 3.14159265 and the series' own: the forward step scales latitude and the
+// longitude from 15° by π̃/π, the inverse puts the central meridian at
+// 15·π̃/180; PROJ at the point so moved isolates the series.
+void UtmBands(const std::vector<GeoPoint>& points)
+{
+    const double piTilde = 3.14159265, ratio = piTilde / kBenchPi, meridian = 15 * kBenchDegree;
+    PJ* utm = proj_create(PJ_DEFAULT_CTX, kZone33);
+    std::map<int, std::vector<double>> forward, forwardSeries, inverse, inverseSeries;
+    const uint32_t toGrid = VOSTREL_RECOUNT_TYP(kSystemFiLambda, kSystemWgs84);
+    const uint32_t toGeo = VOSTREL_RECOUNT_TYP(kSystemWgs84, kSystemFiLambda);
+    for (const GeoPoint& p : points) {
+        const int band = (int)floor(fabs(p.lon - meridian) / kBenchDegree);
+        double e, n, lat, lon;
+        int32_t status;
+        if (RecountCoordArrayReal("CZHIST", toGrid, 1, &p.lat, &p.lon, &e, &n, &status) != 1) continue;
+        PJ_COORD exact = proj_trans(utm, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
+        PJ_COORD moved = proj_trans(utm, PJ_FWD,
+                                    proj_coord(meridian + (p.lon - meridian) * ratio, p.lat * ratio, 0, 0));
+        forward[band].push_back(hypot(e - exact.xy.x, -n - exact.xy.y));
+        forwardSeries[band].push_back(hypot(e - moved.xy.x, -n - moved.xy.y));
+        // The inverse from PROJ's grid value of the point.
+        const double x = exact.xy.x, y = -exact.xy.y;
+        if (RecountCoordArrayReal("CZHIST", toGeo, 1, &x, &y, &lat, &lon, &status) != 1) continue;
+        inverse[band].push_back(Distance(p, {lat, lon}));
+        inverseSeries[band].push_back(Distance(p, {lat, lon - 15 * piTilde / 180 + meridian}));
+    }
+    proj_destroy(utm);
+    printf(
+        "\nThe UTM zone 33 steps alone against PROJ's utm, by distance from the central meridian, in millimetres (as\n"
+        "computed, and the series alone, without the part that π taken as 3.14159265 adds):\n\n");
+    printf("| from 15° E | points | forward max | series alone | inverse max | series alone |\n");
+    printf("|---|---:|---:|---:|---:|---:|\n");
+    for (const auto& band : forward) {
+        const int b = band.first;
+        printf("| %d° to %d° | %s | %s | %s | %s | %s |\n", b, b + 1, Count(band.second.size()).c_str(),
+               Millimetres(Summarise(band.second, 0).max).c_str(),
+               Millimetres(Summarise(forwardSeries[b], 0).max).c_str(),
+               Millimetres(Summarise(inverse[b], 0).max).c_str(),
+               Millimetres(Summarise(inverseSeries[b], 0).max).c_str());
     }
 }
 
@@ -533,6 +756,18 @@ int main(int argc, char** argv)
     if (territory.count("CZ")) CompareHistoricalSeries(territory["CZ"], "Czechia");
     if (territory.count("SK")) CompareHistoricalSeries(territory["SK"], "Slovakia");
     HostGridNorthwards();
+
+    printf(
+        "\nThe real-valued path (RecountCoordArrayReal: grid values unrounded) against PROJ running each chain's own\n"
+        "steps (the configuration's Helmert parameters as a position-vector Helmert, krovak, tmerc, utm), in\n"
+        "millimetres:\n");
+    for (const char* context : {"CZ", "SK", "GB", "CZHIST"})
+        if (territory.count(context)) MeasureRealPath(context, territory[context]);
+    std::vector<GeoPoint> central;
+    for (const char* context : {"CZ", "SK"})
+        if (territory.count(context))
+            central.insert(central.end(), territory[context].begin(), territory[context].end());
+    UtmBands(central);
     g_references = nullptr;
     DetachBenchConfiguration();
     return 0;

@@ -119,10 +119,10 @@ int main(int argc, char** argv)
         ->type_name("X,Y");
     convertCommand->add_flag("--header", convert.header, "Echo the first line of each input unchanged");
     convertCommand->add_flag("--flush", convert.flush, "Answer each line as soon as it is read");
-    convertCommand
-        ->add_option("--precision", convert.precision,
-                     "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
-        ->type_name("N");
+    CLI::Option* precision = convertCommand
+                                 ->add_option("--precision", convert.precision,
+                                              "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
+                                 ->type_name("N");
     convertCommand
         ->add_option("--grid-digits", convert.gridDigits,
                      "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
@@ -165,6 +165,7 @@ int main(int argc, char** argv)
         return code == 0 ? kExitOk : kExitUsage;
     }
 
+    convert.precisionGiven = precision->count() > 0;
     if (convertCommand->parsed() && !ReadConvertLayout(delimiter, columns, &convert)) {
         CloseTerminalEncoding();
         return FinishOutput() ? kExitUsage : kExitWriteError;

@@ -20,6 +20,7 @@
 #include "core/state.h"
 #include "core/steps.h"
 #include "core/systems.h"
+#include "models/grid.h"
 #include "models/models.h"
 #include "tools/tool.h"
 
@@ -200,6 +201,18 @@ bool AddStep(uint32_t code, std::vector<Operation>* ops, Value* value, std::stri
             ops->push_back(Step("+inv " + krovak));
             *value = Value::kGeographic;
         }
+        return true;
+    }
+    if (strcmp(word, "Grid") == 0) {
+        // The NTv2 file as the library resolved it; PROJ reads the same file.
+        const GridModel& m = *(const GridModel*)record;
+        const std::string path = GridModelPath(m);
+        if (path.empty() || path.find_first_of(" \t\"") != std::string::npos) {
+            *reason = "it has no PROJ counterpart here (a grid file path with a blank or a quote, which a PROJ "
+                      "string cannot carry)";
+            return false;
+        }
+        ops->push_back(Step(std::string(m.forward ? "" : "+inv ") + "+proj=hgridshift +grids=" + path));
         return true;
     }
     *reason = std::string("the ") + word + " family has no PROJ counterpart here";

@@ -12,7 +12,8 @@
 //
 // Each step maps to its PROJ counterpart: Helmert as a position-vector
 // helmert between cart and inverse cart on the model's two ellipsoids, Delta
-// as a helmert of its three translations, the Krovak family as krovak (PROJ
+// as a helmert of its three translations, the Grid family as hgridshift on
+// the same NTv2 file, the Krovak family as krovak (PROJ
 // fixes the cone axis and the pseudo standard parallel at the national
 // values; a model with others has none), the built-in National Grid steps as
 // tmerc on Airy 1830, the WGS84 steps as utm zone 33. The host grid, the

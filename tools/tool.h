@@ -106,6 +106,7 @@ struct ConvertOptions {
     bool header = false;                // echo each file's first line
     bool flush = false;                 // answer each line at once
     int precision = -1;                 // decimals; -1: the defaults
+    bool precisionGiven = false;        // --precision was given (and -1 is refused)
     int gridDigits = 10;                // digits of a written grid reference
 };
 int RunConvert(const ConvertOptions& options, const std::string& registryPath);

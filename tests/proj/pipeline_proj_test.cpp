@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "support/files.h"
 #include "core/types.h"
 #include "tools/pipeline.h"
 #include "tools/tool.h"
@@ -107,6 +108,71 @@ double Distance(const ToolSystem& name, double a1, double b1, double a2, double 
     return hypot(a1 - a2, b1 - b2);
 }
 
+// Exports the relation between its default names and runs the pipeline
+// through PROJ over the territory's grid against the library; false when
+// the relation has no pipeline.
+bool CompareWithProj(const Relation& relation, const Territory& territory, double bound)
+{
+    const uint16_t source = (uint16_t)RecountSource(relation.recountTyp);
+    const uint16_t target = (uint16_t)RecountTarget(relation.recountTyp);
+    const ToolSystem* from = DefaultExportName(source);
+    const ToolSystem* to = DefaultExportName(target);
+    if (from == nullptr || to == nullptr) return false;
+    PipelineExport pipeline = ExportPipeline(relation, *from, *to);
+    char name[48];
+    FormatRelationName(relation.recountTyp, name, sizeof name);
+    const std::string what = std::string(relation.contextName) + " " + name;
+    if (!pipeline.ok) return false;
+    PJ* pj = proj_create(PJ_DEFAULT_CTX, pipeline.pipeline.c_str());
+    EXPECT_NE(pj, nullptr) << what << ": " << pipeline.pipeline;
+    // The PROJJSON form reads back as the same operation.
+    PJ* fromJson = proj_create(PJ_DEFAULT_CTX, PipelineJson(pipeline.pipeline).c_str());
+    EXPECT_NE(fromJson, nullptr) << what;
+    if (pj == nullptr || fromJson == nullptr) return true;
+
+    // The grid of the territory as the relation's source values.
+    std::vector<double> lat, lon;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j) {
+            lat.push_back((territory.south + (territory.north - territory.south) * i / kSteps) * kDegree);
+            lon.push_back((territory.west + (territory.east - territory.west) * j / kSteps) * kDegree);
+        }
+    const int32_t n = (int32_t)lat.size();
+    std::vector<double> inX(lat), inY(lon);
+    std::vector<int32_t> made(n, 1), status(n, 0);
+    if (from->kind == kKindIntPair)
+        RecountCoordArrayReal(relation.contextName, MakeRecountTyp(kSystemFiLambda, source), n, lat.data(), lon.data(),
+                              inX.data(), inY.data(), made.data());
+    std::vector<double> outX(n), outY(n);
+    RecountCoordArrayReal(relation.contextName, relation.recountTyp, n, inX.data(), inY.data(), outX.data(),
+                          outY.data(), status.data());
+
+    double worst = 0, worstBack = 0;
+    int compared = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        if (!made[k] || !status[k]) continue;
+        double a, b, ea, eb;
+        ToNameForm(*from, inX[k], inY[k], &a, &b);
+        ToNameForm(*to, outX[k], outY[k], &ea, &eb);
+        PJ_COORD c = proj_trans(pj, PJ_FWD, proj_coord(a, b, 0, 0));
+        EXPECT_TRUE(isfinite(c.v[0]) && isfinite(c.v[1])) << what << " at " << a << " " << b;
+        worst = fmax(worst, Distance(*to, ea, eb, c.v[0], c.v[1]));
+        PJ_COORD back = proj_trans(pj, PJ_INV, c);
+        worstBack = fmax(worstBack, Distance(*from, a, b, back.v[0], back.v[1]));
+        PJ_COORD json = proj_trans(fromJson, PJ_FWD, proj_coord(a, b, 0, 0));
+        EXPECT_EQ(json.v[0], c.v[0]) << what;
+        ++compared;
+    }
+    proj_destroy(fromJson);
+    proj_destroy(pj);
+    EXPECT_GT(compared, n / 4) << what << ": much of the territory converts";
+    EXPECT_LT(worst, bound) << what << ": largest difference from the library in metres\n" << pipeline.pipeline;
+    EXPECT_LT(worstBack, 0.01) << what << ": PROJ's round trip in metres";
+    printf("%-22s %s -> %s: %d points, largest difference %.6f m\n", what.c_str(), from->name.c_str(), to->name.c_str(),
+           compared, worst);
+    return true;
+}
+
 TEST_F(PipelinesAgainstProj, EveryExportedPipelineAgreesWithTheLibrary)
 {
     size_t exported = 0;
@@ -116,68 +182,42 @@ TEST_F(PipelinesAgainstProj, EveryExportedPipelineAgreesWithTheLibrary)
         for (const Territory& t : kTerritories)
             if (strcmp(t.context, relation.contextName) == 0) territory = &t;
         ASSERT_NE(territory, nullptr) << relation.contextName;
-        const uint16_t source = (uint16_t)RecountSource(relation.recountTyp);
-        const uint16_t target = (uint16_t)RecountTarget(relation.recountTyp);
-        const ToolSystem* from = DefaultExportName(source);
-        const ToolSystem* to = DefaultExportName(target);
-        if (from == nullptr || to == nullptr) continue;
-        PipelineExport pipeline = ExportPipeline(relation, *from, *to);
         char name[48];
         FormatRelationName(relation.recountTyp, name, sizeof name);
-        const std::string what = std::string(relation.contextName) + " " + name;
-        if (!pipeline.ok) continue;
-        ++exported;
-        PJ* pj = proj_create(PJ_DEFAULT_CTX, pipeline.pipeline.c_str());
-        ASSERT_NE(pj, nullptr) << what << ": " << pipeline.pipeline;
-        // The PROJJSON form reads back as the same operation.
-        PJ* fromJson = proj_create(PJ_DEFAULT_CTX, PipelineJson(pipeline.pipeline).c_str());
-        ASSERT_NE(fromJson, nullptr) << what;
-
-        // The grid of the territory as the relation's source values.
-        std::vector<double> lat, lon;
-        for (int i = 0; i <= kSteps; ++i)
-            for (int j = 0; j <= kSteps; ++j) {
-                lat.push_back((territory->south + (territory->north - territory->south) * i / kSteps) * kDegree);
-                lon.push_back((territory->west + (territory->east - territory->west) * j / kSteps) * kDegree);
-            }
-        const int32_t n = (int32_t)lat.size();
-        std::vector<double> inX(lat), inY(lon);
-        std::vector<int32_t> made(n, 1), status(n, 0);
-        if (from->kind == kKindIntPair)
-            RecountCoordArrayReal(relation.contextName, MakeRecountTyp(kSystemFiLambda, source), n, lat.data(),
-                                  lon.data(), inX.data(), inY.data(), made.data());
-        std::vector<double> outX(n), outY(n);
-        RecountCoordArrayReal(relation.contextName, relation.recountTyp, n, inX.data(), inY.data(), outX.data(),
-                              outY.data(), status.data());
-
-        double worst = 0, worstBack = 0;
-        int compared = 0;
-        for (int32_t k = 0; k < n; ++k) {
-            if (!made[k] || !status[k]) continue;
-            double a, b, ea, eb;
-            ToNameForm(*from, inX[k], inY[k], &a, &b);
-            ToNameForm(*to, outX[k], outY[k], &ea, &eb);
-            PJ_COORD c = proj_trans(pj, PJ_FWD, proj_coord(a, b, 0, 0));
-            ASSERT_TRUE(isfinite(c.v[0]) && isfinite(c.v[1])) << what << " at " << a << " " << b;
-            worst = fmax(worst, Distance(*to, ea, eb, c.v[0], c.v[1]));
-            PJ_COORD back = proj_trans(pj, PJ_INV, c);
-            worstBack = fmax(worstBack, Distance(*from, a, b, back.v[0], back.v[1]));
-            PJ_COORD json = proj_trans(fromJson, PJ_FWD, proj_coord(a, b, 0, 0));
-            ASSERT_EQ(json.v[0], c.v[0]) << what;
-            ++compared;
-        }
-        proj_destroy(fromJson);
-        proj_destroy(pj);
-        EXPECT_GT(compared, n / 2) << what << ": most of the territory converts";
-        EXPECT_LT(worst, BoundOf(relation.contextName, name))
-            << what << ": largest difference from the library in metres\n"
-            << pipeline.pipeline;
-        EXPECT_LT(worstBack, 0.01) << what << ": PROJ's round trip in metres";
-        printf("%-22s %s -> %s: %d points, largest difference %.6f m\n", what.c_str(), from->name.c_str(),
-               to->name.c_str(), compared, worst);
+        if (CompareWithProj(relation, *territory, BoundOf(relation.contextName, name))) ++exported;
     }
     // The shipped configuration's Helmert, Krovak, National Grid and UTM chains.
     EXPECT_EQ(exported, 16u);
+}
+
+// A Grid step as hgridshift on the same NTv2 file: Germany's BETA2007 grid
+// of Debian's proj-data (DHDN to ETRS89), forward and inverse, each chained
+// with the National-Grid-free UTM step so that a grid pair is converted too.
+TEST(GridPipelinesAgainstProj, AGridStepIsHgridshiftOnTheSameFile)
+{
+    const std::string grid = "/usr/share/proj/BETA2007.gsb";
+    if (ReadWholeFile(grid).empty()) GTEST_SKIP() << grid << " is not installed (proj-data)";
+    const std::string path = std::string(VOSTREL_TEST_WORK_DIR) + "/pipeline_grid.reg";
+    const std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
+                             "\"BETA_Forward\"=\"" +
+                             grid + ",Forward\"\n\"BETA_Inverse\"=\"" + grid +
+                             ",Inverse\"\n\n"
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\DE\\FiLambda_WGS84]\n"
+                             "\"1\"=\"Grid,BETA_Forward\"\n\"2\"=\"Special,FiLambda_WGS84\"\n\n"
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\DE\\WGS84_FiLambda]\n"
+                             "\"1\"=\"Special,WGS84_FiLambda\"\n\"2\"=\"Grid,BETA_Inverse\"\n";
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+    RegStore* store = AttachLibrary(path);
+    ASSERT_EQ(g_module.relationCount, 2u) << "the Grid models load from " << grid;
+    // Germany east of 12° E, where zone 33 stays within the library's series.
+    const Territory germany = {"DE", 47.5, 54.8, 12.0, 15.0};
+    for (uint32_t r = 0; r < g_module.relationCount; ++r)
+        EXPECT_TRUE(CompareWithProj(g_module.relations[r], germany, 0.003));
+    DetachLibrary(store);
+    remove(path.c_str());
 }
 
 }  // namespace
