@@ -32,6 +32,7 @@ into OUT_DIR:
 Only files whose content changes are rewritten.
 """
 import os
+import re
 import struct
 import sys
 
@@ -281,6 +282,15 @@ def write_sources(source, systems, words, check):
     man_path = os.path.join(root, "docs", "vostrel.1")
     with open(man_path, encoding="utf-8") as f:
         man = f.read().split("\n")
+    # The tag of each read form's paragraph in INPUT: the words that read so.
+    for i, line in enumerate(man[:-1]):
+        marker = re.fullmatch(r'\.\\" The words that read (\w+) \(generated\):', line)
+        if marker:
+            names = [w["word"] for w in words if w["read"] == marker.group(1)]
+            if not names:
+                sys.exit(f"{man_path}:{i + 1}: no word reads {marker.group(1)}")
+            man[i + 1] = (".B " + names[0] if len(names) == 1
+                          else ".BR " + ' ", " '.join(names))
     if MAN_BEGIN in man:
         first, last = man.index(MAN_BEGIN), man.index(MAN_END)
         man = man[:first] + man_systems(words) + man[last + 1:]
