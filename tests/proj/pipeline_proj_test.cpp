@@ -220,4 +220,57 @@ TEST(GridPipelinesAgainstProj, AGridStepIsHgridshiftOnTheSameFile)
     remove(path.c_str());
 }
 
+// The EPSG columns of the systems table against PROJ's database: each EPSG
+// name's axis rule, applied to the directions of the library's own pair,
+// gives the axis directions EPSG defines for the code, in its order.
+TEST(EpsgAxesAgainstProj, EveryEpsgNameWritesEpsgsAxisOrderAndDirections)
+{
+    // The directions of the library's x and y for each relation system, as
+    // the steps' heads state them.
+    struct Directions {
+        uint16_t system;
+        const char* x;
+        const char* y;
+    } const kLibrary[] = {
+        {kSystemFiLambda, "north", "east"},  // latitude, longitude
+        {kSystemKrovak, "south", "west"},    // X southwards, Y westwards
+        {kSystemNatGrid, "east", "north"},
+        {kSystemWgs84, "east", "south"},  // the northing negated
+    };
+    auto opposite = [](const std::string& d) -> std::string {
+        if (d == "north") return "south";
+        if (d == "south") return "north";
+        if (d == "east") return "west";
+        return "east";
+    };
+    size_t count, checked = 0;
+    const ToolSystem* systems = ToolSystems(&count);
+    for (size_t i = 0; i < count; ++i) {
+        const ToolSystem& s = systems[i];
+        if (s.epsg == 0) continue;
+        const Directions* library = nullptr;
+        for (const Directions& d : kLibrary)
+            if (d.system == s.relation) library = &d;
+        ASSERT_NE(library, nullptr) << s.name;
+        PJ* crs = proj_create(PJ_DEFAULT_CTX, s.name.c_str());
+        ASSERT_NE(crs, nullptr) << s.name;
+        PJ* cs = proj_crs_get_coordinate_system(PJ_DEFAULT_CTX, crs);
+        ASSERT_NE(cs, nullptr) << s.name;
+        ASSERT_EQ(proj_cs_get_axis_count(PJ_DEFAULT_CTX, cs), 2) << s.name;
+        const int8_t rule[2] = {s.axes.first, s.axes.second};
+        for (int k = 0; k < 2; ++k) {
+            const char* direction = nullptr;
+            ASSERT_TRUE(proj_cs_get_axis_info(PJ_DEFAULT_CTX, cs, k, nullptr, nullptr, &direction, nullptr, nullptr,
+                                              nullptr, nullptr));
+            std::string ours = abs(rule[k]) == 1 ? library->x : library->y;
+            if (rule[k] < 0) ours = opposite(ours);
+            EXPECT_EQ(ours, direction) << s.name << " axis " << k + 1;
+        }
+        proj_destroy(cs);
+        proj_destroy(crs);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 6u) << "EPSG:4326, 4258, 5514, 27700, 32633, 25833";
+}
+
 }  // namespace
