@@ -267,6 +267,7 @@ int main(int argc, char** argv)
     RegisterStepBenchmarks();
     RegisterChainBenchmarks();
     RegisterProjBenchmarks();
+    RegisterGridBenchmarks();
     RegisterRegisterBenchmarks();
     RegisterGuardBenchmarks();
     RegisterFastMathBenchmarks();

@@ -121,6 +121,7 @@ uint32_t BenchModelIndex(uint32_t family, const char* name);
 void RegisterStepBenchmarks(void);
 void RegisterChainBenchmarks(void);
 void RegisterProjBenchmarks(void);
+void RegisterGridBenchmarks(void);
 void RegisterLoadBenchmarks(void);
 void RegisterRegisterBenchmarks(void);
 void RegisterGuardBenchmarks(void);

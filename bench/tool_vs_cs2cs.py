@@ -14,7 +14,11 @@ the same job, the first 1000 results of each are compared (the largest
 difference, in metres or degrees: the datum changes differ by metres).
 
     python3 bench/tool_vs_cs2cs.py build/native/bin/vostrel [--points 1000000] [--repeat 3] [--markdown]
-        [--baseline OTHER/bin/vostrel]
+        [--baseline OTHER/bin/vostrel] [--grid-precision N]
+
+--grid-precision N (1 to 6) runs the tool's real-valued path: grid inputs
+with N decimals, the tool with --grid-precision N, and cs2cs writing grids
+with -f %.Nf (degrees keep seven decimals).
 
 --baseline times a second build of the tool (an earlier commit) on the same
 files, in its own column; it reads the same lines only where its input
@@ -43,7 +47,7 @@ def lat_lon(rng, box):
 
 # Each chain: name, context, FROM, TO, extra tool options, cs2cs source and
 # target, cs2cs -f, the input line maker, whether the output is degrees.
-def chains():
+def chains(decimals=0):
     def decimal(box):
         return lambda rng: "%.7f %.7f" % lat_lon(rng, box)
 
@@ -54,6 +58,8 @@ def chains():
         return make
 
     def uniform(x0, x1, y0, y1):
+        if decimals > 0:
+            return lambda rng: "%.*f %.*f" % (decimals, rng.uniform(x0, x1), decimals, rng.uniform(y0, y1))
         return lambda rng: "%d %d" % (rng.randint(x0, x1), rng.randint(y0, y1))
 
     krovak = uniform(950000, 1220000, 440000, 900000)      # X southwards, Y westwards (EPSG:5513)
@@ -108,13 +114,18 @@ def main():
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--markdown", action="store_true")
     parser.add_argument("--baseline", help="another vostrel to time on the same files")
+    parser.add_argument("--grid-precision", type=int, default=0, help="decimals of grid values (the real path)")
     args = parser.parse_args()
     cs2cs = shutil.which("cs2cs")
     if cs2cs is None:
         sys.exit("cs2cs not found (apt-get install proj-bin)")
     rows = []
     with tempfile.TemporaryDirectory(prefix="vostrel-cs2cs-") as work:
-        for name, context, source, target, extra, crs_from, crs_to, fmt, make, degrees in chains():
+        for name, context, source, target, extra, crs_from, crs_to, fmt, make, degrees in chains(args.grid_precision):
+            if args.grid_precision > 0:
+                extra = extra + ["--grid-precision", str(args.grid_precision)]
+                if not degrees:
+                    fmt = "%%.%df" % args.grid_precision
             rng = random.Random(name)
             path = os.path.join(work, "in.txt")
             with open(path, "w") as f:
@@ -125,7 +136,7 @@ def main():
             t_tool = best_time(tool, path, ours, args.repeat)
             t_cs2cs = best_time([cs2cs, "-f", fmt, crs_from, crs_to], path, theirs, args.repeat)
             t_base = None
-            if args.baseline and "letters" not in name and "UTM" not in name:
+            if args.baseline and "letters" not in name and "UTM" not in name and args.grid_precision == 0:
                 t_base = best_time([args.baseline] + tool[1:], path, os.path.join(work, "baseline.out"), args.repeat)
             rows.append((name, t_tool, t_cs2cs, largest_difference(ours, theirs), "°" if degrees else "m", t_base))
     if args.markdown:
@@ -140,9 +151,12 @@ def main():
         for name, a, b, d, unit, t in rows:
             print("%-44s vostrel %6.2f s   cs2cs %6.2f s   ratio %4.1f   diff %.2g %s%s" % (
                 name, a, b, b / a, d, unit, "   baseline %.2f s" % t if t is not None else ""))
-    slow = [name for name, a, b, _, _, _ in rows if b / a < 2.0]
+    # The whole-metre path is to be twice as fast as cs2cs, the real path
+    # (--grid-precision) at least as fast.
+    least = 2.0 if args.grid_precision == 0 else 1.0
+    slow = [name for name, a, b, _, _, _ in rows if b / a < least]
     if slow:
-        print("less than twice as fast as cs2cs: " + ", ".join(slow), file=sys.stderr)
+        print("less than %g times as fast as cs2cs: %s" % (least, ", ".join(slow)), file=sys.stderr)
         return 1
     return 0
 

@@ -124,9 +124,27 @@ void RunPairs(RecountRequest* request, const T (&inputs)[N][2])
     }
 }
 
+// Runs RecountCoordArrayReal over the pairs as doubles, in arrays of exactly
+// their size, the outputs being the inputs themselves every other time.
+template <typename T, size_t N>
+void RunRealBatch(const Relation& relation, const T (&inputs)[N][2], bool inPlace)
+{
+    double* x = (double*)malloc(N * sizeof(double));
+    double* y = (double*)malloc(N * sizeof(double));
+    double* xOut = inPlace ? x : (double*)malloc(N * sizeof(double));
+    double* yOut = inPlace ? y : (double*)malloc(N * sizeof(double));
+    int32_t* status = (int32_t*)malloc(N * sizeof(int32_t));
+    for (size_t i = 0; i < N; ++i) x[i] = (double)inputs[i][0], y[i] = (double)inputs[i][1];
+    RecountCoordArrayReal(relation.contextName, relation.recountTyp, (int32_t)N, x, y, xOut, yOut, status);
+    if (!inPlace) free(xOut), free(yOut);
+    free(x), free(y), free(status);
+}
+
 // Runs every loaded relation through RecountCoord over a fixed set of
 // inputs of its kind, ordinary and degenerate ones, into exactly sized
-// outputs. Nothing may crash, trap or overrun, whatever the models hold.
+// outputs, and through RecountCoordArrayReal over the same values as
+// doubles and over grid values no integer pair holds. Nothing may crash,
+// trap or overrun, whatever the models hold.
 inline void RunEveryRelation(void)
 {
     static const double kReals[][2] = {
@@ -140,6 +158,9 @@ inline void RunEveryRelation(void)
         {-1, 1},          {700000, 100000},   {-50, 100},
     };
     static const char* const kTexts[] = {"TQ 15783 25731", "tq 1 2", "SV -0050 00100", "ZZ 1 1", "", "TQ15783 25731"};
+    static const double kGridReals[][2] = {
+        {1113358.25, 710258.75}, {-10414.5, -1739.5}, {1e300, -1e300}, {NAN, 1.0}, {-INFINITY, 0.5}, {5e-324, 3e9},
+    };
     for (uint32_t r = 0; r < g_module.relationCount; ++r) {
         const Relation& relation = g_module.relations[r];
         RecountRequest request;
@@ -167,6 +188,12 @@ inline void RunEveryRelation(void)
         free(intOut);
         free(realOut);
         free(textOut);
+        if (relation.inputKind == kKindRealPair) {
+            RunRealBatch(relation, kReals, r % 2 == 0);
+        } else if (relation.inputKind == kKindIntPair) {
+            RunRealBatch(relation, kInts, r % 2 == 0);
+            RunRealBatch(relation, kGridReals, r % 2 == 1);
+        }
     }
 }
 

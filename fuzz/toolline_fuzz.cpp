@@ -1,11 +1,12 @@
 // Fuzzes the tool's line parser (tools/pointline.cpp): the first byte picks
-// the source system, the second the delimiter and the coordinate columns,
+// the source system, the second the delimiter, the coordinate columns and
+// (bit 6) the real-valued grid numbers of --grid-precision,
 // the rest is one input line, any bytes, in a block of exactly its size with
 // no terminator. The parser must read no byte past the line, leave a
 // terminated reason of at most its buffer when it fails, fields that lie
 // within the line, and on success a point of the system's kind: a terminated
-// grid-reference text in the library's form, or a latitude within ±90° and
-// a longitude within ±180°.
+// grid-reference text in the library's form, a latitude within ±90° and
+// a longitude within ±180°, or real grid numbers that are finite.
 #include <math.h>
 
 #include "fuzz_support.h"
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     format.columnX = (data[1] >> 2) & 3;
     format.columnY = (data[1] >> 4) & 3;
     if (format.columnY == format.columnX) format.columnY = format.columnX + 1;
+    format.realGrid = (data[1] & 0x40) != 0;
     size_t length = size - 2;
     char* line = (char*)malloc(length != 0 ? length : 1);
     if (length != 0) memcpy(line, data + 2, length);
@@ -48,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((reads == kReadAngles || reads == kReadDecimal) && !(fabs(point->reals[0]) <= 1.5707963267948966 + 1e-15 &&
                                                                  fabs(point->reals[1]) <= 3.141592653589793 + 1e-15))
             __builtin_trap();
+        const bool grid = format.from != kSystemOrdSurv && format.from != kSystemFiLambda &&
+                          format.from != kSystemFiLambdaDecimal;
+        if (grid && format.realGrid && !(isfinite(point->reals[0]) && isfinite(point->reals[1]))) __builtin_trap();
     }
     // The quoting of messages stops at its limit and at the line's end.
     std::string quoted;

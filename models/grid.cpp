@@ -29,6 +29,7 @@
 
 #include "core/blocks.h"
 #include "core/extended.h"
+#include "core/fastpath.h"
 #include "core/names.h"
 #include "core/state.h"
 #include "models/grid.h"
@@ -58,6 +59,8 @@ struct GridLevel {
     double south, north, west, east;
     double resLon, resLat;
     double epsilon;  // (resLon + resLat) * kEdgeTolerance
+    double invResLon, invResLat;  // 1 / resLon, 1 / resLat
+    bool fullWorld;               // its columns go round the world
     int32_t columns, rows;
     const float*
         nodes;  // rows x columns x (latitude shift, longitude shift east positive), radians, from the south-west
@@ -304,6 +307,9 @@ const char* ParseGridFile(const void* bytes, size_t size, GridFile** file)
             level.resLon = h.resLon;
             level.resLat = h.resLat;
             level.epsilon = (h.resLon + h.resLat) * kEdgeTolerance;
+            level.invResLon = 1 / h.resLon;
+            level.invResLat = 1 / h.resLat;
+            level.fullWorld = h.east - h.west + h.resLon >= 2 * kPi - 1e-10;
             level.columns = h.columns;
             level.rows = h.rows;
             level.nodes = node;
@@ -349,7 +355,7 @@ inline bool Contains(const GridLevel& level, double lambda, double phi)
 {
     const double eps = level.epsilon;
     if (!(phi + eps >= level.south && phi - eps <= level.north)) return false;
-    if (level.east - level.west + level.resLon >= 2 * kPi - 1e-10) return true;
+    if (level.fullWorld) return true;
     if (lambda + eps < level.west)
         lambda += 2 * kPi;
     else if (lambda - eps > level.east)
@@ -409,7 +415,8 @@ inline bool Interpolate(const GridLevel& level, double lambda, double phi, doubl
 {
     int32_t x, y;
     double fx, fy;
-    if (!CellOf(lambda / level.resLon, level.columns, &x, &fx) || !CellOf(phi / level.resLat, level.rows, &y, &fy))
+    if (!CellOf(lambda * level.invResLon, level.columns, &x, &fx) ||
+        !CellOf(phi * level.invResLat, level.rows, &y, &fy))
         return false;
     const float* n00 = level.nodes + ((size_t)y * level.columns + x) * 2;
     const float* n10 = n00 + 2;
@@ -658,3 +665,80 @@ int RunGridStep(const void* record, WorkRegisters& reg)
 
 // The step is double throughout: its fast kernel is the step itself.
 bool FastGridStep(const void* record, WorkRegisters& reg) { return RunGridStep(record, reg) != 0; }
+
+// The lanes of a batch: Forward one lane after the other (eight
+// independent points in one loop, whose chains the processor overlaps, and
+// no engine call per point); Inverse with its iterations in step across the
+// lanes, so that the eight points' dependent chains (each iteration waits
+// for the last) overlap too. Each lane gets the bits GridInverse gives it:
+// the same operations in the same order; a lane whose iterate leaves its
+// subgrid (a subgrid change, or the edge) is left to GridInverse itself.
+void LanesGridStep(const void* record, LaneRegisters& lanes)
+{
+    const GridModel* m = (const GridModel*)record;
+    const GridFile& file = *m->file;
+    if (m->forward) {
+        for (int j = 0; j < kFastLanes; ++j) {
+            if ((lanes.decided >> j & 1) == 0) continue;
+            double phi, lambda;
+            if (GridForward(file, lanes.realX[j], lanes.realY[j], &phi, &lambda)) {
+                lanes.realX[j] = phi;
+                lanes.realY[j] = lambda;
+            } else {
+                lanes.decided &= ~(1u << j);
+            }
+        }
+        return;
+    }
+    const GridLevel* level[kFastLanes];
+    double tbLambda[kFastLanes], tbPhi[kFastLanes], tLambda[kFastLanes], tPhi[kFastLanes];
+    uint32_t active = 0, alone = 0;
+    for (int j = 0; j < kFastLanes; ++j) {
+        if ((lanes.decided >> j & 1) == 0) continue;
+        const double phi = lanes.realX[j], lambda = lanes.realY[j];
+        level[j] = FindLevel(file, lambda, phi);
+        double dLambda, dPhi;
+        if (level[j] == nullptr) {
+            lanes.decided &= ~(1u << j);
+            continue;
+        }
+        tbLambda[j] = FromWest(*level[j], lambda, level[j]->epsilon);
+        tbPhi[j] = phi - level[j]->south;
+        if (!Interpolate(*level[j], tbLambda[j], tbPhi[j], &dLambda, &dPhi)) {
+            lanes.decided &= ~(1u << j);
+            continue;
+        }
+        tLambda[j] = tbLambda[j] - dLambda;
+        tPhi[j] = tbPhi[j] - dPhi;
+        active |= 1u << j;
+    }
+    for (int left = kMaxIterations; active != 0 && left-- > 0;) {
+        for (int j = 0; j < kFastLanes; ++j) {
+            if ((active >> j & 1) == 0) continue;
+            double dLambda, dPhi;
+            if (!Interpolate(*level[j], tLambda[j], tPhi[j], &dLambda, &dPhi)) {
+                alone |= 1u << j;
+                active &= ~(1u << j);
+                continue;
+            }
+            const double difLambda = tLambda[j] + dLambda - tbLambda[j], difPhi = tPhi[j] + dPhi - tbPhi[j];
+            tLambda[j] -= difLambda;
+            tPhi[j] -= difPhi;
+            if (left != 0 && difLambda * difLambda + difPhi * difPhi > kConvergence * kConvergence) continue;
+            active &= ~(1u << j);
+            if (left == 0 || !Deliver(tPhi[j] + level[j]->south, tLambda[j] + level[j]->west, &lanes.realX[j],
+                                      &lanes.realY[j]))
+                lanes.decided &= ~(1u << j);
+        }
+    }
+    for (int j = 0; j < kFastLanes; ++j) {
+        if ((alone >> j & 1) == 0) continue;
+        double phi, lambda;
+        if (GridInverse(file, lanes.realX[j], lanes.realY[j], &phi, &lambda)) {
+            lanes.realX[j] = phi;
+            lanes.realY[j] = lambda;
+        } else {
+            lanes.decided &= ~(1u << j);
+        }
+    }
+}

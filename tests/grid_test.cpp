@@ -319,6 +319,38 @@ TEST_F(NestedGrid, BigEndianReadsAsLittleEndian)
             }
 }
 
+// A batch gives every point what RecountCoord gives it, bit for bit, over
+// a lattice across the subgrids, their edges and the gaps (the lanes of the
+// inverse iterate in step; a lane whose iterate changes subgrid goes alone).
+TEST_F(NestedGrid, BatchesGiveWhatSinglePointsGive)
+{
+    std::vector<double> lat, lon;
+    for (double a = 48.95; a <= 53.05; a += 0.0173)
+        for (double b = 9.95; b <= 15.05; b += 0.0191) {
+            lat.push_back(a * kDegree);
+            lon.push_back(b * kDegree);
+        }
+    const size_t n = lat.size();
+    for (const char* context : {"LF", "LI"}) {
+        std::vector<double> latOut(n, NAN), lonOut(n, NAN);
+        std::vector<int32_t> status(n, -1);
+        RecountCoordArray(context, kFiLambdaToFiLambda, (int32_t)n, lat.data(), lon.data(), latOut.data(),
+                          lonOut.data(), status.data());
+        size_t converted = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double phi = NAN, lambda = NAN;
+            const bool ok = Convert(context, lat[i], lon[i], &phi, &lambda);
+            ASSERT_EQ(status[i], ok ? 1 : 0) << context << " " << lat[i] << " " << lon[i];
+            if (!ok) continue;
+            ++converted;
+            EXPECT_EQ(latOut[i], phi) << context << " " << lat[i] << " " << lon[i];
+            EXPECT_EQ(lonOut[i], lambda) << context << " " << lat[i] << " " << lon[i];
+        }
+        EXPECT_GT(converted, n / 3) << context;
+        EXPECT_LT(converted, n) << context;
+    }
+}
+
 // --- Bad files ---------------------------------------------------------------
 
 // Offsets in the generated file: the first subgrid's header and a record's value.

@@ -34,6 +34,7 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "core/types.h"
+#include "platform/platform.h"
 #include "text/text.h"
 #include "tools/pointline.h"
 #include "tools/tool.h"
@@ -52,7 +53,8 @@ struct Conversion {
     bool dmsOut;      // the tool writes degrees minutes seconds (--precision)
     int precision;
     int gridDigits;
-    bool identity;  // one system (perhaps in its two forms) and no relation of it: the values pass through
+    int gridPrecision;  // decimals of grid values; above 0 the real-valued path converts
+    bool identity;      // one system (perhaps in its two forms) and no relation of it: the values pass through
     const Relation* relation;
     char context[kContextNameSize];
     char refusal[400];    // why every line fails (no relation), or ""
@@ -92,6 +94,36 @@ void DescribeStepFailure(Conversion* conv, char* reason, size_t size)
 }
 
 bool AngleTextsSettled(const Conversion* conv, const Values* out);
+bool GridTextsSettled(const Conversion* conv, const Values* out);
+
+// One point through the real-valued batch, every value in the reals.
+bool RecountReal(const Conversion* conv, const Values* in, Values* out)
+{
+    int32_t status = 0;
+    return RecountCoordArrayReal(conv->context, MakeRecountTyp(conv->source, conv->target), 1, &in->reals[0],
+                                 &in->reals[1], &out->reals[0], &out->reals[1], &status) == 1;
+}
+
+// Converts one point on the real-valued path (--grid-precision). Its fast
+// kernels' grid values lie within kRealGridTolerance of the extended
+// steps', its angles within kFastRealTolerance; where the text written could
+// differ over that interval the point is converted again with the kernels
+// off (the tool converts on one thread, so the mode may change between its
+// points).
+bool ConvertPointReal(Conversion* conv, const Values* in, Values* out)
+{
+    bool done = RecountReal(conv, in, out);
+    const bool angles = ToolSystemKind(conv->target) == kKindRealPair;
+    const bool settled = angles ? (conv->decimalOut || conv->dmsOut) && AngleTextsSettled(conv, out)
+                                : GridTextsSettled(conv, out);
+    if (done && !settled) {
+        const uint32_t mode = g_module.fastPathMode;
+        g_module.fastPathMode = kFastPathExact;
+        done = RecountReal(conv, in, out);
+        g_module.fastPathMode = mode;
+    }
+    return done;
+}
 
 // Converts one point. False with the reason when it fails.
 bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason, size_t size)
@@ -103,6 +135,15 @@ bool ConvertPoint(Conversion* conv, const Values* in, Values* out, char* reason,
     if (conv->identity) {
         *out = *in;
         return true;
+    }
+    if (conv->gridPrecision > 0) {
+        t_leftStep = -1;
+        if (ConvertPointReal(conv, in, out)) return true;
+        g_runReport = NoteLeftStep;  // the run report sees the extended path alone, as below
+        RecountReal(conv, in, out);
+        g_runReport = nullptr;
+        DescribeStepFailure(conv, reason, size);
+        return false;
     }
     RecountRequest request;
     t_leftStep = -1;
@@ -217,6 +258,38 @@ bool AngleTextsSettled(const Conversion* conv, const Values* out)
     return true;
 }
 
+// One grid value with `decimals` decimals (fixed-point, a point), the
+// exact decimal rounding of the double; a negative zero is written as 0.
+void WriteGridDecimal(double v, int decimals, char* out, size_t size)
+{
+    std::to_chars_result written = std::to_chars(out, out + size - 1, v, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc())
+        snprintf(out, size, "%.*f", decimals, v);
+    else
+        *written.ptr = '\0';
+    if (out[0] == '-' && strspn(out + 1, "0.") == strlen(out + 1)) memmove(out, out + 1, strlen(out));
+}
+
+// How far the real-valued path's fast kernels may put a grid value from the
+// extended steps' (metres or host grid units).
+const double kRealGridTolerance = 1e-6;
+
+// True when each grid value of the pair gives the same text at both ends of
+// the fast kernels' tolerance about it, widened by half (as
+// AngleTextsSettled for angles).
+bool GridTextsSettled(const Conversion* conv, const Values* out)
+{
+    for (int i = 0; i < 2; ++i) {
+        const double v = out->reals[i], reach = 1.5 * kRealGridTolerance;
+        if (!isfinite(v)) return false;
+        char low[64], high[64];
+        WriteGridDecimal(v - reach, conv->gridPrecision, low, sizeof low);
+        WriteGridDecimal(v + reach, conv->gridPrecision, high, sizeof high);
+        if (strcmp(low, high) != 0) return false;
+    }
+    return true;
+}
+
 // Cuts a grid reference in the library's form ("TQ 15783 25731") to `digits`
 // digits, keeping the first half of them of each number as the Ordnance
 // Survey truncates; any other text is left as it is.
@@ -229,6 +302,29 @@ void CutGridReference(char* text, int digits)
     char cut[kTextSize];
     snprintf(cut, sizeof cut, "%.2s %.*s %.*s", text, k, text + 3, k, text + 9);
     memcpy(text, cut, strlen(cut) + 1);
+}
+
+// One grid value's text (`number`) in the labelled format of its axis (0:
+// x, 1: y) as the name `name` writes it: the library's labelled format with
+// the number in place of its integer ("X = %d"), or, for a name whose axis
+// rule is not the library's (UTM33, EPSG:5514), the tool's own "x = ", "y = ".
+void LabelGridValue(const ToolSystem* name, int axis, const char* number, char* out, size_t size)
+{
+    char format[kTextSize] = "";
+    if (!AxesAreLibrary(name->axes)) {
+        snprintf(format, sizeof format, "%s", axis == 0 ? "x = %d" : "y = %d");
+    } else {
+        const SystemText* text = FindSystemText(name->system);
+        if (text != nullptr && text->format != 0)
+            PlatformLoadString(g_module.moduleHandle, text->format + kLabelledOffset + (uint32_t)axis, format,
+                               (int)sizeof format);
+    }
+    const char* place = strstr(format, "%d");
+    if (place == nullptr) {
+        snprintf(out, size, "%s", number);
+        return;
+    }
+    snprintf(out, size, "%.*s%s%s", (int)(place - format), format, number, place + 2);
 }
 
 // Formats the converted point as its output fields (one for a grid
@@ -247,11 +343,22 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
         if (!WriteDegrees(out->reals[0], true, conv->labelled, conv->precision, x, sizeof x) ||
             !WriteDegrees(out->reals[1], false, conv->labelled, conv->precision, y, sizeof y))
             return false;
+    } else if (ToolSystemKind(conv->target) == kKindIntPair && conv->gridPrecision > 0) {
+        double values[2];
+        WriteAxes(conv->to->axes, out->reals, values);
+        char* texts[2] = {x, y};
+        for (int i = 0; i < 2; ++i) {
+            char number[kTextSize];
+            WriteGridDecimal(values[i], conv->gridPrecision, number, sizeof number);
+            if (conv->labelled)
+                LabelGridValue(conv->to, i, number, texts[i], kTextSize * 2);
+            else
+                snprintf(texts[i], kTextSize * 2, "%s", number);
+        }
     } else if (ToolSystemKind(conv->target) == kKindIntPair && !conv->labelled) {
         // The library's bare integer formats are "%d" (strings 1021, 1027 and
-        // 1029 for every integer system): the same digits, written directly.
-        // The same digits, written directly, in the order and signs of the
-        // target's axis rule.
+        // 1029 for every integer system): the same digits, written directly,
+        // in the order and signs of the target's axis rule.
         long long values[2];
         WriteAxes(conv->to->axes, out->ints, values);
         char* texts[2] = {x, y};
@@ -444,16 +551,29 @@ const GridArea* FindGridArea(uint16_t system)
 
 // False with the reason when a pair of a relation system lies outside its
 // grid's area: `what` is "point" for an input, "result" for an output, and
-// the pair is shown as the name `shown` writes it (UTM33's northing
-// positive, EPSG:5514's easting and northing).
-bool CheckArea(uint16_t system, const ToolSystem* shown, const int32_t v[2], const char* what, char* reason,
-               size_t size)
+// the pair (whole units, or the reals of the real-valued path) is shown as
+// the name `shown` writes it (UTM33's northing positive, EPSG:5514's
+// easting and northing). A real value is in the area where its whole unit,
+// rounded half up, is.
+bool CheckArea(const Conversion* conv, uint16_t system, const ToolSystem* shown, const Values* v, const char* what,
+               char* reason, size_t size)
 {
     const GridArea* area = FindGridArea(system);
-    if (area == nullptr || (v[0] >= area->x0 && v[0] <= area->x1 && v[1] >= area->y0 && v[1] <= area->y1)) return true;
-    long long written[2];
-    WriteAxes(shown->axes, v, written);
-    snprintf(reason, size, "the %s %lld %lld lies outside %s%s", what, written[0], written[1], area->text,
+    if (area == nullptr) return true;
+    const bool real = conv->gridPrecision > 0;
+    const double x = real ? v->reals[0] : v->ints[0], y = real ? v->reals[1] : v->ints[1];
+    if (x >= area->x0 - 0.5 && x < area->x1 + 0.5 && y >= area->y0 - 0.5 && y < area->y1 + 0.5) return true;
+    char texts[2][64];
+    const double library[2] = {x, y};
+    double shownValues[2];
+    WriteAxes(shown->axes, library, shownValues);
+    for (int i = 0; i < 2; ++i) {
+        if (real)
+            WriteGridDecimal(shownValues[i], conv->gridPrecision, texts[i], sizeof texts[i]);
+        else
+            snprintf(texts[i], sizeof texts[i], "%lld", (long long)shownValues[i]);
+    }
+    snprintf(reason, size, "the %s %s %s lies outside %s%s", what, texts[0], texts[1], area->text,
              strcmp(what, "result") == 0 ? "; latitude and longitude in the wrong order?" : "");
     return false;
 }
@@ -461,13 +581,13 @@ bool CheckArea(uint16_t system, const ToolSystem* shown, const int32_t v[2], con
 // False with the reason for a result outside its grid's area.
 bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size_t size)
 {
-    return CheckArea(conv->target, conv->to, out->ints, "result", reason, size);
+    return CheckArea(conv, conv->target, conv->to, out, "result", reason, size);
 }
 
 // False with the reason for an input point outside its grid's area.
 bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
 {
-    return CheckArea(conv->source, conv->from, in->ints, "point", reason, size);
+    return CheckArea(conv, conv->source, conv->from, in, "point", reason, size);
 }
 
 // Writes one line's failure to standard error: where it is, the reason and
@@ -511,6 +631,16 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
         fprintf(stderr, "vostrel convert: --precision takes 0 to 9 decimals\n");
         return kExitUsage;
     }
+    conv.gridPrecision = options.gridPrecision;
+    if (options.gridPrecision < 0 || options.gridPrecision > 6) {
+        fprintf(stderr, "vostrel convert: --grid-precision takes 0 to 6 decimals\n");
+        return kExitUsage;
+    }
+    if (options.gridPrecision > 0 && (conv.from->kind == kKindText || conv.to->kind == kKindText)) {
+        fprintf(stderr, "vostrel convert: --grid-precision: a grid reference holds whole metres (OrdSurv takes and "
+                        "gives no decimals)\n");
+        return kExitUsage;
+    }
     if (options.gridDigits < 2 || options.gridDigits > 10 || options.gridDigits % 2 != 0) {
         fprintf(stderr, "vostrel convert: --grid-digits takes 2, 4, 6, 8 or 10\n");
         return kExitUsage;
@@ -524,6 +654,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     format.delimiter = options.delimiter;
     format.columnX = options.columnX - 1;
     format.columnY = options.columnY - 1;
+    format.realGrid = options.gridPrecision > 0;
     // The context name as the configuration holds it: Windows-1250.
     std::string context;
     if (!Utf8ToAnsi(options.context.data(), options.context.size(), &context)) {

@@ -127,6 +127,10 @@ int main(int argc, char** argv)
         ->add_option("--grid-digits", convert.gridDigits,
                      "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
         ->type_name("N");
+    convertCommand
+        ->add_option("--grid-precision", convert.gridPrecision,
+                     "Decimals of grid values (0 to 6; default 0, whole units): read and written unrounded")
+        ->type_name("N");
     convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case), or EPSG:N for " +
                            ToolEpsgList() + " (vostrel systems).\n" + kConvertFooter + kRegistryFooter);
 

@@ -524,13 +524,31 @@ bool ReadGridReference(const char* text, char* out, std::string* scratch, char* 
     return true;
 }
 
+// A number of a grid taken as it is, fractions and all: any finite decimal.
+bool ReadRealGridNumber(const char* text, double* value)
+{
+    const char* end = ScanDecimalNumber(text, kExponentMismatch, value);
+    return end != nullptr && *end == '\0' && isfinite(*value);
+}
+
 // Reads the coordinate fields (Windows-1250 texts) as a point of `from`:
-// the numbers as written, then in the library's order and signs.
-bool ReadValues(const ToolSystem& from, char* texts[2], PointValues* in, std::string* scratch, char* reason,
-                size_t size)
+// the numbers as written, then in the library's order and signs; grid
+// numbers into the integers, or with `realGrid` unrounded into the reals.
+bool ReadValues(const ToolSystem& from, bool realGrid, char* texts[2], PointValues* in, std::string* scratch,
+                char* reason, size_t size)
 {
     switch (from.read) {
     case kReadNumbers: {
+        if (realGrid) {
+            double written[2];
+            for (int i = 0; i < 2; ++i)
+                if (!ReadRealGridNumber(texts[i], &written[i])) {
+                    Refuse(scratch, reason, size, "\"%s\" is not a number", texts[i]);
+                    return false;
+                }
+            ReadAxes(from.axes, written, in->reals);
+            return true;
+        }
         int32_t written[2];
         for (int i = 0; i < 2; ++i)
             if (!ReadGridNumber(texts[i], &written[i])) {
@@ -746,7 +764,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
             return LineRead::kFailed;
         }
     }
-    if (!ReadValues(*format.from, texts, point, scratch, reason, size)) return LineRead::kFailed;
+    if (!ReadValues(*format.from, format.realGrid, texts, point, scratch, reason, size)) return LineRead::kFailed;
     if (format.delimiter == 0 && where->separator == ' ' && format.from->read == kReadAngles &&
         columns[1] == columns[0] + 1 && !ReadsOneWay(bytes, *where, columns[0], scratch, reason, size))
         return LineRead::kFailed;

@@ -14,8 +14,9 @@
 //
 // What each system reads (the `read` column of its row, tools/systems.h):
 //   kReadNumbers     two numbers, decimals rounded half up to whole units
-//                    (floor(v + 0.5)), in the order and signs of the name's
-//                    axis rule (UTM33's northing counts northwards)
+//                    (floor(v + 0.5)) as written, or with realGrid taken as
+//                    they are into the reals, in the order and signs of the
+//                    name's axis rule (UTM33's northing counts northwards)
 //   kReadAngles      two angles, latitude then longitude: decimal degrees,
 //                    degrees and decimal minutes, or degrees minutes
 //                    seconds, with or without the marks ° ' " (or ''), a
@@ -61,6 +62,7 @@ struct LineFormat {
     const ToolSystem* from = nullptr;   // the source system (tools/systems.h)
     char delimiter = 0;                 // 0: white space (or tab and ';')
     uint32_t columnX = 0, columnY = 1;  // the coordinate fields, from 0
+    bool realGrid = false;              // grid numbers unrounded, in the reals (the real-valued path)
 };
 
 // The bytes of one field of a line, quotes included.

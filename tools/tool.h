@@ -108,6 +108,7 @@ struct ConvertOptions {
     int precision = -1;                 // decimals; -1: the defaults
     bool precisionGiven = false;        // --precision was given (and -1 is refused)
     int gridDigits = 10;                // digits of a written grid reference
+    int gridPrecision = 0;              // decimals of grid values; 0: whole units (the library's)
 };
 int RunConvert(const ConvertOptions& options, const std::string& registryPath);
 int RunRelations(const std::string* context, const std::string& registryPath);

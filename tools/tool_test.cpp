@@ -77,6 +77,16 @@ int LineOf(const std::string& path, const std::string& text)
     return 0;
 }
 
+struct NothingWrongCase {
+    const char* id;
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+    int status;
+    std::string message;  // after "vostrel convert: "
+    const char* from;     // where the expectation comes from
+};
+
 class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,6 +186,26 @@ protected:
         if (readOutput && sink_ == Sink::kFile) run.out = ReadWholeFile(Path("stdout"));
         run.err = ReadWholeFile(Path("stderr"));
         return run;
+    }
+
+    // Runs each case over the shipped configuration: its output, its exit
+    // status, and its first message (none where the case names none).
+    void ExpectCases(const NothingWrongCase* cases, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const NothingWrongCase& c = cases[i];
+            std::vector<std::string> args{"--registry=" + std::string(VOSTREL_CONFIG_FILE), "convert"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            ToolRun run = Run(args, c.input);
+            EXPECT_EQ(run.status, c.status) << c.id << " (" << c.from << ")\n" << run.err;
+            EXPECT_EQ(run.out, c.output) << c.id << " (" << c.from << ")\n" << run.err;
+            if (c.message.empty()) {
+                EXPECT_EQ(run.err, "") << c.id;
+            } else {
+                EXPECT_EQ(run.err.rfind("vostrel convert: " + c.message, 0), 0u)
+                    << c.id << "\nexpected: vostrel convert: " << c.message << "...\nactual:   " << run.err;
+            }
+        }
     }
 
     std::string dir_;
@@ -843,15 +873,6 @@ TEST_F(ToolTest, ConvertToolCases)
 // message, or an empty message where none is written), over the shipped
 // configuration. The library's side of the impossible angles (every export,
 // every path) is tests/places_test.cpp.
-struct NothingWrongCase {
-    const char* id;
-    std::vector<std::string> args;
-    std::string input;
-    std::string output;
-    int status;
-    std::string message;  // after "vostrel convert: "
-    const char* from;     // where the expectation comes from
-};
 
 TEST_F(ToolTest, NothingWrongIsReportedAsSuccess)
 {
@@ -973,19 +994,7 @@ TEST_F(ToolTest, NothingWrongIsReportedAsSuccess)
          "",
          "a UTF-8 file's mark is no part of its first point"},
     };
-    for (const NothingWrongCase& c : cases) {
-        std::vector<std::string> args{"--registry=" + kDefault, "convert"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        ToolRun run = Run(args, c.input);
-        EXPECT_EQ(run.status, c.status) << c.id << " (" << c.from << ")\n" << run.err;
-        EXPECT_EQ(run.out, c.output) << c.id << " (" << c.from << ")\n" << run.err;
-        if (c.message.empty()) {
-            EXPECT_EQ(run.err, "") << c.id;
-        } else {
-            EXPECT_EQ(run.err.rfind("vostrel convert: " + c.message, 0), 0u)
-                << c.id << "\nexpected: vostrel convert: " << c.message << "...\nactual:   " << run.err;
-        }
-    }
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
 }
 
 TEST_F(ToolTest, ConvertQuotesAtMost80CharactersOfABadLine)
@@ -1146,14 +1155,122 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
     }
 }
 
-// Usage errors of the same round: --precision -1 as 10, and a context the
-// configuration lacks even where one system on both sides needs no relation.
+// --grid-precision N: grid values from the real-valued path, with N
+// decimals, and grid inputs with their fractions. Without it (N = 0) every
+// other test here holds: whole units, the library's results.
+TEST_F(ToolTest, GridPrecisionReadsAndWritesUnroundedGridValues)
+{
+    const NothingWrongCase cases[] = {
+        {"krovak-in-millimetres",
+         {"--context", "CZ", "--grid-precision", "3", "FiLambda", "Krovak"},
+         "50.0903 14.4003\n",
+         "1042495.911 744252.023\n",
+         0,
+         "",
+         "pyproj over the same operations gives 1042495.911 for X; whole metres 1042496 744252 (prague-castle)"},
+        {"utm33-in-millimetres",
+         {"--context", "CZ", "--grid-precision", "3", "FiLambda", "UTM33"},
+         "50.0875 14.4214\n",
+         "458608.862 5548519.727\n",
+         0,
+         "",
+         "cs2cs EPSG:4326 -> EPSG:32633: 458608.862 5548519.733 (the classical series, 6 mm off)"},
+        {"natgrid-in-centimetres",
+         {"--context", "GB", "--grid-precision", "2", "FiLambda", "NatGrid"},
+         "51.4778 -0.0015\n",
+         "538883.16 177320.31\n",
+         0,
+         "",
+         "cs2cs EPSG:4326 -> EPSG:27700: 538883.158 177320.306"},
+        {"fractions-taken-as-given",
+         {"--context", "CZ", "--grid-precision", "3", "Krovak", "UTM33"},
+         "1042495.6 744252\n1042496.4 744252\n",
+         "457101.927 5548843.267\n457102.030 5548842.474\n",
+         0,
+         "",
+         "0.8 m apart on the Krovak grid, apart in UTM 33 too; whole metres give 457102 5548843 for both"},
+        {"utm33-fractions-back",
+         {"--context", "CZ", "--grid-precision", "3", "--decimal", "UTM33", "FiLambda"},
+         "458608.862 5548519.727\n",
+         "50.0874999 14.4214000\n",
+         0,
+         "",
+         "the utm33-in-millimetres pair back, within a centimetre of 50.0875 14.4214"},
+        {"labelled",
+         {"--context", "CZ", "--grid-precision", "2", "--labelled", "FiLambda", "Krovak"},
+         "50.0875 14.4214\n50.0875 14.4214\n",
+         "X = 1043010.45\tY = 742798.80\nX = 1043010.45\tY = 742798.80\n",
+         0,
+         "",
+         "the library's labelled formats with the decimals in place of the integer"},
+        {"utm33-labelled",
+         {"--context", "CZ", "--grid-precision", "3", "--labelled", "FiLambda", "UTM33"},
+         "50.0875 14.4214\n",
+         "x = 458608.862\ty = 5548519.727\n",
+         0,
+         "",
+         "as utm33-in-millimetres"},
+        {"epsg-5514-in-millimetres",
+         {"--context", "CZ", "--grid-precision", "3", "EPSG:4326", "EPSG:5514"},
+         "50.0903 14.4003\n",
+         "-744252.023 -1042495.911\n",
+         0,
+         "",
+         "krovak-in-millimetres in EPSG:5514's order and signs (easting -Y, northing -X)"},
+        {"epsg-5514-fractions-back",
+         {"--context", "CZ", "--grid-precision", "3", "EPSG:5514", "Krovak"},
+         "-744252.023 -1042495.911\n",
+         "1042495.911 744252.023\n",
+         0,
+         "",
+         "the same system, the pair swapped and negated with its fractions"},
+        {"host-grid-tenths",
+         {"--context", "CZ", "--grid-precision", "1", "Sevrinka", "Krovak"},
+         "-7425.4 -2703.6\n",
+         "1043003.7 742799.4\n",
+         0,
+         "",
+         "the host pair of 50.0875 14.4214 (about 10 m a unit), a few metres from that point's 1043010 742799"},
+        {"area-of-a-fraction",
+         {"--context", "GB", "--grid-precision", "1", "NatGrid", "FiLambda", "--decimal"},
+         "699999.4 100000\n699999.5 100000\n",
+         "50.7220929 2.2492922\n* *\n",
+         1,
+         "line 2: the point 699999.5 100000.0 lies outside the National Grid's area",
+         "a real value lies in the area where its whole unit, rounded half up, does: 700000 does not"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
+    // Exact mode and the fast path write the same texts (the environment reaches the tool).
+    for (const char* mode : {"exact", "never-decide"}) {
+        ToolRun run = Run({"--registry=" + kDefault, "convert", "--context", "CZ", "--grid-precision", "6", "FiLambda",
+                           "Krovak"},
+                          "50.0903 14.4003\n", {std::string("VOSTREL_FASTPATH=") + mode});
+        ToolRun fast = Run({"--registry=" + kDefault, "convert", "--context", "CZ", "--grid-precision", "6", "FiLambda",
+                            "Krovak"},
+                           "50.0903 14.4003\n");
+        EXPECT_EQ(run.out, fast.out) << mode;
+        EXPECT_EQ(run.out.rfind("1042495.911", 0), 0u) << run.out;
+    }
+}
+
+// Usage errors: --precision -1 as 10, --grid-precision outside 0 to 6 or
+// with a grid reference, and a context the configuration lacks even where
+// one system on both sides needs no relation.
 TEST_F(ToolTest, PrecisionAndContextAreCheckedAsAnyOther)
 {
     const UsageCase cases[] = {
         {"precision-minus-one",
          {"convert", "--context", "CZ", "FiLambda", "FiLambda", "--precision", "-1"},
          "vostrel convert: --precision takes 0 to 9 decimals"},
+        {"grid-precision-seven",
+         {"convert", "--context", "CZ", "FiLambda", "Krovak", "--grid-precision", "7"},
+         "vostrel convert: --grid-precision takes 0 to 6 decimals"},
+        {"grid-precision-minus-one",
+         {"convert", "--context", "CZ", "FiLambda", "Krovak", "--grid-precision", "-1"},
+         "vostrel convert: --grid-precision takes 0 to 6 decimals"},
+        {"grid-precision-of-a-grid-reference",
+         {"convert", "--context", "GB", "NatGrid", "OrdSurv", "--grid-precision", "2"},
+         "vostrel convert: --grid-precision: a grid reference holds whole metres"},
         {"precision-ten",
          {"convert", "--context", "CZ", "FiLambda", "FiLambda", "--precision", "10"},
          "vostrel convert: --precision takes 0 to 9 decimals"},
