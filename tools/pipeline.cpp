@@ -17,16 +17,16 @@
 #include <charconv>
 #include <vector>
 
+#include "core/numbers.h"
 #include "core/state.h"
 #include "core/steps.h"
 #include "core/systems.h"
 #include "models/grid.h"
-#include "models/models.h"
+#include "platform/platform.h"
 #include "tools/tool.h"
 
 namespace {
 
-const double kArcsecond = 4.84813681109536e-6;  // the library's π / 648000
 // PROJ's krovak fixes these at the national values of S-JTSK.
 const double kProjKrovakAlpha = 30.2881397527777778;  // co-latitude of the cone axis, degrees
 const double kProjKrovakLatP = 78.5;                  // the pseudo standard parallel, degrees
@@ -38,17 +38,6 @@ std::string Number(double v)
     char text[32];
     std::to_chars_result r = std::to_chars(text, text + sizeof text, v == 0.0 ? 0.0 : v);
     return std::string(text, r.ptr);
-}
-
-// A value the library derived from the configuration's (a rotation turned
-// into radians, a scale into a factor) brought back to its unit, to twelve
-// digits: the digits the configuration gave, without the last bit of the
-// round trip (a relative 1e-12 moves no point by a micrometre).
-std::string Derived(double v)
-{
-    char text[32];
-    snprintf(text, sizeof text, "%.12g", v == 0.0 ? 0.0 : v);
-    return text;
 }
 
 // One operation of the pipeline: a PROJ step's text, or an axis swap (each
@@ -122,14 +111,45 @@ const BuiltinCounterpart kBuiltins[] = {
 // here each change takes the pipeline's input height and gives it back
 // (push, pop), so that a height of 0 (two-dimensional data) is the
 // library's conversion, and the pipeline stays invertible.
-void AddDatumShift(std::vector<Operation>* ops, double srcA, double srcB, double dstA, double dstB,
-                   const std::string& helmert)
+void AddDatumShift(std::vector<Operation>* ops, const std::vector<double>& v, const std::string& helmert)
 {
     ops->push_back(Step("+proj=push +v_3"));
-    ops->push_back(Step("+proj=cart +a=" + Number(srcA) + " +b=" + Number(srcB)));
+    ops->push_back(Step("+proj=cart +a=" + Number(v[0]) + " +b=" + Number(v[1])));
     ops->push_back(Step(helmert));
-    ops->push_back(Step("+inv +proj=cart +a=" + Number(dstA) + " +b=" + Number(dstB)));
+    ops->push_back(Step("+inv +proj=cart +a=" + Number(v[2]) + " +b=" + Number(v[3])));
     ops->push_back(Step("+proj=pop +v_3"));
+}
+
+// The numbers of a loaded model's value as the configuration writes them
+// (the family's items in order; its word, the direction, is not among
+// them): the text under the family's key, read again through the platform
+// and taken apart at its commas. False when it cannot be read again.
+bool ModelNumbers(uint32_t family, const char* name, std::vector<double>* numbers)
+{
+    const ModelFamilyInfo& info = kModelFamilies[family];
+    std::string path = std::string(kModelRootPath) + "\\" + info.word;
+    PlatformKey key;
+    if (PlatformOpenKey(path.c_str(), &key) != kStoreOk) return false;
+    uint8_t data[kValueDataSize + 1];
+    uint32_t length = kValueDataSize;
+    const int32_t status = PlatformQueryValue(key, name, data, &length);
+    PlatformCloseKey(key);
+    if (status != kStoreOk || length > kValueDataSize) return false;
+    data[length] = '\0';
+    const char* p = (const char*)data;
+    numbers->clear();
+    for (const char* item = info.format; *item != '\0'; ++item) {
+        std::string field;
+        while (*p != '\0' && *p != ',') field.push_back(*p++);
+        if (*p == ',') ++p;
+        if (*item != 'f') continue;
+        double value;
+        const char* end = ScanDecimalNumber(field.c_str(), kExponentMismatch, &value);
+        while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
+        if (end == nullptr || *end != '\0' || !isfinite(value)) return false;
+        numbers->push_back(value);
+    }
+    return true;
 }
 
 enum class Value { kGeographic, kGrid };
@@ -164,35 +184,40 @@ bool AddStep(uint32_t code, std::vector<Operation>* ops, Value* value, std::stri
     }
     const void* record = ModelRecord(family, index);
     const char* word = kModelFamilies[family].word;
+    const char* modelName = (const char*)record;  // each record begins with its name
+    std::vector<double> v;
+    const bool datum = strcmp(word, "Helmert") == 0 || strcmp(word, "Delta") == 0;
+    if ((datum || strcmp(word, "Krovak") == 0) && !ModelNumbers(family, modelName, &v)) {
+        *reason = "its model's value cannot be read again from the configuration";
+        return false;
+    }
     if (strcmp(word, "Helmert") == 0) {
-        const HelmertModel& m = *(const HelmertModel*)record;
-        AddDatumShift(ops, m.srcA, m.srcB, m.dstA, m.dstB,
-                      "+proj=helmert +x=" + Number(m.tx) + " +y=" + Number(m.ty) + " +z=" + Number(m.tz) +
-                          " +rx=" + Derived(m.rx / kArcsecond) + " +ry=" + Derived(m.ry / kArcsecond) +
-                          " +rz=" + Derived(m.rz / kArcsecond) + " +s=" + Derived((m.scale - 1.0) * 1e6) +
-                          " +convention=position_vector");
+        // a, b, a, b, tx, ty, tz, scale ppm, rx, ry, rz arcseconds
+        AddDatumShift(ops, v,
+                      "+proj=helmert +x=" + Number(v[4]) + " +y=" + Number(v[5]) + " +z=" + Number(v[6]) +
+                          " +rx=" + Number(v[8]) + " +ry=" + Number(v[9]) + " +rz=" + Number(v[10]) +
+                          " +s=" + Number(v[7]) + " +convention=position_vector");
         return true;
     }
     if (strcmp(word, "Delta") == 0) {
-        const DeltaModel& m = *(const DeltaModel*)record;
-        AddDatumShift(ops, m.srcA, m.srcB, m.dstA, m.dstB,
-                      "+proj=helmert +x=" + Number(m.tx) + " +y=" + Number(m.ty) + " +z=" + Number(m.tz));
+        AddDatumShift(ops, v, "+proj=helmert +x=" + Number(v[4]) + " +y=" + Number(v[5]) + " +z=" + Number(v[6]));
         return true;
     }
     if (strcmp(word, "Krovak") == 0) {
-        const KrovakModel& m = *(const KrovakModel*)record;
-        if (fabs(m.alphaC - kProjKrovakAlpha) > 1e-9 || fabs(m.latP - kProjKrovakLatP) > 1e-9) {
+        // a, b, latC, lonO, alphaC, latP, kP, fe, fn; Forward reads a
+        // latitude and longitude, Inverse a grid pair.
+        if (fabs(v[4] - kProjKrovakAlpha) > 1e-9 || fabs(v[5] - kProjKrovakLatP) > 1e-9) {
             *reason = "it has no PROJ counterpart (PROJ's krovak fixes the cone axis at 30.28813975 degrees and "
                       "the pseudo standard parallel at 78.5)";
             return false;
         }
         // PROJ's krovak writes EPSG:5514's easting = -westing and northing
         // = -southing, its false origin added after.
-        std::string krovak = "+proj=krovak +lat_0=" + Number(m.latC) + " +lon_0=" + Number(m.lonO) +
-                             " +k=" + Number(m.kP) + " +x_0=" + Number(-m.fe) + " +y_0=" + Number(-m.fn) +
-                             " +a=" + Number(m.a) + " +b=" + Number(m.b);
+        std::string krovak = "+proj=krovak +lat_0=" + Number(v[2]) + " +lon_0=" + Number(v[3]) + " +k=" + Number(v[6]) +
+                             " +x_0=" + Number(-v[7]) + " +y_0=" + Number(-v[8]) + " +a=" + Number(v[0]) +
+                             " +b=" + Number(v[1]);
         const ToolAxes rule = DefaultExportName(kSystemKrovak)->axes;
-        if (m.forward) {
+        if (kModelFamilies[family].kinds(record, 0) == kKindRealPair) {
             ops->push_back(Step(krovak));
             ops->push_back(ReadRule(rule));
             *value = Value::kGrid;

@@ -10,7 +10,8 @@
 // untransformed, as the library ignores it: each datum change takes the point
 // on its ellipsoid at height 0.
 //
-// Each step maps to its PROJ counterpart: Helmert as a position-vector
+// Each step maps to its PROJ counterpart, with the numbers of its model as
+// the configuration writes them: Helmert as a position-vector
 // helmert between cart and inverse cart on the model's two ellipsoids, Delta
 // as a helmert of its three translations, the Grid family as hgridshift on
 // the same NTv2 file, the Krovak family as krovak (PROJ
