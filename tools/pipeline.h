@@ -7,20 +7,21 @@
 // names it is asked for (tools/systems.h): a geographic name in degrees,
 // latitude first; a grid name in metres in its axis rule, so that EPSG:5514
 // is easting = -Y, northing = -X. The height (third value) passes through
-// untransformed, as the library ignores it: each datum change takes the point
-// on its ellipsoid at height 0.
+// untransformed; each datum change takes the pipeline's input height where
+// the library takes 0, so that two-dimensional data (height 0) converts as
+// the library converts it.
 //
 // Each step maps to its PROJ counterpart, with the numbers of its model as
-// the configuration writes them: Helmert as a position-vector
-// helmert between cart and inverse cart on the model's two ellipsoids, Delta
-// as a helmert of its three translations, the Grid family as hgridshift on
-// the same NTv2 file, the Krovak family as krovak (PROJ
-// fixes the cone axis and the pseudo standard parallel at the national
-// values; a model with others has none), the built-in National Grid steps as
-// tmerc on Airy 1830, the WGS84 steps as utm zone 33. The host grid, the
+// the configuration writes them: Helmert as a position-vector helmert
+// between cart and inverse cart on the model's two ellipsoids, Delta as a
+// helmert of its three translations, the Grid family as hgridshift on the
+// same NTv2 file, the Krovak family as krovak (PROJ fixes the cone axis and
+// the pseudo standard parallel at the national values; a model with others
+// has none), the built-in National Grid steps as tmerc on Airy 1830, the
+// WGS84 steps as tmerc with their own π and e². The host grid, the
 // historical Krovak series, the grid references and the families without a
-// PROJ form (Linear, Cone, ConeAlb) have none: the export names the first
-// such step.
+// PROJ form here (Linear, Cone, ConeAlb) have none: the export names the
+// first such step.
 #ifndef VOSTREL_TOOLS_PIPELINE_H
 #define VOSTREL_TOOLS_PIPELINE_H
 
