@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "proj_chains.h"
 #include "builtin/builtin.h"
 #include "core/names.h"
 #include "core/systems.h"
@@ -493,99 +494,6 @@ void HostGridNorthwards()
 
 // --- The real-valued path against PROJ running the same operations --------
 
-// The National Grid's transverse Mercator and the zone-33 UTM grid as PROJ
-// defines them, the built-in steps' projections.
-const char kNationalGrid[] =
-    "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +a=6377563.396 +b=6356256.909";
-const char kZone33[] = "+proj=utm +zone=33 +ellps=WGS84";
-// PROJ's krovak gives (−westing, −southing); the library's pair is
-// (southing, westing). The UTM pair's second value is the negated northing.
-const char kKrovakAxes[] = " +step +proj=axisswap +order=-2,-1";
-const char kUtmAxes[] = " +step +proj=axisswap +order=1,-2";
-
-std::string Number(double v)
-{
-    char b[40];
-    snprintf(b, sizeof b, "%.17g", v);
-    return b;
-}
-
-// One step of a chain as PROJ pipeline steps, geographic values as PROJ's
-// (longitude, latitude) in radians and grid values in the library's axes:
-// a Helmert model as PROJ's position-vector helmert between its two
-// ellipsoids (its own parameters, scale in ppm and rotations in
-// arcseconds), a Krovak model as krovak with its parameters, the built-in
-// Krovak steps as krovak too (the closed form the historical series
-// approximates), the National Grid steps as tmerc and the WGS84 steps as utm
-// zone 33. Empty for a step PROJ has no counterpart of (the host grid, grid
-// references, the other families).
-std::string StepPipeline(uint32_t step)
-{
-    const uint32_t family = StepFamily(step), index = StepIndex(step);
-    if (family == kFamilySpecial) {
-        switch (index) {
-        case 1: return std::string(kKrovakAxes) + " +step +inv +proj=krovak +ellps=bessel";
-        case 2: return std::string(" +step +proj=krovak +ellps=bessel") + kKrovakAxes;
-        case 5: return std::string(" +step +inv ") + kNationalGrid;
-        case 6: return std::string(" +step ") + kNationalGrid;
-        case 9: return std::string(" +step ") + kZone33 + kUtmAxes;
-        case 10: return std::string(kUtmAxes) + " +step +inv " + kZone33;
-        default: return "";
-        }
-    }
-    if (family == kFamilyHelmert) {
-        const HelmertModel* m = (const HelmertModel*)ModelRecord(family, index);
-        return " +step +proj=cart +a=" + Number(m->srcA) + " +b=" + Number(m->srcB) +
-               " +step +proj=helmert +x=" + Number(m->tx) + " +y=" + Number(m->ty) + " +z=" + Number(m->tz) +
-               " +s=" + Number((m->scale - 1) * 1e6) + " +rx=" + Number(m->rx / 4.84813681109536e-6) +
-               " +ry=" + Number(m->ry / 4.84813681109536e-6) + " +rz=" + Number(m->rz / 4.84813681109536e-6) +
-               " +convention=position_vector +step +inv +proj=cart +a=" + Number(m->dstA) + " +b=" + Number(m->dstB);
-    }
-    if (family == kFamilyKrovak) {
-        const KrovakModel* m = (const KrovakModel*)ModelRecord(family, index);
-        // PROJ's krovak fixes the pseudo standard parallel at 78.5° and has
-        // no false origin in the library's axes.
-        if (m->latP != 78.5 || m->fe != 0 || m->fn != 0) return "";
-        const std::string krovak = " +step " + std::string(m->forward ? "" : "+inv ") +
-                                   "+proj=krovak +a=" + Number(m->a) + " +b=" + Number(m->b) +
-                                   " +lat_0=" + Number(m->latC) + " +lon_0=" + Number(m->lonO) +
-                                   " +alpha=" + Number(m->alphaC) + " +k=" + Number(m->kP);
-        return m->forward ? krovak + kKrovakAxes : kKrovakAxes + krovak;
-    }
-    return "";
-}
-
-// A relation's chain as one PROJ operation, or null.
-PJ* ChainOperation(const Relation& r)
-{
-    std::string pipeline = "+proj=pipeline";
-    for (uint32_t i = 0; i < r.stepCount; ++i) {
-        const std::string step = StepPipeline(r.steps[i]);
-        if (step.empty()) return nullptr;
-        pipeline += step;
-    }
-    return proj_create(PJ_DEFAULT_CTX, pipeline.c_str());
-}
-
-// The systems PROJ has a counterpart of, with whether they are geographic.
-bool Comparable(uint32_t system)
-{
-    return system == kSystemFiLambda || system == kSystemKrovak || system == kSystemNatGrid || system == kSystemWgs84;
-}
-
-// A library pair as PROJ's coordinate and back.
-PJ_COORD ToProj(uint32_t system, double x, double y)
-{
-    return system == kSystemFiLambda ? proj_coord(y, x, 0, 0) : proj_coord(x, y, 0, 0);
-}
-void FromProj(uint32_t system, const PJ_COORD& c, double* x, double* y)
-{
-    if (system == kSystemFiLambda)
-        *x = c.lp.phi, *y = c.lp.lam;
-    else
-        *x = c.xy.x, *y = c.xy.y;
-}
-
 std::string Millimetres(double metres)
 {
     char b[32];
@@ -607,7 +515,7 @@ void MeasureRealPath(const std::string& context, const std::vector<GeoPoint>& po
         const Relation& r = g_module.relations[i];
         if (CompareNoCase(r.contextName, context.c_str()) != 0) continue;
         const uint32_t s = RecountSource(r.recountTyp), t = RecountTarget(r.recountTyp);
-        if (!Comparable(s) || !Comparable(t)) continue;
+        if (!ProjHasSystem(s) || !ProjHasSystem(t)) continue;
         relations.push_back(&r);
         if (s == kSystemFiLambda) fromGeographic[t] = &r;
     }
@@ -615,9 +523,9 @@ void MeasureRealPath(const std::string& context, const std::vector<GeoPoint>& po
     printf("| relation | max mm | 95 %% | median |\n|---|---:|---:|---:|\n");
     for (const Relation* r : relations) {
         const uint32_t s = RecountSource(r->recountTyp), t = RecountTarget(r->recountTyp);
-        PJ* chain = ChainOperation(*r);
+        PJ* chain = ProjChainOperation(*r);
         PJ* source = s == kSystemFiLambda      ? nullptr
-                     : fromGeographic.count(s) ? ChainOperation(*fromGeographic[s])
+                     : fromGeographic.count(s) ? ProjChainOperation(*fromGeographic[s])
                                                : nullptr;
         if (chain == nullptr || (s != kSystemFiLambda && source == nullptr)) {
             proj_destroy(chain);

@@ -34,10 +34,12 @@ inline GridPair ReadGridPair(const WorkRegisters& reg)
 // Stores the grid pair whose sums a step formed, each with the half of its
 // rounding already added (sumX = x + 1/2). Whole mode: intX = floor(sumX)
 // and intY = floor(sumY), or with `negateY` intY = −floor(sumY) (the negation
-// of the whole number, so a sum of −2^31 + ... whose negation leaves the
-// range fails). Real mode: realX = sumX − 1/2 and realY = sumY − 1/2 (or its
-// negation), rounded to double. Returns 1; returns 0, storing neither value,
-// when one is NaN or outside the 32-bit range (whole) or not finite (real).
+// of the whole number, taken in Extended, so that a floor of −2^31, whose
+// negation leaves the range, fails). Real mode: realX = sumX − 1/2 and
+// realY = sumY − 1/2 (or its negation), rounded to double: the value before
+// the rounding, to within an ulp of the Extended sum. Returns 1; returns 0,
+// storing neither value, when one is NaN or outside the 32-bit range (whole)
+// or not finite (real).
 inline int StoreGridPair(WorkRegisters& reg, Extended sumX, Extended sumY, bool negateY = false)
 {
     if (reg.gridMode == kGridReal) {

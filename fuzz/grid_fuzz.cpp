@@ -26,15 +26,14 @@ int32_t ServeFile(const char*, void* buffer, size_t capacity, size_t* size)
     return kStoreOk;
 }
 
-const char kStore[] =
-    "REGEDIT4\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
-    "\"F\"=\"/fuzz.gsb,Forward\"\n"
-    "\"I\"=\"/fuzz.gsb,Inverse\"\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\F\\FiLambda_FiLambda]\n"
-    "\"1\"=\"Grid,F\"\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\I\\FiLambda_FiLambda]\n"
-    "\"1\"=\"Grid,I\"\n";
+const char kStore[] = "REGEDIT4\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
+                      "\"F\"=\"/fuzz.gsb,Forward\"\n"
+                      "\"I\"=\"/fuzz.gsb,Inverse\"\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\F\\FiLambda_FiLambda]\n"
+                      "\"1\"=\"Grid,F\"\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\I\\FiLambda_FiLambda]\n"
+                      "\"1\"=\"Grid,I\"\n";
 
 void ConvertAt(double phi, double lambda)
 {
@@ -69,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double d = 3.141592653589793 / 180;
         const double south = s.south * d, north = s.north * d, west = s.west * d, east = s.east * d;
         for (int i = 0; i <= 4; ++i)
-            for (int j = 0; j <= 4; ++j)
-                ConvertAt(south + (north - south) * i / 4, west + (east - west) * j / 4);
+            for (int j = 0; j <= 4; ++j) ConvertAt(south + (north - south) * i / 4, west + (east - west) * j / 4);
         ConvertAt(south - 1e-9, west);
         ConvertAt(north + 1e-9, east);
         // Points from the input's last bytes.

@@ -52,13 +52,14 @@ const double kConvergence = 1e-12;
 const size_t kRecordSize = 16;
 const size_t kHeaderSize = 11 * kRecordSize;
 const size_t kPathSize = 768;
+const uint32_t kMaxSubgrids = 4096;
 
 // One subgrid as held: its extent and increments in radians (east
 // positive), its nodes and its children.
 struct GridLevel {
     double south, north, west, east;
     double resLon, resLat;
-    double epsilon;  // (resLon + resLat) * kEdgeTolerance
+    double epsilon;               // (resLon + resLat) * kEdgeTolerance
     double invResLon, invResLat;  // 1 / resLon, 1 / resLat
     bool fullWorld;               // its columns go round the world
     int32_t columns, rows;
@@ -222,6 +223,10 @@ const char* ParseGridFile(const void* bytes, size_t size, GridFile** file)
     const size_t room = (size - kHeaderSize) / (kHeaderSize + 4 * kRecordSize);
     if (count == 0 || count > room)
         return Refuse("NUM_FILE is %u, but the file has room for %zu subgrids", count, room);
+    // The parents are looked up by name among the subgrids before each: a
+    // bound on their number bounds that work (published grids hold at most
+    // a few hundred).
+    if (count > kMaxSubgrids) return Refuse("NUM_FILE is %u, more than the %u subgrids read", count, kMaxSubgrids);
     char type[9];
     r.Text(56, type);
     double toSeconds;
@@ -726,8 +731,8 @@ void LanesGridStep(const void* record, LaneRegisters& lanes)
             tPhi[j] -= difPhi;
             if (left != 0 && difLambda * difLambda + difPhi * difPhi > kConvergence * kConvergence) continue;
             active &= ~(1u << j);
-            if (left == 0 || !Deliver(tPhi[j] + level[j]->south, tLambda[j] + level[j]->west, &lanes.realX[j],
-                                      &lanes.realY[j]))
+            if (left == 0 ||
+                !Deliver(tPhi[j] + level[j]->south, tLambda[j] + level[j]->west, &lanes.realX[j], &lanes.realY[j]))
                 lanes.decided &= ~(1u << j);
         }
     }

@@ -50,7 +50,8 @@ struct GridModel {
 const size_t kMaxGridFileSize = (size_t)256 << 20;
 const size_t kMaxGridResident = (size_t)512 << 20;
 
-// Parses an NTv2 file's bytes into a GridFile. Returns null with *file set,
+// Parses an NTv2 file's bytes (at most kMaxGridFileSize, at most 4096
+// subgrids) into a GridFile. Returns null with *file set,
 // or the reason the file is refused (a text held until the next call) with
 // *file null. Reads nothing beyond `size` bytes and allocates at most about
 // half of `size`.

@@ -74,7 +74,7 @@ def read_strings(path):
 FORM_FORMATS = {"kFormNone": 0, "kFormIntegers": 2, "kFormDegrees": 4, "kFormDecimal": 0, "kFormText": 1}
 LABELLED_OFFSET = 20
 SYSTEM_COLUMNS = ["code", "word", "relation", "kind", "via", "then", "name", "model", "form", "format", "x0", "x1",
-                  "y0", "y1", "area", "show"]
+                  "y0", "y1", "area", "axes", "show"]
 WORD_COLUMNS = ["word", "system", "name", "read", "axes", "epsg", "epsg_axes", "epsg_note", "english", "line"]
 READS = ("kReadNumbers", "kReadAngles", "kReadDecimal", "kReadGridReference")
 

@@ -354,8 +354,6 @@ TEST_F(Batch, TheLastRelationFoundIsKeptUnderItsWholeName)
     EXPECT_EQ(status, 0);
 }
 
-}  // namespace
-
 // --- The real-valued batch, RecountCoordArrayReal -------------------------
 
 // Dense grids of whole numbers (grid inputs) or of angles (geographic
@@ -631,3 +629,5 @@ TEST_F(Batch, AChainThroughAGridReferenceFailsInTheRealBatch)
     EXPECT_EQ(outX[0], 1);
     EXPECT_EQ(outY[1], 4);
 }
+
+}  // namespace

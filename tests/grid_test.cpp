@@ -191,9 +191,9 @@ TEST_F(GridFamily, AgreesWithProjThroughBothExports)
                                                     lon.data(), latOut.data(), lonOut.data(), status.data());
         std::vector<double> latReal(n, NAN), lonReal(n, NAN);
         std::vector<int32_t> statusReal(n, -1);
-        const int32_t convertedReal =
-            RecountCoordArrayReal(context.first.c_str(), kFiLambdaToFiLambda, (int32_t)n, lat.data(), lon.data(),
-                                  latReal.data(), lonReal.data(), statusReal.data());
+        const int32_t convertedReal = RecountCoordArrayReal(context.first.c_str(), kFiLambdaToFiLambda, (int32_t)n,
+                                                            lat.data(), lon.data(), latReal.data(), lonReal.data(),
+                                                            statusReal.data());
         EXPECT_EQ(convertedReal, converted) << context.first;
         int32_t expected = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -390,6 +390,12 @@ const BadFile kBadFiles[] = {
     {"no subgrids", [](std::string* b) { PutWord(b, 40, 0); }, "NUM_FILE is 0"},
     {"NUM_FILE beyond the file", [](std::string* b) { PutWord(b, 40, 0x7fffffff); }, "NUM_FILE is 2147483647"},
     {"more subgrids than written", [](std::string* b) { PutWord(b, 40, 6); }, "subgrid 6: the file ends inside"},
+    {"more subgrids than are read",
+     [](std::string* b) {
+         b->resize(176 + 4097 * 240, '\0');
+         PutWord(b, 40, 4097);
+     },
+     "NUM_FILE is 4097, more than the 4096 subgrids read"},
     {"GS_TYPE RADIANS", [](std::string* b) { PutText(b, 56, "RADIANS"); }, "GS_TYPE is \"RADIANS\""},
     {"no SUB_NAME", [](std::string* b) { memcpy(&(*b)[SubgridAt(*b, 1)], "SUB_XAME", 8); }, "no SUB_NAME record"},
     {"truncated shifts", [](std::string* b) { b->resize(SubgridAt(*b, 4) + 176 + 100); },
@@ -538,6 +544,22 @@ TEST_F(GridFamily, EachFileIsReadOnceForAllItsModels)
     }
     EXPECT_EQ(missing, 2);
     EXPECT_EQ(sideways, 1);
+}
+
+// A file over the size limit is refused before anything is allocated.
+int32_t HugeReadFile(const char*, void*, size_t, size_t* size)
+{
+    *size = kMaxGridFileSize + 1;
+    return kStoreMoreData;
+}
+
+TEST_F(GridFamily, AFileOverTheSizeLimitIsRefused)
+{
+    g_platform.readFile = HugeReadFile;
+    Attach(GridStore(VOSTREL_TEST_WORK_DIR, {{"A", "huge.gsb,Forward"}}));
+    EXPECT_EQ(g_module.models[kFamilyGrid].count, 0u);
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_NE(reports_[0].find("huge.gsb: the file is larger than 256 MiB"), std::string::npos) << reports_[0];
 }
 
 TEST_F(GridFamily, AFailingReadDropsTheModel)

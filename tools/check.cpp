@@ -481,7 +481,10 @@ void ExplainDrop(Checker* checker, const Drop& drop)
         std::string family = LastPart(path);
         checker->Add(RegStoreValueLine(store, path.c_str(), drop.valueName.c_str()), false,
                      family + " model " + Quote(drop.valueName) + " dropped: its text " + Quote(drop.detail) +
-                         " is not " + FamilyFormat(family) + "; a comma must follow each number directly");
+                         " is not " + FamilyFormat(family) +
+                         (FamilyFormat(family).find("numbers") != std::string::npos
+                              ? "; a comma must follow each number directly"
+                              : ""));
         return;
     }
     case kDropModelRefused: {

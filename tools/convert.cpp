@@ -389,6 +389,8 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
     return true;
 }
 
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 // Appends one output field, quoted as CSV quotes when the delimiter is ','
 // and the text holds a comma, a quote or a line end.
 void AppendField(std::string* line, const std::string& text, char delimiter)
@@ -405,6 +407,34 @@ void AppendField(std::string* line, const std::string& text, char delimiter)
     line->push_back('"');
 }
 
+// What separates two output fields that stand where the line had one (or
+// follow it, with --append): the delimiter, or the line's own separator
+// (", " for a line split at commas and blanks; a blank between the texts of
+// a line split at blanks, a tab between labelled ones, which hold blanks).
+const char* OutputSeparator(char separator, char delimiter, bool labelled, char buffer[4])
+{
+    if (delimiter == 0 && separator == ' ') return labelled ? "\t" : " ";
+    if (delimiter == 0 && separator == ',') return ", ";
+    buffer[0] = delimiter != 0 ? delimiter : separator;
+    buffer[1] = '\0';
+    return buffer;
+}
+
+// The output line of --append: the input line as it is, then the output
+// fields after it.
+void AppendResults(const char* bytes, size_t length, const LineFields& where, char delimiter, bool labelled,
+                   const std::string texts[2], size_t count, std::string* line)
+{
+    char sepText[4];
+    const char* sep = OutputSeparator(where.separator, delimiter, labelled, sepText);
+    line->assign(bytes, length);
+    for (size_t i = 0; i < count; ++i) {
+        line->append(sep);
+        AppendField(line, texts[i], delimiter);
+    }
+    line->push_back('\n');
+}
+
 // Builds the output line: the input line with its coordinate fields replaced
 // by the output fields (one or two), so that the line keeps its fields. In a
 // line split at blanks, two fields side by side are written as one run, "x y"
@@ -419,17 +449,24 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
 {
     line->clear();
     const bool blankSplit = delimiter == 0 && where.separator == ' ';
-    char sep = delimiter != 0 ? delimiter : !blankSplit ? where.separator : (labelled ? '\t' : ' ');
+    char sepText[4];
+    const char* sep = OutputSeparator(where.separator, delimiter, labelled, sepText);
     if (where.coordinates == 0) {
         AppendField(line, texts[0], delimiter);
         if (count == 2) {
-            line->push_back(sep);
+            line->append(sep);
             AppendField(line, texts[1], delimiter);
         }
         line->push_back('\n');
         return;
     }
-    FieldSpan fx = where.fields[where.index[0]], fy = where.fields[where.index[1]];
+    // A field's blanks around its text stay in the line.
+    auto trimmed = [&](FieldSpan f) {
+        while (f.begin < f.end && IsBlankByte(bytes[f.begin])) ++f.begin;
+        while (f.end > f.begin && IsBlankByte(bytes[f.end - 1])) --f.end;
+        return f;
+    };
+    FieldSpan fx = trimmed(where.fields[where.index[0]]), fy = trimmed(where.fields[where.index[1]]);
     bool adjacent = where.coordinates == 1 || where.index[1] == where.index[0] + 1;
     // The replacements in the order of the line: (span, text, with separator).
     struct Piece {
@@ -463,7 +500,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
         line->append(bytes + at, pieces[i].begin - at);
         if (pieces[i].text == 2) {
             AppendField(line, texts[0], delimiter);
-            line->push_back(sep);
+            line->append(sep);
             AppendField(line, texts[1], delimiter);
         } else if (pieces[i].text >= 0) {
             AppendField(line, texts[pieces[i].text], delimiter);
@@ -535,13 +572,35 @@ namespace {
 struct GridArea {
     int32_t x0, x1, y0, y1;
     const char* text;  // null: no area
+    const char* axes;  // "Y and X"
+    bool Holds(double x, double y) const { return x >= x0 - 0.5 && x < x1 + 0.5 && y >= y0 - 0.5 && y < y1 + 0.5; }
 };
 const GridArea kGridAreas[] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, show) \
-    {x0, x1, y0, y1, area},
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes, show) \
+    {x0, x1, y0, y1, area, axes},
 #include "resources/systems.def"
 #undef SYSTEM
 };
+
+// The names of the columns --append adds after a header's own: the target
+// system's word and its axes from the systems table (Krovak_X, Krovak_Y),
+// or the word alone for a grid reference.
+void AppendedColumnNames(const ToolSystem* to, uint16_t target, std::string names[2])
+{
+    const char* axes = target < sizeof kGridAreas / sizeof kGridAreas[0] ? kGridAreas[target].axes : nullptr;
+    const std::string word = to->name;
+    const char* middle = axes != nullptr ? strstr(axes, " and ") : nullptr;
+    if (middle == nullptr) {
+        names[0] = word;
+        names[1] = word + "_2";
+        return;
+    }
+    // The axes in the order the name writes them (EPSG:5514: Y, then X).
+    const std::string axis[2] = {std::string(axes, (size_t)(middle - axes)), std::string(middle + 5)};
+    const bool swapped = abs(to->axes.first) == 2;
+    names[0] = word + "_" + axis[swapped ? 1 : 0];
+    names[1] = word + "_" + axis[swapped ? 0 : 1];
+}
 
 const GridArea* FindGridArea(uint16_t system)
 {
@@ -554,7 +613,9 @@ const GridArea* FindGridArea(uint16_t system)
 // the pair (whole units, or the reals of the real-valued path) is shown as
 // the name `shown` writes it (UTM33's northing positive, EPSG:5514's
 // easting and northing). A real value is in the area where its whole unit,
-// rounded half up, is.
+// rounded half up, is. An input whose two values, the other way round, lie
+// in the area is most likely given in the wrong order (the commonest slip
+// with grids): the reason says so.
 bool CheckArea(const Conversion* conv, uint16_t system, const ToolSystem* shown, const Values* v, const char* what,
                char* reason, size_t size)
 {
@@ -562,7 +623,7 @@ bool CheckArea(const Conversion* conv, uint16_t system, const ToolSystem* shown,
     if (area == nullptr) return true;
     const bool real = conv->gridPrecision > 0;
     const double x = real ? v->reals[0] : v->ints[0], y = real ? v->reals[1] : v->ints[1];
-    if (x >= area->x0 - 0.5 && x < area->x1 + 0.5 && y >= area->y0 - 0.5 && y < area->y1 + 0.5) return true;
+    if (area->Holds(x, y)) return true;
     char texts[2][64];
     const double library[2] = {x, y};
     double shownValues[2];
@@ -573,8 +634,19 @@ bool CheckArea(const Conversion* conv, uint16_t system, const ToolSystem* shown,
         else
             snprintf(texts[i], sizeof texts[i], "%lld", (long long)shownValues[i]);
     }
-    snprintf(reason, size, "the %s %s %s lies outside %s%s", what, texts[0], texts[1], area->text,
-             strcmp(what, "result") == 0 ? "; latitude and longitude in the wrong order?" : "");
+    const bool result = strcmp(what, "result") == 0;
+    // The pair as written, the other way round, in the library's values
+    // (UTM33's northing is negated in them, EPSG:5514's two swapped).
+    const double otherWay[2] = {shownValues[1], shownValues[0]};
+    double otherLibrary[2];
+    ReadAxes(shown->axes, otherWay, otherLibrary);
+    const bool swapped = !result && area->Holds(otherLibrary[0], otherLibrary[1]);
+    char hint[64] = "";
+    if (result)
+        snprintf(hint, sizeof hint, "; latitude and longitude in the wrong order?");
+    else if (swapped)
+        snprintf(hint, sizeof hint, "; swapped %s?", area->axes);
+    snprintf(reason, size, "the %s %s %s lies outside %s%s", what, texts[0], texts[1], area->text, hint);
     return false;
 }
 
@@ -588,6 +660,43 @@ bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size
 bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
 {
     return CheckArea(conv, conv->source, conv->from, in, "point", reason, size);
+}
+
+// The coordinate fields of --columns by name, from the header line of an
+// input: the field whose text is the name (or, failing that, the only one
+// that is it but for letter case). False after a message naming the
+// header's fields when one is not there.
+bool FindNamedColumns(const ConvertOptions& options, const char* bytes, size_t length, const char* file,
+                      LineFormat* format, LineFields* where, std::string* scratch)
+{
+    std::vector<std::string> names;
+    SplitHeaderLine(*format, bytes, length, where, &names);
+    uint32_t found[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string& wanted = options.columnNames[i];
+        size_t exact = names.size(), folded = names.size(), foldedCount = 0;
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (names[k] == wanted && exact == names.size()) exact = k;
+            if (CompareNoCase(names[k].c_str(), wanted.c_str()) == 0) folded = k, ++foldedCount;
+        }
+        const size_t at = exact < names.size() ? exact : foldedCount == 1 ? folded : names.size();
+        if (at == names.size()) {
+            scratch->clear();
+            AppendQuoted(scratch, bytes, length, 80);
+            fprintf(stderr, "vostrel convert: %s%sno field \"%s\" in the header line (\"%s\")\n", file ? file : "",
+                    file ? ": " : "", wanted.c_str(), scratch->c_str());
+            return false;
+        }
+        found[i] = (uint32_t)at;
+    }
+    if (found[0] == found[1]) {
+        fprintf(stderr, "vostrel convert: %s%s\"%s\" and \"%s\" name one field of the header line\n", file ? file : "",
+                file ? ": " : "", options.columnNames[0].c_str(), options.columnNames[1].c_str());
+        return false;
+    }
+    format->columnX = found[0];
+    format->columnY = found[1];
+    return true;
 }
 
 // Writes one line's failure to standard error: where it is, the reason and
@@ -687,6 +796,8 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     ansi.reserve(256);
     output.reserve(256);
     const std::string placeholder = "*";
+    std::string appendedNames[2];
+    AppendedColumnNames(conv.to, conv.target, appendedNames);
     for (const std::string& file : files) {
         bool standardInput = file == "-";
         FILE* input = standardInput ? stdin : fopen(file.c_str(), "rb");
@@ -709,7 +820,20 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 memmove(buffer, buffer + 3, length);
             }
             if (options.header && lineNumber == 1) {
-                if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
+                if (!options.columnNames[0].empty() &&
+                    !FindNamedColumns(options, buffer, length, shownName, &format, &where, &conv.message)) {
+                    status = kExitUsage;
+                    break;
+                }
+                // With --append, the names of the columns appended after the header's own.
+                if (options.append) {
+                    SplitHeaderLine(format, buffer, length, &where, nullptr);
+                    AppendResults(buffer, length, where, options.delimiter, false, appendedNames,
+                                  ToolSystemKind(conv.target) == kKindText ? 1 : 2, &output);
+                    if (!WriteOut(output)) break;
+                } else if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) {
+                    break;
+                }
                 if (flush && !FlushOut()) break;
                 continue;
             }
@@ -739,7 +863,10 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 texts[0] = placeholder;
                 texts[1] = placeholder;
             }
-            AssembleLine(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+            if (options.append)
+                AppendResults(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+            else
+                AssembleLine(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
             if (!WriteOut(output)) break;
             ++points;
             if (!ok) {

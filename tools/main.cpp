@@ -59,6 +59,23 @@ bool ReadConvertLayout(const std::string& delimiter, const std::string& columns,
             return false;
         }
     }
+    if (!columns.empty() && !IsDigit(columns[0])) {
+        // Names of the header's fields: "lat,lon".
+        const size_t comma = columns.find(',');
+        if (comma == std::string::npos || comma == 0 || comma + 1 == columns.size() ||
+            columns.find(',', comma + 1) != std::string::npos ||
+            columns.substr(0, comma) == columns.substr(comma + 1)) {
+            fprintf(stderr,
+                    "vostrel convert: --columns takes two different field numbers (2,3) or names of the header's "
+                    "fields (lat,lon), not \"%s\"\n",
+                    columns.c_str());
+            return false;
+        }
+        options->columnNames[0] = columns.substr(0, comma);
+        options->columnNames[1] = columns.substr(comma + 1);
+        options->header = true;
+        return true;
+    }
     if (!columns.empty()) {
         int32_t x = 0, y = 0;
         const char* end = columns.c_str() + columns.size();
@@ -115,9 +132,13 @@ int main(int argc, char** argv)
     std::string delimiter, columns;
     convertCommand->add_option("-d,--delimiter", delimiter, "Split fields at C (',' with CSV quoting, ';', tab)")
         ->type_name("C");
-    convertCommand->add_option("--columns", columns, "Fields of the two coordinates, from 1 (default 1,2)")
+    convertCommand
+        ->add_option("--columns", columns,
+                     "Fields of the two coordinates, from 1 (default 1,2), or their names in the header (lat,lon)")
         ->type_name("X,Y");
     convertCommand->add_flag("--header", convert.header, "Echo the first line of each input unchanged");
+    convertCommand->add_flag("--append", convert.append,
+                             "Write the results after the line's fields (which stay) rather than in their place");
     convertCommand->add_flag("--flush", convert.flush, "Answer each line as soon as it is read");
     CLI::Option* precision = convertCommand
                                  ->add_option("--precision", convert.precision,

@@ -31,15 +31,28 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
 
-// Writes the reason a line fails: the format takes the quoted field (at most
-// 80 characters, in the terminal's encoding) as its one %s.
-void Refuse(std::string* scratch, char* reason, size_t size, const char* format, const char* ansi)
+// Writes the reason a line fails: the format takes the quoted field (its
+// UTF-8 text as the input holds it, at most 80 characters, in the
+// terminal's encoding) as its one %s.
+void Refuse(std::string* scratch, char* reason, size_t size, const char* format, const char* shown)
 {
     scratch->clear();
-    size_t n = strlen(ansi);
-    AppendTerminalText(scratch, ansi, n < kQuoteLimit ? n : kQuoteLimit);
-    if (n > kQuoteLimit) scratch->append("...");
+    AppendQuoted(scratch, shown, strlen(shown), kQuoteLimit);
     snprintf(reason, size, format, scratch->c_str());
+}
+
+// The primes, U+2032 and U+2033 in UTF-8, as the minute and second marks
+// the readers take (' and "), in place.
+const char kPrime[] = "\xE2\x80\xB2", kDoublePrime[] = "\xE2\x80\xB3";
+void ReplacePrimes(std::string* utf8)
+{
+    for (size_t at = 0; (at = utf8->find("\xE2\x80", at)) != std::string::npos;) {
+        if (utf8->compare(at, 3, kPrime) == 0)
+            utf8->replace(at, 3, "'");
+        else if (utf8->compare(at, 3, kDoublePrime) == 0)
+            utf8->replace(at, 3, "\"");
+        ++at;
+    }
 }
 
 // --- Fields ---------------------------------------------------------------------
@@ -180,22 +193,27 @@ bool HasFraction(const char* bytes, FieldSpan span)
     return false;
 }
 
-// A word that ends in a seconds mark (" or '').
-bool EndsWithSeconds(const char* bytes, FieldSpan span)
+// The mark a word ends in, after at least one other byte: 'd' for degrees
+// (° in UTF-8), 'm' for minutes (' or the prime ′), 's' for seconds (", ''
+// or the double prime ″), else 0.
+char MarkAtEnd(const char* bytes, FieldSpan span)
 {
     size_t n = span.end - span.begin;
     const char* end = bytes + span.end;
-    return (n >= 2 && end[-1] == '"') || (n >= 3 && end[-1] == '\'' && end[-2] == '\'');
+    if (n >= 3 && end[-2] == '\'' && end[-1] == '\'') return 's';
+    if (n >= 2 && end[-1] == '"') return 's';
+    if (n >= 2 && end[-1] == '\'') return 'm';
+    if (n >= 3 && (unsigned char)end[-2] == 0xC2 && (unsigned char)end[-1] == 0xB0) return 'd';
+    if (n >= 4 && memcmp(end - 3, kPrime, 3) == 0) return 'm';
+    if (n >= 4 && memcmp(end - 3, kDoublePrime, 3) == 0) return 's';
+    return 0;
 }
 
-// A word that ends in the mark of degrees (° in UTF-8), minutes or seconds.
-bool EndsWithMark(const char* bytes, FieldSpan span)
-{
-    size_t n = span.end - span.begin;
-    const char* end = bytes + span.end;
-    return (n >= 2 && (end[-1] == '\'' || end[-1] == '"')) ||
-           (n >= 3 && (unsigned char)end[-2] == 0xC2 && (unsigned char)end[-1] == 0xB0);
-}
+// A word that ends in a seconds mark.
+bool EndsWithSeconds(const char* bytes, FieldSpan span) { return MarkAtEnd(bytes, span) == 's'; }
+
+// A word that ends in the mark of degrees, minutes or seconds.
+bool EndsWithMark(const char* bytes, FieldSpan span) { return MarkAtEnd(bytes, span) != 0; }
 
 // Joins the words of a line split at blanks into fields: an angle written
 // with marks and blanks ("50° 5' 15\"") is one field; a hemisphere letter
@@ -241,11 +259,11 @@ void JoinWords(const char* bytes, ToolRead read, LineFields* where)
             // "50° 5' 15\"": the minutes and seconds that follow with their marks.
             for (int more = 0; more < 2 && i + 1 < tokens.size() && !EndsWithSeconds(bytes, t); ++more) {
                 FieldSpan next = tokens[i + 1];
-                bool minutes = bytes[t.end - 1] == '\'';
+                bool minutes = MarkAtEnd(bytes, t) == 'm';
                 bool fits = IsDigit(bytes[next.begin]) &&
                             memchr(bytes + next.begin, 0xB0, next.end - next.begin) == nullptr &&
                             (minutes ? EndsWithSeconds(bytes, next)
-                                     : bytes[next.end - 1] == '\'' || bytes[next.end - 1] == '"');
+                                     : MarkAtEnd(bytes, next) == 'm' || MarkAtEnd(bytes, next) == 's');
                 if (!fits) break;
                 t.end = next.end;
                 ++i;
@@ -360,7 +378,8 @@ char HemisphereAt(const char* p, size_t* length)
 
 // Reads one angle (Windows-1250 text). False with the reason (which quotes
 // the field) when it is not one. `decimalOnly`: one number only.
-bool ReadAngle(const char* text, bool decimalOnly, Angle* angle, std::string* scratch, char* reason, size_t size)
+bool ReadAngle(const char* text, const char* shown, bool decimalOnly, Angle* angle, std::string* scratch, char* reason,
+               size_t size)
 {
     const char* p = SkipBlanks(text);
     char hemisphere = 0;
@@ -391,14 +410,14 @@ bool ReadAngle(const char* text, bool decimalOnly, Angle* angle, std::string* sc
         char number[kTextSize];
         size_t length = (size_t)(p - start);
         if (length >= sizeof number) {
-            Refuse(scratch, reason, size, "\"%s\" is not an angle: a number is too long", text);
+            Refuse(scratch, reason, size, "\"%s\" is not an angle: a number is too long", shown);
             return false;
         }
         for (size_t i = 0; i < length; ++i) number[i] = start[i] == ',' ? '.' : start[i];
         number[length] = '\0';
         const char* end = ScanDecimalNumber(number, kExponentMismatch, &numbers[count]);
         if (end == nullptr || *end != '\0') {
-            Refuse(scratch, reason, size, "\"%s\" is not an angle", text);
+            Refuse(scratch, reason, size, "\"%s\" is not an angle", shown);
             return false;
         }
         p = SkipBlanks(p);
@@ -414,33 +433,34 @@ bool ReadAngle(const char* text, bool decimalOnly, Angle* angle, std::string* sc
         ++count;
     }
     if (count == 0) {
-        Refuse(scratch, reason, size, "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)", text);
+        Refuse(scratch, reason, size, "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)", shown);
         return false;
     }
     if (*p != '\0') {
         char suffix = HemisphereAt(p, &n);
         if (suffix == 0 || hemisphere != 0) {
-            Refuse(scratch, reason, size, "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)", text);
+            Refuse(scratch, reason, size, "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)",
+                   shown);
             return false;
         }
         hemisphere = suffix;
         p = SkipBlanks(p + n);
         if (*p != '\0') {
-            Refuse(scratch, reason, size, "\"%s\" is not an angle: text after the hemisphere letter", text);
+            Refuse(scratch, reason, size, "\"%s\" is not an angle: text after the hemisphere letter", shown);
             return false;
         }
     }
     if (hemisphere != 0 && negative) {
-        Refuse(scratch, reason, size, "\"%s\" has both a minus sign and a hemisphere letter", text);
+        Refuse(scratch, reason, size, "\"%s\" has both a minus sign and a hemisphere letter", shown);
         return false;
     }
     if (decimalOnly && count > 1) {
-        Refuse(scratch, reason, size, "\"%s\" is not a decimal number of degrees", text);
+        Refuse(scratch, reason, size, "\"%s\" is not a decimal number of degrees", shown);
         return false;
     }
     for (int i = 0; i + 1 < count; ++i)
         if (fraction[i]) {
-            Refuse(scratch, reason, size, "\"%s\" is not an angle: only its last number may have decimals", text);
+            Refuse(scratch, reason, size, "\"%s\" is not an angle: only its last number may have decimals", shown);
             return false;
         }
     for (int i = 1; i < count; ++i)
@@ -448,7 +468,7 @@ bool ReadAngle(const char* text, bool decimalOnly, Angle* angle, std::string* sc
             Refuse(scratch, reason, size,
                    i == 1 ? "\"%s\" is not an angle: its minutes must be below 60"
                           : "\"%s\" is not an angle: its seconds must be below 60",
-                   text);
+                   shown);
             return false;
         }
     double degrees;
@@ -470,11 +490,11 @@ bool ReadAngle(const char* text, bool decimalOnly, Angle* angle, std::string* sc
 // or two groups of one length (1 to 5 digits each), blanks optional between
 // the letters and the digits. Writes the library's form, the square and the
 // metres of its south-west corner ("TQ 38800 77300"). False with the reason.
-bool ReadGridReference(const char* text, char* out, std::string* scratch, char* reason, size_t size)
+bool ReadGridReference(const char* text, const char* shown, char* out, std::string* scratch, char* reason, size_t size)
 {
     const char* p = SkipBlanks(text);
     if (!IsAsciiLetter(p[0]) || !IsAsciiLetter(p[1])) {
-        Refuse(scratch, reason, size, "\"%s\" is not a grid reference: it begins with two letters", text);
+        Refuse(scratch, reason, size, "\"%s\" is not a grid reference: it begins with two letters", shown);
         return false;
     }
     char square[3] = {Upper(p[0]), Upper(p[1]), '\0'};
@@ -494,14 +514,14 @@ bool ReadGridReference(const char* text, char* out, std::string* scratch, char* 
     }
     if (*p != '\0' || count == 0 || count > 2) {
         Refuse(scratch, reason, size,
-               "\"%s\" is not a grid reference (two letters and 2, 4, 6, 8 or 10 digits, as TQ 388 773)", text);
+               "\"%s\" is not a grid reference (two letters and 2, 4, 6, 8 or 10 digits, as TQ 388 773)", shown);
         return false;
     }
     size_t digits;
     if (count == 1) {
         if (lengths[0] % 2 != 0 || lengths[0] > 10) {
             Refuse(scratch, reason, size,
-                   "\"%s\" is not a grid reference: it has 2, 4, 6, 8 or 10 digits, an even number", text);
+                   "\"%s\" is not a grid reference: it has 2, 4, 6, 8 or 10 digits, an even number", shown);
             return false;
         }
         digits = lengths[0] / 2;
@@ -509,7 +529,7 @@ bool ReadGridReference(const char* text, char* out, std::string* scratch, char* 
     } else {
         if (lengths[0] != lengths[1] || lengths[0] > 5) {
             Refuse(scratch, reason, size,
-                   "\"%s\" is not a grid reference: its easting and northing have one number of digits, 1 to 5", text);
+                   "\"%s\" is not a grid reference: its easting and northing have one number of digits, 1 to 5", shown);
             return false;
         }
         digits = lengths[0];
@@ -524,6 +544,24 @@ bool ReadGridReference(const char* text, char* out, std::string* scratch, char* 
     return true;
 }
 
+// A decimal comma in a grid number, where no delimiter is a comma: the one
+// comma of a number without a point becomes its point, in place. False
+// where the comma could as well group thousands ("538,883": one to three
+// digits, not a lone 0, then three): that number is read one way of two.
+bool TakeDecimalComma(char* text)
+{
+    char* comma = strchr(text, ',');
+    if (comma == nullptr || strchr(comma + 1, ',') != nullptr || strchr(text, '.') != nullptr) return true;
+    const char* digits = text + (text[0] == '-' || text[0] == '+' ? 1 : 0);
+    const size_t before = (size_t)(comma - digits), after = strlen(comma + 1);
+    bool grouped = before >= 1 && before <= 3 && !(before == 1 && digits[0] == '0') && after == 3;
+    for (size_t i = 0; grouped && i < before; ++i) grouped = IsDigit(digits[i]);
+    for (size_t i = 1; grouped && i <= after; ++i) grouped = IsDigit(comma[i]);
+    if (grouped) return false;
+    *comma = '.';
+    return true;
+}
+
 // A number of a grid taken as it is, fractions and all: any finite decimal.
 bool ReadRealGridNumber(const char* text, double* value)
 {
@@ -533,17 +571,25 @@ bool ReadRealGridNumber(const char* text, double* value)
 
 // Reads the coordinate fields (Windows-1250 texts) as a point of `from`:
 // the numbers as written, then in the library's order and signs; grid
-// numbers into the integers, or with `realGrid` unrounded into the reals.
-bool ReadValues(const ToolSystem& from, bool realGrid, char* texts[2], PointValues* in, std::string* scratch,
-                char* reason, size_t size)
+// numbers into the integers, or with `realGrid` unrounded into the reals;
+// with `decimalComma` (no delimiter is a comma) a grid number's comma is its
+// decimal point.
+bool ReadValues(const ToolSystem& from, bool realGrid, bool decimalComma, char* texts[2], const char* shown[2],
+                PointValues* in, std::string* scratch, char* reason, size_t size)
 {
     switch (from.read) {
     case kReadNumbers: {
+        for (int i = 0; decimalComma && i < 2; ++i)
+            if (!TakeDecimalComma(texts[i])) {
+                Refuse(scratch, reason, size,
+                       "\"%s\" reads as a decimal comma or as thousands grouped: write a point or no comma", shown[i]);
+                return false;
+            }
         if (realGrid) {
             double written[2];
             for (int i = 0; i < 2; ++i)
                 if (!ReadRealGridNumber(texts[i], &written[i])) {
-                    Refuse(scratch, reason, size, "\"%s\" is not a number", texts[i]);
+                    Refuse(scratch, reason, size, "\"%s\" is not a number", shown[i]);
                     return false;
                 }
             ReadAxes(from.axes, written, in->reals);
@@ -552,13 +598,13 @@ bool ReadValues(const ToolSystem& from, bool realGrid, char* texts[2], PointValu
         int32_t written[2];
         for (int i = 0; i < 2; ++i)
             if (!ReadGridNumber(texts[i], &written[i])) {
-                Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", texts[i]);
+                Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[i]);
                 return false;
             }
         if (!ReadAxes(from.axes, written, in->ints)) {
             // A negated value beyond the 32-bit range.
-            int i = written[0] == INT32_MIN && (from.axes.first < 0) ? 0 : 1;
-            Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", texts[i]);
+            int i = written[0] == INT32_MIN && from.axes.first < 0 ? 0 : 1;
+            Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[i]);
             return false;
         }
         return true;
@@ -567,7 +613,8 @@ bool ReadValues(const ToolSystem& from, bool realGrid, char* texts[2], PointValu
     case kReadDecimal: {
         Angle angles[2];
         for (int i = 0; i < 2; ++i)
-            if (!ReadAngle(texts[i], from.read == kReadDecimal, &angles[i], scratch, reason, size)) return false;
+            if (!ReadAngle(texts[i], shown[i], from.read == kReadDecimal, &angles[i], scratch, reason, size))
+                return false;
         // Letters name the axes: a longitude given first with its letter
         // ("14.4E 50.1N") is taken as such.
         bool eastFirst = angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W';
@@ -579,6 +626,9 @@ bool ReadValues(const ToolSystem& from, bool realGrid, char* texts[2], PointValu
             char* s = texts[0];
             texts[0] = texts[1];
             texts[1] = s;
+            const char* t0 = shown[0];
+            shown[0] = shown[1];
+            shown[1] = t0;
         }
         if (angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W' || angles[1].hemisphere == 'N' ||
             angles[1].hemisphere == 'S') {
@@ -588,20 +638,28 @@ bool ReadValues(const ToolSystem& from, bool realGrid, char* texts[2], PointValu
             return false;
         }
         if (!(fabs(angles[0].degrees) <= 90.0)) {
-            Refuse(scratch, reason, size, "the latitude \"%s\" lies outside -90 to 90 degrees", texts[0]);
+            Refuse(scratch, reason, size, "the latitude \"%s\" lies outside -90 to 90 degrees", shown[0]);
             return false;
         }
         if (!(fabs(angles[1].degrees) <= 180.0)) {
-            Refuse(scratch, reason, size, "the longitude \"%s\" lies outside -180 to 180 degrees", texts[1]);
+            Refuse(scratch, reason, size, "the longitude \"%s\" lies outside -180 to 180 degrees", shown[1]);
             return false;
         }
         in->reals[0] = angles[0].degrees * kRadiansPerDegree;
         in->reals[1] = angles[1].degrees * kRadiansPerDegree;
         return true;
     }
-    case kReadGridReference: return ReadGridReference(texts[0], in->text, scratch, reason, size);
+    case kReadGridReference: return ReadGridReference(texts[0], shown[0], in->text, scratch, reason, size);
     }
     snprintf(reason, size, "no such system");
+    return false;
+}
+
+// Whether a line holds a comma with a blank after it.
+bool HasCommaBeforeBlank(const char* bytes, size_t length)
+{
+    for (size_t i = 0; i + 1 < length; ++i)
+        if (bytes[i] == ',' && IsBlank(bytes[i + 1])) return true;
     return false;
 }
 
@@ -610,8 +668,8 @@ bool ReadsAsAnglePair(const std::string& latitude, const std::string& longitude,
 {
     Angle a, b;
     char ignored[kTextSize * 4];
-    if (!ReadAngle(latitude.c_str(), false, &a, scratch, ignored, sizeof ignored) ||
-        !ReadAngle(longitude.c_str(), false, &b, scratch, ignored, sizeof ignored))
+    if (!ReadAngle(latitude.c_str(), latitude.c_str(), false, &a, scratch, ignored, sizeof ignored) ||
+        !ReadAngle(longitude.c_str(), longitude.c_str(), false, &b, scratch, ignored, sizeof ignored))
         return false;
     return a.hemisphere != 'E' && a.hemisphere != 'W' && b.hemisphere != 'N' && b.hemisphere != 'S' &&
            fabs(a.degrees) <= 90.0 && fabs(b.degrees) <= 180.0;
@@ -653,7 +711,66 @@ bool ReadsOneWay(const char* bytes, const LineFields& where, size_t first, std::
     return false;
 }
 
+// Splits a line into its fields (see tools/pointline.h), filling
+// where->fields and where->separator; at blanks, `joinWords` joins the words
+// of one angle or grid reference. False with the reason when a quoted field
+// is not closed.
+bool SplitFields(const LineFormat& format, const char* bytes, size_t length, bool joinWords, LineFields* where,
+                 char* reason, size_t size)
+{
+    where->fields.clear();
+    where->separator = ' ';
+    if (format.delimiter != 0) {
+        where->separator = format.delimiter;
+        return SplitDelimited(bytes, length, format.delimiter, format.delimiter == ',', &where->fields, reason, size);
+    } else if (memchr(bytes, '\t', length) != nullptr || memchr(bytes, ';', length) != nullptr) {
+        where->separator = memchr(bytes, '\t', length) != nullptr ? '\t' : ';';
+        // Split at both, as a line mixing them was always read.
+        where->fields.clear();
+        size_t start = 0;
+        for (size_t i = 0; i <= length; ++i)
+            if (i == length || bytes[i] == '\t' || bytes[i] == ';') {
+                where->fields.push_back(FieldSpan{start, i});
+                start = i + 1;
+            }
+    } else if (HasCommaBeforeBlank(bytes, length)) {
+        // "50.0903, 14.4003", as web maps copy a point: fields end at a comma
+        // that a blank follows (a comma between digits is a decimal comma).
+        where->separator = ',';
+        size_t start = 0;
+        for (size_t i = 0; i <= length; ++i)
+            if (i == length || (bytes[i] == ',' && i + 1 < length && IsBlank(bytes[i + 1]))) {
+                where->fields.push_back(FieldSpan{start, i});
+                start = i + 1;
+            }
+    } else {
+        where->separator = ' ';
+        SplitWords(bytes, length, &where->tokens);
+        if (joinWords)
+            JoinWords(bytes, format.from->read, where);
+        else
+            where->fields = where->tokens;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool SplitHeaderLine(const LineFormat& format, const char* bytes, size_t length, LineFields* where,
+                     std::vector<std::string>* names)
+{
+    char reason[160];
+    const bool split = SplitFields(format, bytes, length, false, where, reason, sizeof reason);
+    if (names != nullptr) {
+        names->clear();
+        for (const FieldSpan& f : where->fields) {
+            std::string name;
+            FieldText(bytes, f, format.delimiter == ',', &name);
+            names->push_back(name);
+        }
+    }
+    return split;
+}
 
 LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
                        std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size)
@@ -669,25 +786,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
         return LineRead::kFailed;
     }
     bool quotes = format.delimiter == ',';
-    if (format.delimiter != 0) {
-        where->separator = format.delimiter;
-        if (!SplitDelimited(bytes, length, format.delimiter, quotes, &where->fields, reason, size))
-            return LineRead::kFailed;
-    } else if (memchr(bytes, '\t', length) != nullptr || memchr(bytes, ';', length) != nullptr) {
-        where->separator = memchr(bytes, '\t', length) != nullptr ? '\t' : ';';
-        // Split at both, as a line mixing them was always read.
-        where->fields.clear();
-        size_t start = 0;
-        for (size_t i = 0; i <= length; ++i)
-            if (i == length || bytes[i] == '\t' || bytes[i] == ';') {
-                where->fields.push_back(FieldSpan{start, i});
-                start = i + 1;
-            }
-    } else {
-        where->separator = ' ';
-        SplitWords(bytes, length, &where->tokens);
-        JoinWords(bytes, format.from->read, where);
-    }
+    if (!SplitFields(format, bytes, length, true, where, reason, size)) return LineRead::kFailed;
 
     bool grid = format.from->read == kReadGridReference;
     size_t wanted = grid ? 1 : 2;
@@ -721,13 +820,17 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
     where->index[0] = columns[0];
     where->index[1] = grid ? columns[0] : columns[1];
 
-    // The coordinate fields in Windows-1250, one after the other in `ansi`.
-    static thread_local std::string field;
+    // The coordinate fields in Windows-1250, one after the other in `ansi`,
+    // and as the input has them, for messages.
+    static thread_local std::string field, originals[2];
     char* texts[2];
+    const char* shown[2];
     size_t offsets[2];
     ansi->clear();
     for (size_t i = 0; i < wanted; ++i) {
         FieldSpan span = where->fields[columns[i]];
+        FieldText(bytes, span, quotes, &originals[i]);
+        shown[i] = originals[i].c_str();
         offsets[i] = ansi->size();
         // ASCII, the common case, is its own Windows-1250 (no NUL: the line has none).
         size_t first = span.begin;
@@ -738,6 +841,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
             ansi->append(bytes + span.begin, span.end - span.begin);
         } else {
             FieldText(bytes, span, quotes, scratch);
+            ReplacePrimes(scratch);
             if (!Utf8ToAnsi(scratch->data(), scratch->size(), &field)) {
                 snprintf(reason, size, "field %zu is not UTF-8", columns[i] + 1);
                 return LineRead::kFailed;
@@ -751,7 +855,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
         ansi->push_back('\0');
     }
     for (size_t i = 0; i < wanted; ++i) texts[i] = &(*ansi)[offsets[i]];
-    if (wanted == 1) texts[1] = texts[0];
+    if (wanted == 1) texts[1] = texts[0], shown[1] = shown[0];
     // Trim what blanks remain (fields split at tabs or ';').
     for (size_t i = 0; i < wanted; ++i) {
         char* t = texts[i];
@@ -764,7 +868,8 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
             return LineRead::kFailed;
         }
     }
-    if (!ReadValues(*format.from, format.realGrid, texts, point, scratch, reason, size)) return LineRead::kFailed;
+    if (!ReadValues(*format.from, format.realGrid, format.delimiter != ',', texts, shown, point, scratch, reason, size))
+        return LineRead::kFailed;
     if (format.delimiter == 0 && where->separator == ' ' && format.from->read == kReadAngles &&
         columns[1] == columns[0] + 1 && !ReadsOneWay(bytes, *where, columns[0], scratch, reason, size))
         return LineRead::kFailed;
@@ -773,14 +878,14 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
 
 void AppendQuoted(std::string* out, const char* bytes, size_t length, size_t limit)
 {
-    std::string ansi;
+    std::string utf8;
     size_t i = 0, characters = 0;
     while (i < length && characters < limit) {
         uint32_t cp;
-        if (!DecodeUtf8(bytes, length, &i, &cp)) cp = '?';
-        ansi.push_back(cp < 0x20 ? '?' : UnicodeToAnsi(cp));
+        if (!DecodeUtf8(bytes, length, &i, &cp) || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = '?';
+        AppendUtf8(&utf8, cp);
         ++characters;
     }
-    AppendTerminalText(out, ansi.data(), ansi.size());
+    AppendTerminalUtf8(out, utf8.data(), utf8.size());
     if (i < length) out->append("...");
 }

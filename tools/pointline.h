@@ -15,8 +15,11 @@
 // What each system reads (the `read` column of its row, tools/systems.h):
 //   kReadNumbers     two numbers, decimals rounded half up to whole units
 //                    (floor(v + 0.5)) as written, or with realGrid taken as
-//                    they are into the reals, in the order and signs of the
-//                    name's axis rule (UTM33's northing counts northwards)
+//                    they are into the reals; a decimal comma where no
+//                    delimiter is a comma (538883,4), but not one that could
+//                    group thousands (538,883); in the order and signs of
+//                    the name's axis rule (UTM33's northing counts
+//                    northwards)
 //   kReadAngles      two angles, latitude then longitude: decimal degrees,
 //                    degrees and decimal minutes, or degrees minutes
 //                    seconds, with or without the marks ° ' " (or ''), a
@@ -91,8 +94,17 @@ struct LineFields {
 LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
                        std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size);
 
+// Splits a header line into its fields as ReadPointLine splits a line (at
+// blanks, word by word), filling where->fields and where->separator and, when
+// `names` is given, the fields' texts (blanks around them and CSV quotes
+// taken off). False when a quoted field is not closed on the line.
+bool SplitHeaderLine(const LineFormat& format, const char* bytes, size_t length, LineFields* where,
+                     std::vector<std::string>* names);
+
 // Appends the first `limit` characters (UTF-8 characters; invalid bytes
-// count one each and show as '?') of a text, with "..." when it is longer.
+// count one each and show as '?', as control characters do) of a text, with
+// "..." when it is longer, in the terminal's encoding: the input's own
+// characters where the terminal has them.
 void AppendQuoted(std::string* out, const char* bytes, size_t length, size_t limit);
 
 #endif  // VOSTREL_TOOLS_POINTLINE_H

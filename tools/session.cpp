@@ -98,6 +98,7 @@ void DetachLibrary(RegStore* store)
 // terminal and would turn every Czech letter into "?": the tool writes UTF-8
 // then, as the terminals it meets use.
 static iconv_t g_toTerminal = (iconv_t)-1;
+static iconv_t g_utf8ToTerminal = (iconv_t)-1;  // the same from UTF-8
 
 void InitTerminalEncoding(void)
 {
@@ -108,12 +109,52 @@ void InitTerminalEncoding(void)
         return;
     std::string target = std::string(codeset) + "//TRANSLIT";
     g_toTerminal = iconv_open(target.c_str(), "CP1250");
+    if (g_toTerminal != (iconv_t)-1) g_utf8ToTerminal = iconv_open(target.c_str(), "UTF-8");
 }
 
 void CloseTerminalEncoding(void)
 {
     if (g_toTerminal != (iconv_t)-1) iconv_close(g_toTerminal);
-    g_toTerminal = (iconv_t)-1;
+    if (g_utf8ToTerminal != (iconv_t)-1) iconv_close(g_utf8ToTerminal);
+    g_toTerminal = g_utf8ToTerminal = (iconv_t)-1;
+}
+
+// Converts through an open converter, a '?' for each character it cannot.
+static void AppendConverted(iconv_t converter, std::string* out, const char* text, size_t length)
+{
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    char* in = (char*)text;
+    size_t inLeft = length;
+    while (inLeft > 0) {
+        char chunk[256];
+        char* next = chunk;
+        size_t outLeft = sizeof chunk;
+        size_t done = iconv(converter, &in, &inLeft, &next, &outLeft);
+        out->append(chunk, (size_t)(next - chunk));
+        if (done == (size_t)-1 && errno != E2BIG) {
+            // A character the terminal cannot show, or a byte the code page
+            // leaves unassigned (of a UTF-8 character, its first byte; the
+            // rest follow as they come).
+            out->push_back('?');
+            ++in;
+            --inLeft;
+        }
+    }
+}
+
+void AppendTerminalUtf8(std::string* out, const char* utf8, size_t length)
+{
+    if (g_toTerminal == (iconv_t)-1) {
+        out->append(utf8, length);
+        return;
+    }
+    if (g_utf8ToTerminal != (iconv_t)-1) {
+        AppendConverted(g_utf8ToTerminal, out, utf8, length);
+        return;
+    }
+    std::string ansi;
+    Utf8ToAnsi(utf8, length, &ansi);
+    AppendTerminalText(out, ansi.data(), ansi.size());
 }
 
 void AppendTerminalText(std::string* out, const char* ansi, size_t length)
@@ -129,23 +170,7 @@ void AppendTerminalText(std::string* out, const char* ansi, size_t length)
         }
         return;
     }
-    iconv(g_toTerminal, nullptr, nullptr, nullptr, nullptr);
-    char* in = (char*)ansi;
-    size_t inLeft = length;
-    while (inLeft > 0) {
-        char chunk[256];
-        char* next = chunk;
-        size_t outLeft = sizeof chunk;
-        size_t done = iconv(g_toTerminal, &in, &inLeft, &next, &outLeft);
-        out->append(chunk, (size_t)(next - chunk));
-        if (done == (size_t)-1 && errno != E2BIG) {
-            // A character the terminal cannot show, or a byte the code page
-            // leaves unassigned.
-            out->push_back('?');
-            ++in;
-            --inLeft;
-        }
-    }
+    AppendConverted(g_toTerminal, out, ansi, length);
 }
 
 void AppendTerminalText(std::string* out, const char* ansi) { AppendTerminalText(out, ansi, strlen(ansi)); }

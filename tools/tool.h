@@ -88,6 +88,9 @@ void AppendTerminalText(std::string* out, const char* ansi, size_t length);
 void AppendTerminalText(std::string* out, const char* ansi);
 // The same as a new string, for messages.
 std::string TerminalText(const char* ansi);
+// Appends UTF-8 text (valid, as the input's own characters) converted to the
+// terminal's encoding; characters it lacks become '?'.
+void AppendTerminalUtf8(std::string* out, const char* utf8, size_t length);
 // Converts UTF-8 to Windows-1250 into *out (cleared first; characters the code
 // page lacks become '?'). False, *out incomplete, when the input is not valid
 // UTF-8 (overlong forms, surrogates and stray bytes included).
@@ -103,12 +106,14 @@ struct ConvertOptions {
     bool decimal = false;
     char delimiter = 0;                 // 0: white space (or tab and ';')
     uint32_t columnX = 1, columnY = 2;  // the coordinate fields, from 1
+    std::string columnNames[2];         // or their names in each input's header (then `header` is set)
     bool header = false;                // echo each file's first line
     bool flush = false;                 // answer each line at once
     int precision = -1;                 // decimals; -1: the defaults
     bool precisionGiven = false;        // --precision was given (and -1 is refused)
     int gridDigits = 10;                // digits of a written grid reference
     int gridPrecision = 0;              // decimals of grid values; 0: whole units (the library's)
+    bool append = false;                // the results after the line's fields, which stay as they are
 };
 int RunConvert(const ConvertOptions& options, const std::string& registryPath);
 int RunRelations(const std::string* context, const std::string& registryPath);

@@ -379,8 +379,9 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
          {"--context", "T", "Krovak", "FiLambda"},
          "-743000 -1043000\n",
          "* *\n",
-         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area where both coordinates are "
-         "positive (X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"},
+         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area (X 880000 to 1420000 and Y 100000 "
+         "to 960000: Czechia and Slovakia; X southwards then Y westwards; EPSG:5514 writes them negated and the "
+         "other way round)"},
         {"outside-the-host-grid",  // the Albers inverse has no latitude there
          {"--context", "T", "Sevrinka", "FiLambda", "--decimal"},
          "1000000000 1000000000\n0 0\n",
@@ -1153,6 +1154,187 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.id << "\n" << run.err;
         EXPECT_EQ(run.out, "") << c.id;
     }
+}
+
+// The forms of delimited text that GIS users and web maps write: a comma
+// and a blank between the coordinates, the primes as minute and second
+// marks, and messages that quote the input's own characters.
+TEST_F(ToolTest, DelimitedTextAsItIsCopied)
+{
+    const std::string prime = "\xE2\x80\xB2", doublePrime = "\xE2\x80\xB3";
+    const NothingWrongCase cases[] = {
+        {"comma-and-blank",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.0903, 14.4003\n",
+         "1042496, 744252\n",
+         0,
+         "",
+         "the form web maps copy (prague-castle above), its separator kept"},
+        {"comma-and-blank-fields",
+         {"--context", "CZ", "--columns", "2,3", "FiLambda", "Krovak"},
+         "id, 50.0903, 14.4003, name\n",
+         "id, 1042496, 744252, name\n",
+         0,
+         "",
+         "as above, between other fields"},
+        {"comma-and-blank-dms",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50 5 25.08, 14 24 1.08\n",
+         "1042496, 744252\n",
+         0,
+         "",
+         "50 5' 25.08\" is 50.0903, 14 24' 1.08\" is 14.4003"},
+        {"decimal-commas-are-no-separator",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50,0903 14,4003\n",
+         "1042496 744252\n",
+         0,
+         "",
+         "a comma between digits is a decimal comma"},
+        {"grid-decimal-commas",
+         {"--context", "GB", "NatGrid", "OrdSurv"},
+         "538883,4 177320,6\n538883,4;177320,6\n538883,4, 177320,6\n",
+         "TQ 38883 77321\nTQ 38883 77321\nTQ 38883 77321\n",
+         0,
+         "",
+         "at blanks, at ';' and at a comma and a blank, a comma between digits is the decimal point (538883.4 "
+         "177320.6 rounds to 538883 177321)"},
+        {"grid-decimal-comma-or-thousands",
+         {"--context", "GB", "NatGrid", "OrdSurv"},
+         "538,883 177320\n",
+         "*\n",
+         1,
+         "line 1: \"538,883\" reads as a decimal comma or as thousands grouped",
+         "538.883 or 538883: read one way of two"},
+        {"grid-decimal-comma-real",
+         {"--context", "GB", "--grid-precision", "2", "NatGrid", "NatGrid"},
+         "538883,45 177320,5\n",
+         "538883.45 177320.50\n",
+         0,
+         "",
+         "the fractions as given"},
+        {"primes",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50" + kDegree + "5" + prime + "25.08" + doublePrime + "N 14" + kDegree + "24" + prime + "1.08" + doublePrime +
+             "E\n50" + kDegree + " 5" + prime + " 25.08" + doublePrime + " 14" + kDegree + " 24" + prime + " 1.08" +
+             doublePrime + "\n",
+         "1042496 744252\n1042496 744252\n",
+         0,
+         "",
+         "U+2032 and U+2033 as ' and \" (values as above)"},
+        {"messages-quote-the-input",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50" + kDegree + "5" + prime + "75" + doublePrime + " 14\n",
+         "* *\n",
+         1,
+         "line 1: \"50" + kDegree + "5" + prime + "75" + doublePrime +
+             "\" is not an angle: its seconds must be below 60",
+         "the primes shown as written, not as '?'"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+// --columns by the header's names, and --append: the results after the
+// line's own fields, with names after the header's.
+TEST_F(ToolTest, ColumnsByNameAndAppendedResults)
+{
+    const NothingWrongCase cases[] = {
+        {"columns-by-name",
+         {"--context", "CZ", "-d", ",", "--columns", "lat,lon", "FiLambda", "Krovak"},
+         "id,lat,lon,name\nA,50.0903,14.4003,\"Smith, J\"\n",
+         "id,lat,lon,name\nA,1042496,744252,\"Smith, J\"\n",
+         0,
+         "",
+         "the header echoed, its fields lat and lon converted (prague-castle above)"},
+        {"columns-by-name-any-case",
+         {"--context", "CZ", "--columns", "lat,lon", "FiLambda", "Krovak"},
+         "id\tLat\tLon\nA\t50.0903\t14.4003\n",
+         "id\tLat\tLon\nA\t1042496\t744252\n",
+         0,
+         "",
+         "the only field that is the name but for letter case"},
+        {"columns-by-name-missing",
+         {"--context", "CZ", "--columns", "lat,lon", "FiLambda", "Krovak"},
+         "id lat\nA 50.0903 14.4003\n",
+         "",
+         2,
+         "no field \"lon\" in the header line (\"id lat\")",
+         "an input without the field is a usage error, before its lines"},
+        {"append",
+         {"--context", "CZ", "--append", "FiLambda", "Krovak"},
+         "50.0903 14.4003 h\n50.0903 14.4003\n",
+         "50.0903 14.4003 h 1042496 744252\n50.0903 14.4003 1042496 744252\n",
+         0,
+         "",
+         "the line as it is, then the results"},
+        {"append-with-header",
+         {"--context", "CZ", "-d", ",", "--columns", "2,3", "--header", "--append", "FiLambda", "Krovak"},
+         "id,lat,lon,name\nA,50.0903,14.4003,\"Smith, J\"\nB,x,1,c\n",
+         "id,lat,lon,name,Krovak_X,Krovak_Y\nA,50.0903,14.4003,\"Smith, J\",1042496,744252\nB,x,1,c,*,*\n",
+         1,
+         "line 3: \"x\" is not an angle",
+         "the systems table's axes name the appended fields; a failed line gets *"},
+        {"append-grid-reference-at-comma-and-blank",
+         {"--context", "GB", "--append", "FiLambda", "OrdSurv"},
+         "51.4778, -0.0015\n",
+         "51.4778, -0.0015, TQ 38883 77320\n",
+         0,
+         "",
+         "PROJ cs2cs EPSG:4326 -> EPSG:27700 gives 538883.16 177320.31 (greenwich-west-letter above)"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
+}
+
+// A pair given the other way round (the commonest slip with grids) lands
+// outside its grid's area; where the pair swapped lies in it, the reason
+// says so. Latitude and longitude swapped give a result outside the target
+// grid's area.
+TEST_F(ToolTest, SwappedAxesAreNamed)
+{
+    const std::string krovak = "the Krovak grid's area (X 880000 to 1420000 and Y 100000 to 960000: Czechia and "
+                               "Slovakia; X southwards then Y westwards; EPSG:5514 writes them negated and the other "
+                               "way round)";
+    const NothingWrongCase cases[] = {
+        {"krovak-y-x",
+         {"--context", "CZ", "Krovak", "FiLambda"},
+         "742798 1043010\n1043010 742798\n",
+         "* *\n50" + kDegree + "05'15.0\" 14" + kDegree + "25'17.1\"\n",
+         1,
+         "line 1: the point 742798 1043010 lies outside " + krovak + "; swapped X and Y?",
+         "Prague's Krovak pair (X 1043010, Y 742798: 50.0875 14.4214 through the shipped chain) the other way round"},
+        {"utm33-northing-first",
+         {"--context", "CZ", "UTM33", "FiLambda"},
+         "5548520 458609\n",
+         "* *\n",
+         1,
+         "line 1: the point 5548520 458609 lies outside the UTM 33 grid's area (eastings -200000 to 1200000 and "
+         "northings 0 to 9330000: within 700 km of 15 degrees E from the equator to 84 degrees N); swapped easting "
+         "and northing?",
+         "Prague's UTM 33 pair (cs2cs: 458608.86 5548519.73) the other way round"},
+        {"natgrid-northing-first",
+         {"--context", "GB", "NatGrid", "FiLambda"},
+         "1177320 538883\n",
+         "* *\n",
+         1,
+         "line 1: the point 1177320 538883 lies outside the National Grid's area (eastings 0 to 700000 and northings "
+         "0 to 1300000); swapped easting and northing?",
+         "a Scottish northing before its easting"},
+        {"epsg-5514-is-no-swap",
+         {"--context", "CZ", "Krovak", "FiLambda"},
+         "-743000 -1043000\n",
+         "* *\n",
+         1,
+         "line 1: the point -743000 -1043000 lies outside " + krovak + " (line",
+         "negated as well as swapped: the area's text names EPSG:5514's order"},
+        {"longitude-first",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "14.42 50.08\n",
+         "* *\n",
+         1,
+         "line 1: the result 4784385 -3060917 lies outside " + krovak + "; latitude and longitude in the wrong order?",
+         "a point in the Arabian Sea, far from the Krovak grid"},
+    };
+    ExpectCases(cases, sizeof cases / sizeof cases[0]);
 }
 
 // --grid-precision N: grid values from the real-valued path, with N

@@ -126,4 +126,5 @@ def test_grid_reference_texts_read_as_the_tool_reads_them(tool):
     result = subprocess.run([tool, "convert", "--registry", _library.configuration()[0] or "", "--context", "GB",
                              "-d", ";", "OrdSurv", "OrdSurv"], input="".join(f"{t}\n" for t in texts),
                             capture_output=True, text=True)
-    assert result.stdout.splitlines() == [vostrel.grid_reference(t) or "*" for t in texts]
+    # (The tool keeps the blanks around a field it rewrites.)
+    assert [line.strip() for line in result.stdout.splitlines()] == [vostrel.grid_reference(t) or "*" for t in texts]

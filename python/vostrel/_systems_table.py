@@ -23,7 +23,7 @@ RELATION_WORDS = ('Sevrinka', 'FiLambda', 'Krovak', 'NatGrid', 'OrdSurv', 'WGS84
 # state it); a pair outside them is no point of the grid.
 AREAS = {
     1: (-300000, 300000, -400000, 200000, "the host grid's area (x -300000 to 300000 and y -400000 to 200000: Europe)"),
-    3: (1, 2147483647, 1, 2147483647, "the Krovak grid's area where both coordinates are positive (X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"),
+    3: (880000, 1420000, 100000, 960000, "the Krovak grid's area (X 880000 to 1420000 and Y 100000 to 960000: Czechia and Slovakia; X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"),
     4: (0, 699999, 0, 1299999, "the National Grid's area (eastings 0 to 700000 and northings 0 to 1300000)"),
     7: (-200000, 1200000, -9330000, 0, "the UTM 33 grid's area (eastings -200000 to 1200000 and northings 0 to 9330000: within 700 km of 15 degrees E from the equator to 84 degrees N)"),
 }

@@ -193,13 +193,13 @@ echo "ok: dpkg -r removed every file and kept the edited configuration, dpkg --p
 # --- The Windows zip. --------------------------------------------------------
 name=vostrel-$version-win32
 (cd "$scratch" && cmake -E tar xf "$zip")
-listing=$(cd "$scratch" && find "$name" -type f | sort | tr '\n' ' ')
+listing=$(cd "$scratch" && find "$name" -type f | LC_ALL=C sort | tr '\n' ' ')
 want=""
-for file in LICENSE.txt README.txt libvostrel.a vostrel.def vostrel.dll vostrel.h vostrel.reg; do
+for file in LICENSE.txt README.txt libvostrel.a vostrel-ostn15.reg vostrel.def vostrel.dll vostrel.h vostrel.reg; do
   want+="$name/$file "
 done
 [ "$listing" = "$want" ] || fail "the zip holds '$listing', expected '$want'"
-for file in vostrel.reg README.txt LICENSE.txt; do
+for file in vostrel.reg vostrel-ostn15.reg README.txt LICENSE.txt; do
   lines=$(wc -l <"$scratch/$name/$file")
   [ "$(grep -c $'\r$' "$scratch/$name/$file")" = "$lines" ] || fail "$file has lines without CRLF"
 done
