@@ -54,7 +54,11 @@
 #include "builtin/builtin.h"
 #include "core/names.h"
 #include "core/systems.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 #include "tools/systems.h"
 #include "vostrel.h"
 
@@ -224,7 +228,7 @@ private:
 References* g_references;
 
 // Runs one built-in step on the given registers.
-int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(reg); }
+int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(nullptr, reg); }
 
 // Runs the built-in step of that name.
 int RunNamedStep(const char* name, WorkRegisters& reg)

@@ -155,6 +155,10 @@ int main(int argc, char** argv)
     convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case), or EPSG:N for " +
                            ToolEpsgList() + " (vostrel systems).\n" + kConvertFooter + kRegistryFooter);
 
+    ConvertFileOptions convertFile;
+    AddConvertFileCommand(app, &convertFile);
+    convertFile.command->footer(convertFile.command->get_footer() + kRegistryFooter);
+
     std::string context;
     CLI::App* relationsCommand =
         app.add_subcommand("relations", "List the contexts, their relations and each relation's chain of steps");
@@ -199,6 +203,8 @@ int main(int argc, char** argv)
     std::string path = ResolveRegistryPath(registry);
     if (convertCommand->parsed())
         status = RunConvert(convert, path);
+    else if (convertFile.command->parsed())
+        status = RunConvertFile(convertFile, path);
     else if (relationsCommand->parsed() && (*projOption || *jsonOption)) {
         pipelines.context = *contextOption ? &context : nullptr;
         status = RunPipelines(pipelines, path);

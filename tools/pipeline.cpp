@@ -19,7 +19,7 @@
 
 #include "core/numbers.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/systems.h"
 #include "models/grid.h"
 #include "platform/platform.h"
