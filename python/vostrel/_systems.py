@@ -1,12 +1,16 @@
 """The coordinate system words, the queries over the loaded relations, and the
 text exports: ``systems``, ``relations``, ``format`` and ``parse_latlon``.
 
-The words are those of the command-line tool: the relation words of the
-configuration ("Sevrinka", "FiLambda", "Krovak", "NatGrid", "OrdSurv",
-"WGS84"), whose codes are read from the library itself, "FiLambdaDecimal"
-(latitude and longitude shown in decimal degrees, converted through the
-relations of "FiLambda"), and "UTM33": the "WGS84" pair with the northing
-positive instead of negated. Words are whole and compared ignoring case.
+The words and their columns are the systems table of the library's sources
+(``_systems_table``, generated from resources/systems.def): the relation
+words of the configuration ("Sevrinka", "FiLambda", "Krovak", "NatGrid",
+"OrdSurv", "WGS84"), whose codes are read from the library itself,
+"FiLambdaDecimal" (latitude and longitude shown in decimal degrees,
+converted through the relations of "FiLambda"), and "UTM33": the "WGS84"
+pair with the northing positive instead of negated. Words are whole and
+compared ignoring case. "EPSG:<code>" names the word of a row that has the
+code, in EPSG's axis order and signs ("EPSG:5514" is the Krovak pair as
+easting = -Y, northing = -X).
 """
 from __future__ import annotations
 
@@ -14,7 +18,9 @@ import ctypes
 from dataclasses import dataclass
 from typing import Dict, List, NamedTuple, Optional, Tuple, Union
 
-from vostrel._library import CONTEXT_SIZE, OUTPUT_BUFFER_SIZE, EnumRelationsProc, from_ansi, native, to_ansi
+from vostrel._library import (CONTEXT_SIZE, OUTPUT_BUFFER_SIZE, ConfigurationError, EnumRelationsProc, from_ansi,
+                              native, to_ansi)
+from vostrel._systems_table import RELATION_WORDS, WORDS
 
 __all__ = ["System", "Relation", "systems", "relations", "format", "parse_latlon", "resolve_system",
            "RADIANS_PER_DEGREE", "DEGREES_PER_RADIAN"]
@@ -23,21 +29,24 @@ __all__ = ["System", "Relation", "systems", "relations", "format", "parse_latlon
 RADIANS_PER_DEGREE = 0.017453292519943295
 DEGREES_PER_RADIAN = 57.29577951308232
 
-_RELATION_WORDS = ("Sevrinka", "FiLambda", "Krovak", "NatGrid", "OrdSurv", "WGS84")
-_FILAMBDA_DECIMAL = 6
 
 
 @dataclass(frozen=True)
 class System:
-    """One coordinate system word the package accepts.
+    """One coordinate system name the package accepts: a word, or an EPSG code.
 
     ``code`` is the library's system code (``DisplayCoord`` and ``LoadCoordString``
     take it); ``relation_code`` the code its relations carry (2 for
     "FiLambdaDecimal"); ``kind`` is ``"int"`` (a pair of whole numbers),
     ``"degrees"`` (latitude and longitude in degrees) or ``"text"`` (a grid
-    reference); ``negate_y`` is true for "UTM33", whose northing the package
-    negates to and from the library's "WGS84" pair. ``name`` and
-    ``description`` are the library's Czech display name and input form.
+    reference); ``axes`` says how the pair is written: the first and second
+    value, each the library's x (1) or y (2), negative when negated ((1, -2)
+    for "UTM33", whose northing the package negates to and from the
+    library's "WGS84" pair; (-2, -1) for "EPSG:5514"); ``negate_y`` is true
+    when only the northing is negated. ``epsg`` is the EPSG code of an EPSG
+    name (0 for a word) and ``epsg_codes`` the codes of the word's row.
+    ``name`` and ``description`` are the library's Czech display name and
+    input form.
     """
 
     word: str
@@ -47,6 +56,22 @@ class System:
     negate_y: bool
     name: str
     description: str
+    axes: Tuple[int, int] = (1, 2)
+    epsg: int = 0
+    epsg_codes: Tuple[int, ...] = ()
+    english: str = ""
+
+    def written(self, x, y):  # type: ignore[no-untyped-def]
+        """The pair as this name writes it, from the library's (x, y) (numbers or arrays)."""
+        pair = (x, y)
+        return tuple(-pair[abs(a) - 1] if a < 0 else pair[a - 1] for a in self.axes)
+
+    def library(self, first, second):  # type: ignore[no-untyped-def]
+        """The library's (x, y) from the pair as this name writes it."""
+        out = [None, None]
+        for value, a in zip((first, second), self.axes):
+            out[abs(a) - 1] = -value if a < 0 else value
+        return out[0], out[1]
 
 
 class Relation(NamedTuple):
@@ -67,34 +92,26 @@ def _load_string(function: ctypes._CFuncPtr, code: int) -> str:  # type: ignore[
     return from_ansi(buffer.value)
 
 
-def _kind_of(code: int) -> str:
-    if code == 5:
-        return "text"
-    if code in (2, _FILAMBDA_DECIMAL):
-        return "degrees"
-    return "int"
-
-
 def _table() -> Dict[str, System]:
-    """The words by their upper-case spelling, built once from the library's codes."""
+    """The names by their upper-case spelling, built once from the systems table, with
+    the codes of the relation words read from the library (and checked against the table)."""
     global _systems
     if _systems is None:
         lib = native()
         table: Dict[str, System] = {}
-
-        def add(word: str, code: int, relation_code: int, negate_y: bool = False) -> None:
-            table[word.upper()] = System(word, code, relation_code, _kind_of(code), negate_y,
-                                         _load_string(lib.LoadCoordString, code),
-                                         _load_string(lib.LoadCoordModel, code))
-
-        for word in _RELATION_WORDS:
+        for word in RELATION_WORDS:
             # A relation name of the word to itself gives its code on both sides.
             code = lib.GetRecountTyp(f"{word}_{word}".encode()) & 0xFFFF
-            add(word, code, code)
-        filambda = table["FILAMBDA"].code
-        add("FiLambdaDecimal", _FILAMBDA_DECIMAL, filambda)
-        wgs84 = table["WGS84"].code
-        add("UTM33", wgs84, wgs84, negate_y=True)
+            row_code = next(row[1] for row in WORDS if row[0] == word)
+            if code != row_code:
+                raise ConfigurationError(f"the library gives {word} the code {code}, the package's table "
+                                         f"{row_code}: the package and the library are of different versions")
+        for word, code, relation_code, kind, axes, epsg_codes, epsg_axes, _note, english, _line in WORDS:
+            name = _load_string(lib.LoadCoordString, code)
+            description = _load_string(lib.LoadCoordModel, code)
+            for spelled, rule, epsg in [(word, axes, 0)] + [(f"EPSG:{c}", epsg_axes, c) for c in epsg_codes]:
+                table[spelled.upper()] = System(spelled, code, relation_code, kind, tuple(rule) == (1, -2), name,
+                                                description, tuple(rule), epsg, tuple(epsg_codes), english)
         _systems = table
     return _systems
 
@@ -106,21 +123,27 @@ def resolve_system(word: str) -> System:
     table = _table()
     system = table.get(word.upper())
     if system is None:
-        words = ", ".join(s.word for s in table.values())
-        raise ValueError(f"unknown coordinate system {word!r} (words: {words})")
+        words = ", ".join(s.word for s in table.values() if not s.epsg)
+        codes = ", ".join(s.word for s in table.values() if s.epsg)
+        if word.upper().startswith("EPSG:"):
+            raise ValueError(f"the EPSG code of {word!r} names no system served here (EPSG codes: {codes})")
+        raise ValueError(f"unknown coordinate system {word!r} (words: {words}; EPSG codes: {codes})")
     return system
 
 
 def _word_of(relation_code: int) -> str:
     for system in _table().values():
-        if system.relation_code == relation_code and system.code == relation_code and not system.negate_y:
+        if system.relation_code == relation_code and system.code == relation_code and system.axes == (1, 2) \
+                and not system.epsg:
             return system.word
     return f"?{relation_code}"
 
 
 def systems() -> List[System]:
-    """Every coordinate system word the package accepts, with the library's name and input form."""
-    return list(_table().values())
+    """Every coordinate system name the package accepts (the words, then the EPSG names),
+    with the library's name and input form."""
+    table = list(_table().values())
+    return [s for s in table if not s.epsg] + [s for s in table if s.epsg]
 
 
 def context_bytes(context: str) -> bytes:
@@ -176,9 +199,7 @@ def format(system: str, x: Union[int, float, str], y: Union[int, float, None] = 
     else:
         if y is None:
             raise TypeError(f"{sys_.word} takes two values")
-        ix, iy = _whole(x), _whole(y)
-        if sys_.negate_y:
-            iy = -iy
+        ix, iy = sys_.library(_whole(x), _whole(y))
         if not (-2**31 <= ix < 2**31 and -2**31 <= iy < 2**31):
             raise ValueError(f"{sys_.word} values are 32-bit whole numbers: {x!r}, {y!r}")
         value_x, value_y = ctypes.c_int32(ix), ctypes.c_int32(iy)

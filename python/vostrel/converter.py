@@ -142,8 +142,7 @@ class Converter:
             return in_x, in_y, valid
         wx, vx = _whole_numbers(fx, self.source.word)
         wy, vy = _whole_numbers(fy, self.source.word)
-        if self.source.negate_y:
-            wy = -wy
+        wx, wy = self.source.library(wx, wy)  # the library's order and signs
         valid = vx & vy & (wx >= _INT32_MIN) & (wx <= _INT32_MAX) & (wy >= _INT32_MIN) & (wy <= _INT32_MAX)
         in_x = np.where(valid, wx, 0).astype(np.int32)
         in_y = np.where(valid, wy, 0).astype(np.int32)
@@ -157,8 +156,10 @@ class Converter:
             rx[~valid] = np.nan
             ry[~valid] = np.nan
             return rx, ry
-        if self.target.negate_y:
-            out_y = np.negative(out_y)
+        # The pair in the target's order and signs, in int64 so that no negation wraps.
+        out_x, out_y = self.target.written(out_x.astype(np.int64), out_y.astype(np.int64))
+        valid = valid & (out_x >= _INT32_MIN) & (out_x <= _INT32_MAX) & (out_y >= _INT32_MIN) & (out_y <= _INT32_MAX)
+        out_x, out_y = np.where(valid, out_x, 0).astype(np.int32), np.where(valid, out_y, 0).astype(np.int32)
         out_x[~valid] = FAILED_INT
         out_y[~valid] = FAILED_INT
         return np.ma.MaskedArray(out_x, mask=~valid), np.ma.MaskedArray(out_y, mask=~valid.copy())
