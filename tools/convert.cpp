@@ -34,6 +34,7 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "core/types.h"
+#include "text/text.h"
 #include "tools/pointline.h"
 #include "tools/tool.h"
 
@@ -41,9 +42,9 @@ namespace {
 
 // Everything about one convert run that does not change from line to line.
 struct Conversion {
-    uint16_t from;    // as given: 6 for FiLambdaDecimal, kToolSystemUtm33
-    uint16_t to;      // as given
-    uint16_t source;  // the relation's systems (6 becomes 2)
+    const ToolSystem* from;  // as given (tools/systems.h)
+    const ToolSystem* to;
+    uint16_t source;  // the relation's systems (FiLambdaDecimal's are FiLambda's)
     uint16_t target;
     uint16_t display;  // the system DisplayCoord formats
     bool labelled;
@@ -240,7 +241,7 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
 {
     char x[kTextSize * 2], y[kTextSize * 2];
     x[0] = y[0] = '\0';
-    *count = conv->target == kSystemOrdSurv ? 1 : 2;
+    *count = ToolSystemKind(conv->target) == kKindText ? 1 : 2;
     if (conv->decimalOut) {
         if (!isfinite(out->reals[0]) || !isfinite(out->reals[1])) return false;
         WriteDecimalDegrees(out->reals[0], conv->precision, x, sizeof x);
@@ -252,12 +253,19 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
     } else if (ToolSystemKind(conv->target) == kKindIntPair && !conv->labelled) {
         // The library's bare integer formats are "%d" (strings 1021, 1027 and
         // 1029 for every integer system): the same digits, written directly.
-        long long values[2] = {out->ints[0], conv->to == kToolSystemUtm33 ? -(long long)out->ints[1] : out->ints[1]};
+        // The same digits, written directly, in the order and signs of the
+        // target's axis rule.
+        long long values[2];
+        WriteAxes(conv->to->axes, out->ints, values);
         char* texts[2] = {x, y};
         for (int i = 0; i < 2; ++i) *std::to_chars(texts[i], texts[i] + kTextSize, values[i]).ptr = '\0';
-    } else if (conv->to == kToolSystemUtm33) {
-        snprintf(x, sizeof x, conv->labelled ? "x = %d" : "%d", (int)out->ints[0]);
-        snprintf(y, sizeof y, conv->labelled ? "y = %lld" : "%lld", -(long long)out->ints[1]);
+    } else if (ToolSystemKind(conv->target) == kKindIntPair && !AxesAreLibrary(conv->to->axes)) {
+        // Labelled, in another order or signs than the library's formats
+        // describe: the axes as written, x and y.
+        long long values[2];
+        WriteAxes(conv->to->axes, out->ints, values);
+        snprintf(x, sizeof x, "x = %lld", values[0]);
+        snprintf(y, sizeof y, "y = %lld", values[1]);
     } else {
         const void *px, *py;
         switch (ToolSystemKind(conv->target)) {
@@ -409,50 +417,17 @@ void FindRelationFor(Conversion* conv, const std::string& context)
 
 namespace {
 
-// The grids whose whole area lies in a known range: a result outside it comes
-// from a point far from the grid (as latitude and longitude given in the
-// wrong order are), and a point outside it is none of the grid's. The Krovak
-// grid's coordinates are positive over all of central Europe (X counts
-// southwards, Y westwards); the National Grid ends with its 100 km squares
-// (eastings 0 to 700 km, northings 0 to 1300 km).
-bool InGridArea(uint16_t system, const int32_t v[2])
+// The grids whose whole area lies in a known range (the area columns of the
+// systems table): a result outside it comes from a point far from the grid
+// (as latitude and longitude given in the wrong order are), and a point
+// outside it is none of the grid's. False with the reason, which quotes the
+// pair as the name writes it.
+bool CheckArea(const ToolSystem* name, const int32_t v[2], bool result, char* reason, size_t size)
 {
-    if (system == kSystemKrovak) return v[0] > 0 && v[1] > 0;
-    if (system == kSystemNatGrid) return v[0] >= 0 && v[0] < 700000 && v[1] >= 0 && v[1] < 1300000;
-    return true;
-}
-
-// False with the reason for a result outside its grid's area.
-bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size_t size)
-{
-    if (InGridArea(conv->target, out->ints)) return true;
-    if (conv->target == kSystemKrovak)
-        snprintf(reason, size,
-                 "the result %d %d lies outside the Krovak grid's area, where both coordinates are positive "
-                 "(latitude and longitude in the wrong order?)",
-                 (int)out->ints[0], (int)out->ints[1]);
-    else
-        snprintf(reason, size,
-                 "the result %d %d lies outside the National Grid's area (eastings 0 to 700000, "
-                 "northings 0 to 1300000; latitude and longitude in the wrong order?)",
-                 (int)out->ints[0], (int)out->ints[1]);
-    return false;
-}
-
-// False with the reason for an input point outside its grid's area.
-bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
-{
-    if (InGridArea(conv->source, in->ints)) return true;
-    if (conv->source == kSystemKrovak)
-        snprintf(reason, size,
-                 "the point %d %d lies outside the Krovak grid's area, where both coordinates are positive "
-                 "(X southwards, then Y westwards; EPSG:5514 writes them negated and the other way round)",
-                 (int)in->ints[0], (int)in->ints[1]);
-    else
-        snprintf(reason, size,
-                 "the point %d %d lies outside the National Grid's area (eastings 0 to 700000, "
-                 "northings 0 to 1300000)",
-                 (int)in->ints[0], (int)in->ints[1]);
+    if (ToolSystemKind(name->relation) != kKindIntPair || InToolArea(name->area, v)) return true;
+    long long written[2];
+    WriteAxes(name->axes, v, written);
+    snprintf(reason, size, result ? name->area.resultReason : name->area.pointReason, (int)written[0], (int)written[1]);
     return false;
 }
 
@@ -476,27 +451,21 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
 {
     Conversion conv;
     for (const auto* word : {&options.from, &options.to})
-        if (ToolSystemFromWord(word->c_str()) == (uint16_t)kNoCode) {
-            fprintf(stderr, "vostrel convert: unknown coordinate system \"%s\" (systems: %s)\n", word->c_str(),
-                    ToolSystemWordList());
+        if (FindToolSystem(word->c_str()) == nullptr) {
+            fprintf(stderr, "vostrel convert: %s\n", UnknownSystemMessage(word->c_str()).c_str());
             return kExitUsage;
         }
-    conv.from = ToolSystemFromWord(options.from.c_str());
-    conv.to = ToolSystemFromWord(options.to.c_str());
+    conv.from = FindToolSystem(options.from.c_str());
+    conv.to = FindToolSystem(options.to.c_str());
     // The systems of the relation: FiLambdaDecimal travels as FiLambda, UTM33 as WGS84.
-    auto relationSystem = [](uint16_t code) -> uint16_t {
-        if (code == kSystemFiLambdaDecimal) return kSystemFiLambda;
-        if (code == kToolSystemUtm33) return kSystemWgs84;
-        return code;
-    };
-    conv.source = relationSystem(conv.from);
-    conv.target = relationSystem(conv.to);
-    bool geographic = conv.target == kSystemFiLambda;
-    conv.decimalOut = geographic && (conv.to == kSystemFiLambdaDecimal || options.decimal);
+    conv.source = conv.from->relation;
+    conv.target = conv.to->relation;
+    bool geographic = ToolSystemKind(conv.target) == kKindRealPair;
+    conv.decimalOut = geographic && (FindSystemText(conv.to->system)->form == kFormDecimal || options.decimal);
     conv.dmsOut = geographic && !conv.decimalOut && options.precision >= 0;
     conv.precision = options.precision >= 0 ? options.precision : (conv.decimalOut ? 7 : 1);
     conv.gridDigits = options.gridDigits;
-    conv.display = conv.decimalOut ? (uint16_t)kSystemFiLambdaDecimal : conv.target;
+    conv.display = conv.to->system;
     conv.labelled = options.labelled;
     conv.identity = conv.source == conv.target;
     if (options.precision > 9 || options.precision < -1) {
@@ -581,11 +550,11 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 continue;
             }
             bool ok = got == LineRead::kPoint;
-            size_t count = conv.target == kSystemOrdSurv ? 1 : 2;
+            size_t count = ToolSystemKind(conv.target) == kKindText ? 1 : 2;
             if (ok) {
-                if (!conv.identity) ok = CheckInputArea(&conv, &in, reason, sizeof reason);
+                if (!conv.identity) ok = CheckArea(conv.from, in.ints, false, reason, sizeof reason);
                 if (ok) ok = ConvertPoint(&conv, &in, &out, reason, sizeof reason);
-                if (ok && !conv.identity) ok = CheckGridArea(&conv, &out, reason, sizeof reason);
+                if (ok && !conv.identity) ok = CheckArea(conv.to, out.ints, true, reason, sizeof reason);
                 if (ok && !FormatPoint(&conv, &out, texts, &count)) {
                     snprintf(reason, sizeof reason, "the result cannot be formatted");
                     ok = false;

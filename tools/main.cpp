@@ -127,8 +127,8 @@ int main(int argc, char** argv)
         ->add_option("--grid-digits", convert.gridDigits,
                      "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
         ->type_name("N");
-    convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case).\n" + kConvertFooter +
-                           kRegistryFooter);
+    convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case), or EPSG:N for " +
+                           ToolEpsgList() + " (vostrel systems).\n" + kConvertFooter + kRegistryFooter);
 
     std::string context;
     CLI::App* relationsCommand =

@@ -202,12 +202,12 @@ bool EndsWithMark(const char* bytes, FieldSpan span)
 // standing alone joins the angle before it (or, first on the line or after
 // an angle that has its letter, the one after it); the digit groups after
 // a grid reference's letters join them. Fills where->fields.
-void JoinWords(const char* bytes, uint16_t from, LineFields* where)
+void JoinWords(const char* bytes, ToolRead read, LineFields* where)
 {
     const std::vector<FieldSpan>& tokens = where->tokens;
     std::vector<FieldSpan>& fields = where->fields;
     fields.clear();
-    bool angles = from == kSystemFiLambda || from == kSystemFiLambdaDecimal;
+    bool angles = read == kReadAngles || read == kReadDecimal;
     bool lastHasLetter = true;  // nothing before the first word to join
     for (size_t i = 0; i < tokens.size(); ++i) {
         FieldSpan t = tokens[i];
@@ -223,7 +223,7 @@ void JoinWords(const char* bytes, uint16_t from, LineFields* where)
                 leadingLetter = true;
             }
         }
-        if (from == kSystemOrdSurv && t.end - t.begin == 2 && IsAsciiLetter(bytes[t.begin]) &&
+        if (read == kReadGridReference && t.end - t.begin == 2 && IsAsciiLetter(bytes[t.begin]) &&
             IsAsciiLetter(bytes[t.begin + 1])) {
             // The letters and one or two digit groups; two only of one length.
             if (i + 1 < tokens.size() && IsDigitToken(bytes, tokens[i + 1])) {
@@ -468,33 +468,32 @@ bool ReadGridReference(const char* text, char* out, std::string* scratch, char* 
     return true;
 }
 
-// Reads the coordinate fields (Windows-1250 texts) as a point of `from`.
-bool ReadValues(uint16_t from, char* texts[2], PointValues* in, std::string* scratch, char* reason, size_t size)
+// Reads the coordinate fields (Windows-1250 texts) as a point of `from`:
+// the numbers as written, then in the library's order and signs.
+bool ReadValues(const ToolSystem& from, char* texts[2], PointValues* in, std::string* scratch, char* reason,
+                size_t size)
 {
-    switch (from) {
-    case kSystemSevrinka:
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84:
-    case kToolSystemUtm33:
+    switch (from.read) {
+    case kReadNumbers: {
+        int32_t written[2];
         for (int i = 0; i < 2; ++i)
-            if (!ReadGridNumber(texts[i], &in->ints[i])) {
+            if (!ReadGridNumber(texts[i], &written[i])) {
                 Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", texts[i]);
                 return false;
             }
-        if (from == kToolSystemUtm33) {
-            if (in->ints[1] == INT32_MIN) {
-                Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", texts[1]);
-                return false;
-            }
-            in->ints[1] = -in->ints[1];
+        if (!ReadAxes(from.axes, written, in->ints)) {
+            // A negated value beyond the 32-bit range.
+            int i = written[0] == INT32_MIN && (from.axes.first < 0) ? 0 : 1;
+            Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", texts[i]);
+            return false;
         }
         return true;
-    case kSystemFiLambda:
-    case kSystemFiLambdaDecimal: {
+    }
+    case kReadAngles:
+    case kReadDecimal: {
         Angle angles[2];
         for (int i = 0; i < 2; ++i)
-            if (!ReadAngle(texts[i], from == kSystemFiLambdaDecimal, &angles[i], scratch, reason, size)) return false;
+            if (!ReadAngle(texts[i], from.read == kReadDecimal, &angles[i], scratch, reason, size)) return false;
         // Letters name the axes: a longitude given first with its letter
         // ("14.4E 50.1N") is taken as such.
         bool eastFirst = angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W';
@@ -526,7 +525,7 @@ bool ReadValues(uint16_t from, char* texts[2], PointValues* in, std::string* scr
         in->reals[1] = angles[1].degrees * kRadiansPerDegree;
         return true;
     }
-    case kSystemOrdSurv: return ReadGridReference(texts[0], in->text, scratch, reason, size);
+    case kReadGridReference: return ReadGridReference(texts[0], in->text, scratch, reason, size);
     }
     snprintf(reason, size, "no such system");
     return false;
@@ -564,10 +563,10 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
     } else {
         where->separator = ' ';
         SplitWords(bytes, length, &where->tokens);
-        JoinWords(bytes, format.from, where);
+        JoinWords(bytes, format.from->read, where);
     }
 
-    bool grid = format.from == kSystemOrdSurv;
+    bool grid = format.from->read == kReadGridReference;
     size_t wanted = grid ? 1 : 2;
     size_t columns[2] = {format.columnX, format.columnY};
     size_t need = grid ? columns[0] + 1 : (columns[0] > columns[1] ? columns[0] : columns[1]) + 1;
@@ -582,7 +581,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
     // from angles written with blanks, unless both coordinate fields have a
     // fraction: only the last number of an angle may have one, so each is a
     // whole angle and the numbers after them (a height, an id) pass through.
-    if (format.delimiter == 0 && where->separator == ' ' && format.from == kSystemFiLambda &&
+    if (format.delimiter == 0 && where->separator == ' ' && format.from->read == kReadAngles &&
         where->fields.size() >= 4) {
         size_t numbers = 0;
         for (const FieldSpan& f : where->fields) numbers += IsNumberToken(bytes, f) ? 1 : 0;
@@ -642,7 +641,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
             return LineRead::kFailed;
         }
     }
-    return ReadValues(format.from, texts, point, scratch, reason, size) ? LineRead::kPoint : LineRead::kFailed;
+    return ReadValues(*format.from, texts, point, scratch, reason, size) ? LineRead::kPoint : LineRead::kFailed;
 }
 
 void AppendQuoted(std::string* out, const char* bytes, size_t length, size_t limit)

@@ -15,6 +15,8 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "core/types.h"
+#include "platform/platform.h"
+#include "text/text.h"
 #include "tools/tool.h"
 
 namespace {
@@ -116,49 +118,36 @@ int RunRelations(const std::string* context, const std::string& registryPath)
     return status;
 }
 
-// The systems in code order, each with the library's display name and
-// input description (string table, Windows-1250), what it is in English and
-// the tool's line form; then the tool's own word UTM33, with its Czech name
-// (Windows-1250) beside the English.
+// The names of the systems table in its order: each word with its
+// CoordSystem code ("-" for a word that names none of its own), the
+// library's display name and input description (string table,
+// Windows-1250), what it is in English, the tool's line form and its EPSG
+// codes with their axis rule, or why it has none.
 int RunSystems(void)
 {
-    static const struct {
-        uint16_t code;
-        const char* english;
-        const char* line;
-    } kLines[] = {
-        {kSystemSevrinka, "the host application's internal grid; its unit is about 10 m",
-         "x y (host grid units, decimals rounded)"},
-        {kSystemFiLambda, "latitude and longitude in degrees, minutes and seconds",
-         "latitude longitude (degrees minutes seconds, degrees and decimal minutes, or decimal degrees; "
-         "N S E W before or after)"},
-        {kSystemKrovak, "the Krovak grid (S-JTSK), X southwards and Y westwards, in metres",
-         "X Y (metres, decimals rounded)"},
-        {kSystemNatGrid, "the British National Grid (OSGB36), easting and northing in metres",
-         "easting northing (metres, decimals rounded)"},
-        {kSystemOrdSurv, "an Ordnance Survey grid reference: two letters and 2 to 10 digits",
-         "one grid reference, such as TQ 388 773 or TQ 15783 25731"},
-        {kSystemFiLambdaDecimal, "latitude and longitude in decimal degrees",
-         "latitude longitude (decimal degrees; N S E W before or after)"},
-        {kSystemWgs84, "UTM zone 33 on WGS84 with the northing negated (growing southwards)",
-         "easting -northing (metres, decimals rounded): 457102 -5548843"},
-    };
-    for (const auto& system : kLines) {
+    size_t count;
+    const ToolSystem* systems = ToolSystems(&count);
+    for (size_t i = 0; i < count; ++i) {
+        const ToolSystem& system = systems[i];
+        if (system.epsg != 0) continue;  // listed with its word
         char name[256] = "", model[256] = "";
-        LoadCoordString(system.code, name, sizeof name);
-        LoadCoordModel(system.code, model, sizeof model);
-        if (!PrintOut("%u %-16s %s\n", system.code, ToolSystemWord(system.code), TerminalText(name).c_str()) ||
+        if (system.nameId != 0) {
+            if (PlatformLoadString(g_module.moduleHandle, system.nameId, name, (int)sizeof name) <= 0) name[0] = '\0';
+        } else {
+            LoadCoordString(system.system, name, sizeof name);
+            LoadCoordModel(system.system, model, sizeof model);
+        }
+        std::string code = system.ownWord ? std::to_string(system.system) : "-";
+        std::string epsg;
+        for (size_t k = 0; k < count; ++k)
+            if (systems[k].epsg != 0 && systems[k].row == system.row)
+                epsg += (epsg.empty() ? "" : ", ") + systems[k].name;
+        epsg += (epsg.empty() ? "" : ": ") + std::string(system.epsgNote);
+        if (!PrintOut("%s %-16s %s\n", code.c_str(), system.name.c_str(), TerminalText(name).c_str()) ||
             (model[0] != '\0' && !PrintOut("  %-16s %s\n", "", TerminalText(model).c_str())) ||
-            !PrintOut("  %-16s is: %s\n", "", system.english) || !PrintOut("  %-16s line: %s\n", "", system.line))
+            !PrintOut("  %-16s is: %s\n", "", system.english) || !PrintOut("  %-16s line: %s\n", "", system.line) ||
+            !PrintOut("  %-16s EPSG: %s\n", "", epsg.c_str()))
             return kExitOk;
     }
-    // "souřadnice UTM, zóna 33 (sever kladně)" in Windows-1250.
-    const char* utmName = "sou\xF8"
-                          "adnice UTM, z\xF3na 33 (sever kladn\xEC)";
-    if (PrintOut("- %-16s %s\n", "UTM33", TerminalText(utmName).c_str()))
-        if (PrintOut("  %-16s is: UTM zone 33 on WGS84 with the northing positive, as UTM is usually written: "
-                     "the system WGS84 with its northing's sign turned (the tool's word, in no relation name)\n",
-                     ""))
-            PrintOut("  %-16s line: easting northing (metres, decimals rounded): 457102 5548843\n", "");
     return kExitOk;
 }

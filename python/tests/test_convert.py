@@ -270,3 +270,23 @@ def test_the_readme_example_runs(tmp_path):
     assert lines[0] == "1042495.911353179 744252.0230052673"  # the comment beside the print says so
     assert lines[1] == "('50°05\\'25.1\" sš.', '14°24\\'01.1\" vd.')"
     assert "216667" in lines[2] and "771283" in lines[2]
+
+
+
+@pytest.mark.parametrize("context, source, target, lat, lon, tolerance", [
+    # PROJ's choice of operation between the EPSG codes (pyproj's default
+    # transformer): the datum shifts differ from the configuration's Helmert
+    # models by up to a few metres; a wrong axis order or sign would be off by
+    # hundreds of kilometres.
+    ("CZ", "EPSG:4326", "EPSG:5514", [50.0875, 49.1951, 48.8], [14.4214, 16.6068, 13.9], 5.0),
+    ("GB", "EPSG:4326", "EPSG:27700", [51.4778, 55.9533, 50.1], [-0.0015, -3.1883, -5.5], 5.0),
+    ("CZ", "EPSG:4326", "EPSG:32633", [50.0875, 49.1951, 48.8], [14.4214, 16.6068, 13.9], 1.0),
+    ("CZ", "EPSG:4258", "EPSG:25833", [50.0875, 49.1951, 48.8], [14.4214, 16.6068, 13.9], 1.5),
+])
+def test_epsg_names_agree_with_pyproj(context, source, target, lat, lon, tolerance):
+    pyproj = pytest.importorskip("pyproj")
+    e, n = vostrel.Converter(context, source, target).convert(np.array(lat), np.array(lon))
+    pe, pn = pyproj.Transformer.from_crs(source, target).transform(lat, lon)
+    assert np.abs(e - pe).max() <= tolerance and np.abs(n - pn).max() <= tolerance, (e, n, pe, pn)
+    back_lat, back_lon = vostrel.Converter(context, target, source).convert(e, n)
+    assert np.abs(back_lat - np.array(lat)).max() < 1e-4 and np.abs(back_lon - np.array(lon)).max() < 1e-4

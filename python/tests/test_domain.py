@@ -5,8 +5,8 @@
 # Expected values: the grids' areas as the package states them
 # (vostrel.System.area: the Krovak grid's coordinates are positive, the
 # National Grid's squares end at 700 km and 1300 km, UTM 33 is the northern
-# hemisphere within 700 km of 15 deg E, the host grid within 250000 units of
-# its origin), the range of latitude and longitude, and the int32 range.
+# hemisphere to 84 deg N within 700 km of 15 deg E, the host grid Europe),
+# the range of latitude and longitude, and the int32 range.
 import numpy as np
 import pytest
 
@@ -28,7 +28,7 @@ FAILING = [
     # The host grid far from its origin (longitudes of 281987 degrees otherwise).
     ("CZ", "Sevrinka", "FiLambda", 2000000000, 2000000000),
     ("CZ", "Sevrinka", "FiLambda", -2000000000, -2000000000),
-    ("CZ", "Sevrinka", "Krovak", 300000, 0),
+    ("CZ", "Sevrinka", "Krovak", 400000, 0),
     # Krovak with a sign lost (EPSG:5514 writes the pair negated), the National Grid beyond its squares.
     ("CZ", "Krovak", "FiLambda", -1042496, -744252),
     ("GB", "NatGrid", "FiLambda", 700000, 100000),
@@ -62,12 +62,22 @@ def test_the_same_points_inside_convert():
 
 
 def test_areas_are_stated_per_system():
+    # In the library's pair: every name of a grid shares its area.
     by_word = {s.word: s for s in vostrel.systems()}
-    assert by_word["UTM33"].area.y_from == 0 and by_word["WGS84"].area.y_below > 0 > by_word["WGS84"].area.y_from
-    assert by_word["NatGrid"].area[:4] == (0, 700000, 0, 1300000)
+    assert by_word["UTM33"].area is by_word["WGS84"].area is by_word["EPSG:32633"].area
+    assert by_word["WGS84"].area[:4] == (-200000, 1200000, -9330000, 0)
+    assert by_word["NatGrid"].area[:4] == (0, 699999, 0, 1299999)
     assert by_word["FiLambda"].area is None and by_word["OrdSurv"].area is None
-    for word in ("Sevrinka", "Krovak", "NatGrid", "WGS84", "UTM33"):
+    for word in ("Sevrinka", "Krovak", "NatGrid", "WGS84"):
         assert by_word[word].area.text
+    # Real values belong where their nearest whole unit does.
+    c = vostrel.Converter("GB", "NatGrid", "FiLambda")
+    lat, _ = c.convert([699999.49, 699999.5, -0.5, -0.51], [100000, 100000, 100000, 100000])
+    assert list(np.isnan(lat)) == [False, True, False, True]
+    # EPSG:5514 is the Krovak pair negated and swapped: inside the Krovak grid's area.
+    lat, lon = vostrel.Converter("CZ", "EPSG:5514", "FiLambda").convert(-744252.0, -1042496.0, errors="raise")
+    assert abs(lat - LAT) < 1e-4 and abs(lon - LON) < 1e-4
+    assert np.isnan(vostrel.Converter("CZ", "EPSG:5514", "FiLambda").convert(744252.0, 1042496.0)[0])
 
 
 def test_a_negated_northing_never_wraps():

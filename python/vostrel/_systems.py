@@ -1,22 +1,26 @@
 """The coordinate system words, the queries over the loaded relations, and the
 text exports: ``systems``, ``relations``, ``format`` and ``parse_latlon``.
 
-The words are those of the command-line tool: the relation words of the
-configuration ("Sevrinka", "FiLambda", "Krovak", "NatGrid", "OrdSurv",
-"WGS84"), whose codes are read from the library itself, "FiLambdaDecimal"
-(latitude and longitude shown in decimal degrees, converted through the
-relations of "FiLambda"), and "UTM33": the "WGS84" pair with the northing
-positive instead of negated. Words are whole and compared ignoring case.
+The words and their columns are the systems table of the library's sources
+(``_systems_table``, generated from resources/systems.def): the relation
+words of the configuration ("Sevrinka", "FiLambda", "Krovak", "NatGrid",
+"OrdSurv", "WGS84"), whose codes are read from the library itself,
+"FiLambdaDecimal" (latitude and longitude shown in decimal degrees,
+converted through the relations of "FiLambda"), and "UTM33": the "WGS84"
+pair with the northing positive instead of negated. Words are whole and
+compared ignoring case. "EPSG:<code>" names the word of a row that has the
+code, in EPSG's axis order and signs ("EPSG:5514" is the Krovak pair as
+easting = -Y, northing = -X).
 """
 from __future__ import annotations
 
 import ctypes
-import math
 from dataclasses import dataclass
 from typing import Dict, List, NamedTuple, Optional, Tuple, Union
 
-from vostrel._library import (CONTEXT_SIZE, OUTPUT_BUFFER_SIZE, ConversionError, EnumRelationsProc, InputError,
-                              RelationError, from_ansi, native, to_ansi)
+from vostrel._library import (CONTEXT_SIZE, OUTPUT_BUFFER_SIZE, ConfigurationError, ConversionError, EnumRelationsProc,
+                              InputError, RelationError, from_ansi, native, to_ansi)
+from vostrel._systems_table import RELATION_WORDS, WORDS
 
 __all__ = ["Area", "System", "Relation", "systems", "relations", "format", "parse_latlon", "resolve_system",
            "RADIANS_PER_DEGREE", "DEGREES_PER_RADIAN"]
@@ -25,65 +29,52 @@ __all__ = ["Area", "System", "Relation", "systems", "relations", "format", "pars
 RADIANS_PER_DEGREE = 0.017453292519943295
 DEGREES_PER_RADIAN = 57.29577951308232
 
-_RELATION_WORDS = ("Sevrinka", "FiLambda", "Krovak", "NatGrid", "OrdSurv", "WGS84")
-_FILAMBDA_DECIMAL = 6
-
 
 class Area(NamedTuple):
-    """Where a grid's points lie: ``x_from <= x < x_below`` and ``y_from <= y < y_below``,
-    in the values the package takes for the system (the UTM33 northing positive, the
-    WGS84 one negated), with ``text`` saying so for messages. A point outside is none
-    of the grid's (or comes from a point far from it, latitude and longitude swapped,
-    say): it fails, in and out."""
+    """Where a grid's points lie, in the library's pair (the WGS84 northing negated):
+    the whole units ``x0 <= x <= x1`` and ``y0 <= y <= y1``, and a real value where its
+    nearest whole unit (halves up) is one of them; ``text`` states it for messages. A
+    point outside is none of the grid's, and a result outside comes from a point far
+    from it (latitude and longitude swapped, say): either fails."""
 
-    x_from: float
-    x_below: float
-    y_from: float
-    y_below: float
+    x0: int
+    x1: int
+    y0: int
+    y1: int
     text: str
 
-    def negated_y(self) -> "Area":
-        """The same area for the system whose second value is this one's negated."""
-        y_from = -self.y_below if self.y_below != math.inf else -math.inf
-        # -v < -y_from holds where v > y_from: the bound moves by one step of a double.
-        return Area(self.x_from, self.x_below, math.nextafter(y_from, math.inf), math.nextafter(-self.y_from,
-                    math.inf), self.text)
 
-
-# "Positive" as a lower bound that is met: the smallest positive double.
-_POSITIVE = math.nextafter(0.0, 1.0)
-
-#: Each grid's area, in its relation word's values, as the command-line tool
-#: checks it: the one place the package states them (the UTM33 word reads the
-#: WGS84 row with its northing negated). Host grid: within 250 000 units of
-#: its origin (15.47 deg E, 49.84 deg N) both ways, Europe from 22 to 68 deg N
-#: and 20 deg W to 51 deg E. UTM 33: the northern hemisphere to about 84.5 deg
-#: N, within 700 km of the zone's central meridian (15 deg E).
+#: Each grid's area by its system code, as the command-line tool checks it
+#: (the area columns of resources/systems.def): the one place the package
+#: states them. The host grid's covers Europe; UTM 33 holds the points within
+#: 700 km of 15 deg E from the equator to 84 deg N.
 _GRID_AREAS = {
-    "Sevrinka": Area(-250000, 250000, -250000, 250000,
-                     "the host grid's area, x and y within 250000 units of its origin"),
-    "Krovak": Area(_POSITIVE, math.inf, _POSITIVE, math.inf,
-                   "the Krovak grid's area, where both coordinates are positive (X southwards, then Y westwards)"),
-    "NatGrid": Area(0, 700000, 0, 1300000,
-                    "the National Grid's area (eastings 0 to 700000, northings 0 to 1300000)"),
-    "UTM33": Area(-200000, 1200000, 0, 9400000,
-                  "the UTM zone 33 grid's area (eastings -200000 to 1200000, northings 0 to 9400000 "
-                  "in the northern hemisphere)"),
+    1: Area(-300000, 300000, -400000, 200000, "the host grid's area (x -300000 to 300000 and y -400000 to 200000: "
+            "Europe)"),
+    3: Area(1, 2147483647, 1, 2147483647, "the Krovak grid's area where both coordinates are positive "
+            "(X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"),
+    4: Area(0, 699999, 0, 1299999, "the National Grid's area (eastings 0 to 700000 and northings 0 to 1300000)"),
+    7: Area(-200000, 1200000, -9330000, 0, "the UTM 33 grid's area (eastings -200000 to 1200000 and northings 0 "
+            "to 9330000: within 700 km of 15 degrees E from the equator to 84 degrees N)"),
 }
 
 
 @dataclass(frozen=True)
 class System:
-    """One coordinate system word the package accepts.
+    """One coordinate system name the package accepts: a word, or an EPSG code.
 
     ``code`` is the library's system code (``DisplayCoord`` and ``LoadCoordString``
     take it); ``relation_code`` the code its relations carry (2 for
     "FiLambdaDecimal"); ``kind`` is ``"int"`` (a pair of whole numbers),
     ``"degrees"`` (latitude and longitude in degrees) or ``"text"`` (a grid
-    reference); ``negate_y`` is true for "UTM33", whose northing the package
-    negates to and from the library's "WGS84" pair. ``name`` and
-    ``description`` are the library's Czech display name and input form;
-    ``area`` where a grid's points lie (None for the others).
+    reference); ``axes`` says how the pair is written: the first and second
+    value, each the library's x (1) or y (2), negative when negated ((1, -2)
+    for "UTM33", whose northing the package negates to and from the
+    library's "WGS84" pair; (-2, -1) for "EPSG:5514"); ``negate_y`` is true
+    when only the northing is negated. ``epsg`` is the EPSG code of an EPSG
+    name (0 for a word) and ``epsg_codes`` the codes of the word's row.
+    ``name`` and ``description`` are the library's Czech display name and
+    input form; ``area`` where a grid's points lie (None for the others).
     """
 
     word: str
@@ -93,7 +84,23 @@ class System:
     negate_y: bool
     name: str
     description: str
+    axes: Tuple[int, int] = (1, 2)
+    epsg: int = 0
+    epsg_codes: Tuple[int, ...] = ()
+    english: str = ""
     area: Optional[Area] = None
+
+    def written(self, x, y):  # type: ignore[no-untyped-def]
+        """The pair as this name writes it, from the library's (x, y) (numbers or arrays)."""
+        pair = (x, y)
+        return tuple(-pair[abs(a) - 1] if a < 0 else pair[a - 1] for a in self.axes)
+
+    def library(self, first, second):  # type: ignore[no-untyped-def]
+        """The library's (x, y) from the pair as this name writes it."""
+        out = [None, None]
+        for value, a in zip((first, second), self.axes):
+            out[abs(a) - 1] = -value if a < 0 else value
+        return out[0], out[1]
 
 
 class Relation(NamedTuple):
@@ -114,35 +121,27 @@ def _load_string(function: ctypes._CFuncPtr, code: int) -> str:  # type: ignore[
     return from_ansi(buffer.value)
 
 
-def _kind_of(code: int) -> str:
-    if code == 5:
-        return "text"
-    if code in (2, _FILAMBDA_DECIMAL):
-        return "degrees"
-    return "int"
-
-
 def _table() -> Dict[str, System]:
-    """The words by their upper-case spelling, built once from the library's codes."""
+    """The names by their upper-case spelling, built once from the systems table, with
+    the codes of the relation words read from the library (and checked against the table)."""
     global _systems
     if _systems is None:
         lib = native()
         table: Dict[str, System] = {}
-
-        def add(word: str, code: int, relation_code: int, negate_y: bool = False,
-                area: Optional[Area] = None) -> None:
-            table[word.upper()] = System(word, code, relation_code, _kind_of(code), negate_y,
-                                         _load_string(lib.LoadCoordString, code),
-                                         _load_string(lib.LoadCoordModel, code), area or _GRID_AREAS.get(word))
-
-        for word in _RELATION_WORDS:
+        for word in RELATION_WORDS:
             # A relation name of the word to itself gives its code on both sides.
             code = lib.GetRecountTyp(f"{word}_{word}".encode()) & 0xFFFF
-            add(word, code, code, area=_GRID_AREAS["UTM33"].negated_y() if word == "WGS84" else None)
-        filambda = table["FILAMBDA"].code
-        add("FiLambdaDecimal", _FILAMBDA_DECIMAL, filambda)
-        wgs84 = table["WGS84"].code
-        add("UTM33", wgs84, wgs84, negate_y=True)
+            row_code = next(row[1] for row in WORDS if row[0] == word)
+            if code != row_code:
+                raise ConfigurationError(f"the library gives {word} the code {code}, the package's table "
+                                         f"{row_code}: the package and the library are of different versions")
+        for word, code, relation_code, kind, axes, epsg_codes, epsg_axes, _note, english, _line in WORDS:
+            name = _load_string(lib.LoadCoordString, code)
+            description = _load_string(lib.LoadCoordModel, code)
+            for spelled, rule, epsg in [(word, axes, 0)] + [(f"EPSG:{c}", epsg_axes, c) for c in epsg_codes]:
+                table[spelled.upper()] = System(spelled, code, relation_code, kind, tuple(rule) == (1, -2), name,
+                                                description, tuple(rule), epsg, tuple(epsg_codes), english,
+                                                _GRID_AREAS.get(code))
         _systems = table
     return _systems
 
@@ -154,21 +153,27 @@ def resolve_system(word: str) -> System:
     table = _table()
     system = table.get(word.upper())
     if system is None:
-        words = ", ".join(s.word for s in table.values())
-        raise RelationError(f"unknown coordinate system {word!r} (words: {words})")
+        words = ", ".join(s.word for s in table.values() if not s.epsg)
+        codes = ", ".join(s.word for s in table.values() if s.epsg)
+        if word.upper().startswith("EPSG:"):
+            raise RelationError(f"the EPSG code of {word!r} names no system served here (EPSG codes: {codes})")
+        raise RelationError(f"unknown coordinate system {word!r} (words: {words}; EPSG codes: {codes})")
     return system
 
 
 def _word_of(relation_code: int) -> str:
     for system in _table().values():
-        if system.relation_code == relation_code and system.code == relation_code and not system.negate_y:
+        if system.relation_code == relation_code and system.code == relation_code and system.axes == (1, 2) \
+                and not system.epsg:
             return system.word
     return f"?{relation_code}"
 
 
 def systems() -> List[System]:
-    """Every coordinate system word the package accepts, with the library's name and input form."""
-    return list(_table().values())
+    """Every coordinate system name the package accepts (the words, then the EPSG names),
+    with the library's name and input form."""
+    table = list(_table().values())
+    return [s for s in table if not s.epsg] + [s for s in table if s.epsg]
 
 
 def context_bytes(context: str) -> bytes:
@@ -225,9 +230,7 @@ def format(system: str, x: Union[int, float, str], y: Union[int, float, None] = 
     else:
         if y is None:
             raise TypeError(f"{sys_.word} takes two values")
-        ix, iy = _whole(x), _whole(y)
-        if sys_.negate_y:
-            iy = -iy
+        ix, iy = sys_.library(_whole(x), _whole(y))
         if not (-2**31 <= ix < 2**31 and -2**31 <= iy < 2**31):
             raise InputError(f"{sys_.word} values are 32-bit whole numbers: {x!r}, {y!r}")
         value_x, value_y = ctypes.c_int32(ix), ctypes.c_int32(iy)

@@ -227,19 +227,15 @@ class Converter:
         if self._whole_in:
             wx, vx = _whole_numbers(fx, self.source.word, self.whole)
             wy, vy = _whole_numbers(fy, self.source.word, self.whole)
-            if self.source.negate_y:
-                wy = -wy
-            why[~(vx & vy & (wx >= _INT32_MIN) & (wx <= _INT32_MAX) & (wy >= _INT32_MIN) & (wy <= _INT32_MAX))] = \
-                _NO_VALUE
+            wx, wy = self.source.library(wx, wy)  # the library's order and signs, in int64
+            why[~(vx & vy & _in_int32(wx, wy))] = _NO_VALUE
             dtype = np.int32
         else:
-            wx, wy = np.array(fx, dtype=np.float64), np.array(fy, dtype=np.float64)
-            if self.source.negate_y:
-                wy = np.negative(wy)
+            wx, wy = self.source.library(np.array(fx, dtype=np.float64), np.array(fy, dtype=np.float64))
             why[~(np.isfinite(wx) & np.isfinite(wy))] = _NO_VALUE
             dtype = np.float64
         if not self.identity and self.source.area is not None:
-            why[(why == 0) & ~_inside(self.source.area, fx, fy)] = _OUTSIDE
+            why[(why == 0) & ~_inside(self.source.area, wx, wy)] = _OUTSIDE
         usable = why == 0
         in_x = np.where(usable, wx, 0).astype(dtype)
         in_y = np.where(usable, wy, 0).astype(dtype)
@@ -260,18 +256,19 @@ class Converter:
             else:
                 rx, ry = np.multiply(out_x, DEGREES_PER_RADIAN), np.multiply(out_y, DEGREES_PER_RADIAN)
         else:
-            if self.target.negate_y:
-                # -(-2^31) has no int32: such a point fails rather than wraps.
-                if out_y.dtype == np.int32:
-                    why[(why == 0) & (out_y == _INT32_MIN)] = _NO_VALUE
-                out_y = np.negative(out_y)
             if not self.identity and self.target.area is not None:
                 why[(why == 0) & ~_inside(self.target.area, out_x, out_y)] = _RESULT_OUTSIDE
+            if out_x.dtype == np.int32:
+                # The pair in the target's order and signs, in int64: -(-2^31) fails rather than wraps.
+                out_x, out_y = self.target.written(out_x.astype(np.int64), out_y.astype(np.int64))
+                why[(why == 0) & ~_in_int32(out_x, out_y)] = _NO_VALUE
+            else:
+                out_x, out_y = self.target.written(out_x, out_y)
             if not floats:
                 failed = why != 0
-                out_x[failed] = FAILED_INT
-                out_y[failed] = FAILED_INT
-                return np.ma.MaskedArray(out_x, mask=failed), np.ma.MaskedArray(out_y, mask=failed.copy())
+                ix = np.where(failed, FAILED_INT, out_x).astype(np.int32)
+                iy = np.where(failed, FAILED_INT, out_y).astype(np.int32)
+                return np.ma.MaskedArray(ix, mask=failed), np.ma.MaskedArray(iy, mask=failed.copy())
             rx, ry = out_x.astype(np.float64), out_y.astype(np.float64)
         failed = why != 0
         rx[failed] = np.nan
@@ -388,8 +385,13 @@ def grid_reference(text: str) -> Optional[str]:
 
 
 def _inside(area: Area, x: np.ndarray, y: np.ndarray) -> np.ndarray:
-    """Which points (in the system's values as the package takes them) lie in ``area``."""
-    return (x >= area.x_from) & (x < area.x_below) & (y >= area.y_from) & (y < area.y_below)
+    """Which points of the library's pair lie in ``area``: whole units within its bounds,
+    real values whose nearest whole unit (halves up) is."""
+    return (x >= area.x0 - 0.5) & (x < area.x1 + 0.5) & (y >= area.y0 - 0.5) & (y < area.y1 + 0.5)
+
+
+def _in_int32(x: np.ndarray, y: np.ndarray) -> np.ndarray:
+    return (x >= _INT32_MIN) & (x <= _INT32_MAX) & (y >= _INT32_MIN) & (y <= _INT32_MAX)
 
 
 def _like(template: Any, values: Output) -> Any:
