@@ -15,6 +15,7 @@ easting = -Y, northing = -X).
 from __future__ import annotations
 
 import ctypes
+import math
 from dataclasses import dataclass
 from typing import Dict, List, NamedTuple, Optional, Tuple, Union
 
@@ -204,7 +205,8 @@ def format(system: str, x: Union[int, float, str], y: Union[int, float, None] = 
            labelled: bool = False) -> Tuple[str, str]:
     """The library's two texts (``DisplayCoord``) for one value of a system.
 
-    Whole-number systems take two integers; "FiLambda" (degrees, minutes and
+    Grid systems take two numbers, written in whole units (a float rounded half
+    up, as the library's texts have no fractions); "FiLambda" (degrees, minutes and
     seconds) and "FiLambdaDecimal" take latitude and longitude in degrees;
     "UTM33" takes the easting and the positive northing; "OrdSurv" takes the
     grid-reference text as ``x`` and gives it back with an empty second text.
@@ -240,10 +242,12 @@ def format(system: str, x: Union[int, float, str], y: Union[int, float, None] = 
 
 
 def _whole(value: Union[int, float, str]) -> int:
+    """A grid value as the library's text shows it: whole units, a float rounded half up."""
     if isinstance(value, float):
-        if not value.is_integer():
-            raise InputError(f"a whole number is wanted, not {value!r}")
-        return int(value)
+        if not math.isfinite(value):
+            raise InputError(f"a number is wanted, not {value!r}")
+        whole = math.floor(value)
+        return whole + (value - whole >= 0.5)  # exact: value - floor(value) has no rounding
     if isinstance(value, str):
         raise TypeError(f"a number is wanted, not the text {value!r}")
     return int(value)
