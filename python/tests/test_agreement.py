@@ -166,9 +166,10 @@ def test_float_metres_agree_with_proj(context, word, helmert, ellipsoid, project
     assert metres.max() <= tolerance
 
 
-def _tool(tool: str, context: str, source: str, target: str, lines: list) -> list:
+def _tool(tool: str, context: str, source: str, target: str, lines: list, *options: str) -> list:
     result = subprocess.run([tool, "convert", "--registry", _library.configuration()[0] or "", "--context", context,
-                             source, target], input="".join(lines), capture_output=True, text=True, check=True)
+                             *options, source, target], input="".join(lines), capture_output=True, text=True,
+                            check=True)
     return result.stdout.splitlines()
 
 
@@ -181,6 +182,29 @@ def test_geographic_to_grids_matches_the_tool(tool, context, target):
     lines = [f"{a!r} {b!r}\n" for a, b in zip(lat, lon)]
     printed = _tool(tool, context, "FiLambdaDecimal", target, lines)
     assert [f"{a} {b}" for a, b in zip(*out)] == printed
+
+
+@pytest.mark.parametrize("context, source, target", [("CZ", "FiLambdaDecimal", "Krovak"), ("SK", "Krovak", "UTM33"),
+                                                     ("GB", "FiLambdaDecimal", "NatGrid"),
+                                                     ("CZ", "Sevrinka", "FiLambdaDecimal"),
+                                                     ("CZ", "UTM33", "Krovak")])
+def test_float_metres_match_the_tool_with_grid_precision(tool, context, source, target):
+    # The tool's --grid-precision reads and writes grid values unrounded
+    # through the same real-valued batch: the package's floats, printed with
+    # as many decimals, are the tool's texts.
+    if "--grid-precision" not in subprocess.run([tool, "convert", "--help"], capture_output=True, text=True).stdout:
+        pytest.skip("the tool has no --grid-precision")
+    rng = np.random.default_rng(11)
+    x, y = _points(context, "FiLambda" if source == "FiLambdaDecimal" else source, rng, whole=False)
+    lines = [f"{a:.6f} {b:.6f}" for a, b in zip(x, y)]
+    x, y = np.array([[float(v) for v in line.split()] for line in lines]).T  # the values the texts hold
+    c = vostrel.Converter(context, source, target)
+    ox, oy = c.convert(x, y, errors="raise")
+    grid_out = c.target.kind == "int"
+    printed = _tool(tool, context, source, target, [line + "\n" for line in lines], "--grid-precision", "6",
+                    "--precision", "9")
+    digits = 6 if grid_out else 9
+    assert [f"{a:.{digits}f} {b:.{digits}f}" for a, b in zip(ox, oy)] == printed
 
 
 def test_geographic_to_grid_references_matches_the_tool(tool):
