@@ -29,6 +29,14 @@
 // national definition (the Krovak model) on the same Bessel points, by
 // latitude; and the host grid's round trip at latitudes north of its area.
 //
+// Last, the real-valued batch (RecountCoordArrayReal, no rounding) to the
+// millimetre: every relation between systems PROJ has, against PROJ running
+// the relation's own steps with the configuration's own parameters (each
+// Helmert model as a position-vector helmert, each Krovak model as krovak,
+// the built-in steps as krovak, tmerc and utm), so that the difference is
+// the formulas' alone; and the UTM steps by bands of longitude, with the
+// part that the grid's short π adds taken apart from the series'.
+//
 // Usage: accuracy [--spacing=MINUTES] (default 0.6': about 1.1 km by 0.7 km)
 #include <math.h>
 #include <proj.h>
@@ -44,7 +52,9 @@
 #include "bench_support.h"
 #include "builtin/builtin.h"
 #include "core/names.h"
+#include "core/systems.h"
 #include "models/models.h"
+#include "tools/systems.h"
 #include "vostrel.h"
 
 namespace {
@@ -127,14 +137,6 @@ struct Value {
     char text[64];
 };
 
-// PROJ's reference grid of a system in a context: ETRS89 longitude and
-// latitude (radians) to the grid in PROJ's axes, and how they map to the
-// library's integer pair.
-struct Grid {
-    PJ* pj = nullptr;
-    int axes = 0;  // 0: x, y; 1: -y, -x (Krovak: southing, westing); 2: x, -y (the WGS84 grid)
-};
-
 const char kKrovak[] = "+step +inv +proj=cart +ellps=bessel +step +proj=krovak +ellps=bessel";
 const char kCzechHelmert[] =
     "+proj=pipeline +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=570.8 +y=85.7 +z=462.8 +rx=4.998 "
@@ -149,6 +151,44 @@ const char kBritain[] =
     "+y_0=-100000 +a=6377563.396 +b=6356256.909";
 const char kUtm33[] = "+proj=utm +zone=33 +ellps=WGS84";
 
+// The reference of a grid system in a context (see the head of the file):
+// PROJ's operation from ETRS89 longitude and latitude (radians) to the
+// system's EPSG pair, whose axis rule (the systems table) gives the
+// library's pair; or, for a system without an independent definition, the
+// library's own steps to and from the values of another system.
+struct Reference {
+    const char* context;  // null: every context
+    uint16_t system;
+    const char* proj;      // null: the library's steps
+    const char* projTail;  // appended to it, or null
+    const char* toStep;    // the built-in step from `via` to the system, and back
+    const char* fromStep;
+    uint16_t via;
+};
+const Reference kReferences[] = {
+    {"CZ", kSystemKrovak, kCzechHelmert, kKrovak, nullptr, nullptr, 0},
+    {"CZHIST", kSystemKrovak, kCzechHelmert, kKrovak, nullptr, nullptr, 0},
+    {"SK", kSystemKrovak, kSlovakHelmert, kKrovak, nullptr, nullptr, 0},
+    {nullptr, kSystemNatGrid, kBritain, nullptr, nullptr, nullptr, 0},
+    {nullptr, kSystemWgs84, kUtm33, nullptr, nullptr, nullptr, 0},
+    {nullptr, kSystemSevrinka, nullptr, nullptr, "Cr_FiLambda_Sevrinka", "Cr_Sevrinka_FiLambda", kSystemFiLambda},
+    {nullptr, kSystemOrdSurv, nullptr, nullptr, "NatGrid_OrdSurv", "OrdSurv_NatGrid", kSystemNatGrid},
+};
+
+const Reference* FindReference(const std::string& context, uint32_t system)
+{
+    for (const Reference& r : kReferences)
+        if (r.system == system && (r.context == nullptr || context == r.context)) return &r;
+    return nullptr;
+}
+
+// PROJ's reference grid of a system in a context, and the axis rule that
+// writes the library's pair as PROJ's.
+struct Grid {
+    PJ* pj = nullptr;
+    ToolAxes axes = {1, 2};
+};
+
 class References {
 public:
     ~References()
@@ -156,24 +196,22 @@ public:
         for (auto& entry : grids_) proj_destroy(entry.second.pj);
     }
 
-    // The grid of a system (3, 4, 7) in a context, made once; null when
-    // the context has none.
+    // The grid of a system in a context, made once; null when the context
+    // has none.
     const Grid* GridOf(const std::string& context, uint32_t system)
     {
         std::string key = context + "/" + std::to_string(system);
         auto found = grids_.find(key);
         if (found != grids_.end()) return found->second.pj != nullptr ? &found->second : nullptr;
         Grid grid;
+        const Reference* reference = FindReference(context, system);
         std::string definition;
-        if (system == kSystemKrovak && (context == "CZ" || context == "CZHIST"))
-            definition = std::string(kCzechHelmert) + kKrovak, grid.axes = 1;
-        else if (system == kSystemKrovak && context == "SK")
-            definition = std::string(kSlovakHelmert) + kKrovak, grid.axes = 1;
-        else if (system == kSystemNatGrid || system == kSystemOrdSurv)
-            definition = kBritain;
-        else if (system == kSystemWgs84)
-            definition = kUtm33, grid.axes = 2;
-        if (!definition.empty()) grid.pj = proj_create(PJ_DEFAULT_CTX, definition.c_str());
+        if (reference != nullptr && reference->proj != nullptr)
+            definition = std::string(reference->proj) + (reference->projTail != nullptr ? reference->projTail : "");
+        if (!definition.empty()) {
+            grid.pj = proj_create(PJ_DEFAULT_CTX, definition.c_str());
+            grid.axes = DefaultExportName((uint16_t)system)->axes;
+        }
         grids_[key] = grid;
         return grid.pj != nullptr ? &grids_[key] : nullptr;
     }
@@ -184,99 +222,97 @@ private:
 
 References* g_references;
 
-// The library's integer pair from PROJ's axes and back.
-void ToLibraryAxes(const Grid& g, double x, double y, double* a, double* b)
-{
-    if (g.axes == 1)
-        *a = -y, *b = -x;
-    else if (g.axes == 2)
-        *a = x, *b = -y;
-    else
-        *a = x, *b = y;
-}
-void FromLibraryAxes(const Grid& g, double a, double b, double* x, double* y)
-{
-    if (g.axes == 1)
-        *x = -b, *y = -a;
-    else if (g.axes == 2)
-        *x = a, *y = -b;
-    else
-        *x = a, *y = b;
-}
-
 // Runs one built-in step on the given registers.
 int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(reg); }
+
+// Runs the built-in step of that name.
+int RunNamedStep(const char* name, WorkRegisters& reg)
+{
+    for (uint32_t i = 1; i <= kSpecialStepCount; ++i)
+        if (strcmp(kSpecialSteps[i].name, name) == 0) return RunSpecial(i, reg);
+    return 0;
+}
+
+// A value into the registers of its system's kind, and back.
+void LoadRegisters(uint32_t system, const Value& v, WorkRegisters& reg)
+{
+    reg.intX = v.integer[0], reg.intY = v.integer[1];
+    reg.realX = v.real[0], reg.realY = v.real[1];
+    memcpy(reg.text, v.text, sizeof reg.text);
+    (void)system;
+}
+void StoreRegisters(uint32_t system, const WorkRegisters& reg, Value* v)
+{
+    const uint16_t kind = SystemRelationKind(system);
+    if (kind == kKindRealPair) v->real[0] = reg.realX, v->real[1] = reg.realY;
+    if (kind == kKindIntPair) v->integer[0] = reg.intX, v->integer[1] = reg.intY;
+    if (kind == kKindText) memcpy(v->text, reg.text, sizeof v->text);
+}
 
 // The point P made into a value of the system. False when it has none there.
 bool MakeValue(const std::string& context, uint32_t system, const GeoPoint& p, Value* v)
 {
-    WorkRegisters& reg = ThreadRegisters();
-    switch (system) {
-    case kSystemFiLambda: v->real[0] = p.lat, v->real[1] = p.lon; return true;
-    case kSystemSevrinka:
-        reg.realX = p.lat, reg.realY = p.lon;
-        if (!RunSpecial(4, reg)) return false;  // "Cr_FiLambda_Sevrinka"
-        v->integer[0] = reg.intX, v->integer[1] = reg.intY;
-        return true;
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84:
-    case kSystemOrdSurv: {
-        const Grid* g = g_references->GridOf(context, system);
-        if (g == nullptr) return false;
-        PJ_COORD c = proj_trans(g->pj, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
-        double a, b;
-        ToLibraryAxes(*g, c.xy.x, c.xy.y, &a, &b);
-        if (!(fabs(a) < 2e9 && fabs(b) < 2e9)) return false;
-        v->integer[0] = (int32_t)floor(a + 0.5), v->integer[1] = (int32_t)floor(b + 0.5);
-        if (system != kSystemOrdSurv) return true;
-        reg.intX = v->integer[0], reg.intY = v->integer[1];
-        if (!RunSpecial(7, reg)) return false;  // "NatGrid_OrdSurv"
-        memcpy(v->text, reg.text, sizeof v->text);
+    if (SystemRelationKind(system) == kKindRealPair) {
+        v->real[0] = p.lat, v->real[1] = p.lon;
         return true;
     }
-    default: return false;
+    const Reference* reference = FindReference(context, system);
+    if (reference == nullptr) return false;
+    if (reference->toStep != nullptr) {
+        // The library's own steps from the value of the system they read.
+        Value from = {};
+        WorkRegisters& reg = ThreadRegisters();
+        if (!MakeValue(context, reference->via, p, &from)) return false;
+        LoadRegisters(reference->via, from, reg);
+        if (!RunNamedStep(reference->toStep, reg)) return false;
+        StoreRegisters(system, reg, v);
+        return true;
     }
+    const Grid* g = g_references->GridOf(context, system);
+    if (g == nullptr) return false;
+    PJ_COORD c = proj_trans(g->pj, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
+    const double written[2] = {c.xy.x, c.xy.y};
+    double pair[2];
+    ReadAxes(g->axes, written, pair);
+    if (!(fabs(pair[0]) < 2e9 && fabs(pair[1]) < 2e9)) return false;
+    v->integer[0] = (int32_t)floor(pair[0] + 0.5), v->integer[1] = (int32_t)floor(pair[1] + 0.5);
+    return true;
 }
 
 // What a value of the system means, as a point. False when it means none.
 bool Meaning(const std::string& context, uint32_t system, const Value& v, GeoPoint* p)
 {
-    WorkRegisters& reg = ThreadRegisters();
-    int32_t x = v.integer[0], y = v.integer[1];
-    switch (system) {
-    case kSystemFiLambda: p->lat = v.real[0], p->lon = v.real[1]; return isfinite(p->lat) && isfinite(p->lon);
-    case kSystemSevrinka:
-        reg.intX = x, reg.intY = y;
-        if (!RunSpecial(3, reg)) return false;  // "Cr_Sevrinka_FiLambda"
-        p->lat = reg.realX, p->lon = reg.realY;
-        return true;
-    case kSystemOrdSurv:
-        memcpy(reg.text, v.text, sizeof reg.text);
-        if (!RunSpecial(8, reg)) return false;  // "OrdSurv_NatGrid"
-        x = reg.intX, y = reg.intY;
-        // fall through
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84: {
-        const Grid* g = g_references->GridOf(context, system);
-        if (g == nullptr) return false;
-        double a, b;
-        FromLibraryAxes(*g, x, y, &a, &b);
-        PJ_COORD c = proj_trans(g->pj, PJ_INV, proj_coord(a, b, 0, 0));
-        p->lat = c.lp.phi, p->lon = c.lp.lam;
+    if (SystemRelationKind(system) == kKindRealPair) {
+        p->lat = v.real[0], p->lon = v.real[1];
         return isfinite(p->lat) && isfinite(p->lon);
     }
-    default: return false;
+    const Reference* reference = FindReference(context, system);
+    if (reference == nullptr) return false;
+    if (reference->fromStep != nullptr) {
+        Value to = {};
+        WorkRegisters& reg = ThreadRegisters();
+        LoadRegisters(system, v, reg);
+        if (!RunNamedStep(reference->fromStep, reg)) return false;
+        StoreRegisters(reference->via, reg, &to);
+        return Meaning(context, reference->via, to, p);
     }
+    const Grid* g = g_references->GridOf(context, system);
+    if (g == nullptr) return false;
+    const double pair[2] = {(double)v.integer[0], (double)v.integer[1]};
+    double written[2];
+    WriteAxes(g->axes, pair, written);
+    PJ_COORD c = proj_trans(g->pj, PJ_INV, proj_coord(written[0], written[1], 0, 0));
+    p->lat = c.lp.phi, p->lon = c.lp.lam;
+    return isfinite(p->lat) && isfinite(p->lon);
 }
 
 // Runs a relation of the context through RecountCoord.
 bool Convert(const char* context, uint32_t source, uint32_t target, const Value& in, Value* out)
 {
     auto pointer = [](uint32_t system, const Value& v, int component) -> const void* {
-        if (system == kSystemFiLambda) return &v.real[component];
-        if (system == kSystemOrdSurv) return v.text;
+        const uint16_t kind = SystemRelationKind(system);
+        if (kind == kKindRealPair) return &v.real[component];
+        if (kind == kKindText) return v.text;
         return &v.integer[component];
     };
     RecountRequest request;
@@ -310,15 +346,8 @@ Stats Summarise(std::vector<double> errors, size_t failed)
 
 const char* SystemWord(uint32_t system)
 {
-    switch (system) {
-    case kSystemSevrinka: return "Sevrinka";
-    case kSystemFiLambda: return "FiLambda";
-    case kSystemKrovak: return "Krovak";
-    case kSystemNatGrid: return "NatGrid";
-    case kSystemOrdSurv: return "OrdSurv";
-    case kSystemWgs84: return "WGS84";
-    default: return "?";
-    }
+    const SystemInfo* info = FindSystem(system);
+    return info != nullptr && info->word != nullptr ? info->word : "?";
 }
 
 std::string Figure(double metres)
@@ -379,7 +408,12 @@ void MeasureContext(const std::string& context, const std::vector<GeoPoint>& poi
         }
         Stats e = Summarise(errors, failed), r = Summarise(trips, tripFailed);
         std::string name = std::string(SystemWord(s)) + " → " + SystemWord(t);
-        if (s == kSystemSevrinka || t == kSystemSevrinka) name += " (h)";
+        // A system the library alone defines (the host grid).
+        auto own = [&](uint32_t system) {
+            const Reference* r = FindReference(context, system);
+            return r != nullptr && r->toStep != nullptr && r->via == kSystemFiLambda;
+        };
+        if (own(s) || own(t)) name += " (h)";
         if (e.failed > 0) name += " (" + Count(e.failed) + " failed)";
         printf("| %s | %s | %s | %s |", name.c_str(), Figure(e.max).c_str(), Figure(e.p95).c_str(),
                Figure(e.median).c_str());
@@ -401,7 +435,9 @@ void CompareHistoricalSeries(const std::vector<GeoPoint>& points, const char* na
     ModelItems items = {{6377397.155, 6356078.962818, 49.5, 24.8333333333333333, 30.2881397527777778, 78.5, 0.9999, 0,
                          0},
                         "Forward",
-                        7};
+                        7,
+                        nullptr,
+                        0};
     SetUpKrovakModel(&model, items);
     std::map<int, std::vector<double>> bands;
     std::vector<double> all;
@@ -452,6 +488,219 @@ void HostGridNorthwards()
         }
         printf("| %.0f° N | %d | %s m | %s m |\n", lat, (int)hostY, Figure(Distance(start, once)).c_str(),
                Figure(Distance(start, p)).c_str());
+    }
+}
+
+// --- The real-valued path against PROJ running the same operations --------
+
+// The National Grid's transverse Mercator and the zone-33 UTM grid as PROJ
+// defines them, the built-in steps' projections.
+const char kNationalGrid[] =
+    "+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +a=6377563.396 +b=6356256.909";
+const char kZone33[] = "+proj=utm +zone=33 +ellps=WGS84";
+// PROJ's krovak gives (−westing, −southing); the library's pair is
+// (southing, westing). The UTM pair's second value is the negated northing.
+const char kKrovakAxes[] = " +step +proj=axisswap +order=-2,-1";
+const char kUtmAxes[] = " +step +proj=axisswap +order=1,-2";
+
+std::string Number(double v)
+{
+    char b[40];
+    snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+// One step of a chain as PROJ pipeline steps, geographic values as PROJ's
+// (longitude, latitude) in radians and grid values in the library's axes:
+// a Helmert model as PROJ's position-vector helmert between its two
+// ellipsoids (its own parameters, scale in ppm and rotations in
+// arcseconds), a Krovak model as krovak with its parameters, the built-in
+// Krovak steps as krovak too (the closed form the historical series
+// approximates), the National Grid steps as tmerc and the WGS84 steps as utm
+// zone 33. Empty for a step PROJ has no counterpart of (the host grid, grid
+// references, the other families).
+std::string StepPipeline(uint32_t step)
+{
+    const uint32_t family = StepFamily(step), index = StepIndex(step);
+    if (family == kFamilySpecial) {
+        switch (index) {
+        case 1: return std::string(kKrovakAxes) + " +step +inv +proj=krovak +ellps=bessel";
+        case 2: return std::string(" +step +proj=krovak +ellps=bessel") + kKrovakAxes;
+        case 5: return std::string(" +step +inv ") + kNationalGrid;
+        case 6: return std::string(" +step ") + kNationalGrid;
+        case 9: return std::string(" +step ") + kZone33 + kUtmAxes;
+        case 10: return std::string(kUtmAxes) + " +step +inv " + kZone33;
+        default: return "";
+        }
+    }
+    if (family == kFamilyHelmert) {
+        const HelmertModel* m = (const HelmertModel*)ModelRecord(family, index);
+        return " +step +proj=cart +a=" + Number(m->srcA) + " +b=" + Number(m->srcB) +
+               " +step +proj=helmert +x=" + Number(m->tx) + " +y=" + Number(m->ty) + " +z=" + Number(m->tz) +
+               " +s=" + Number((m->scale - 1) * 1e6) + " +rx=" + Number(m->rx / 4.84813681109536e-6) +
+               " +ry=" + Number(m->ry / 4.84813681109536e-6) + " +rz=" + Number(m->rz / 4.84813681109536e-6) +
+               " +convention=position_vector +step +inv +proj=cart +a=" + Number(m->dstA) + " +b=" + Number(m->dstB);
+    }
+    if (family == kFamilyKrovak) {
+        const KrovakModel* m = (const KrovakModel*)ModelRecord(family, index);
+        // PROJ's krovak fixes the pseudo standard parallel at 78.5° and has
+        // no false origin in the library's axes.
+        if (m->latP != 78.5 || m->fe != 0 || m->fn != 0) return "";
+        const std::string krovak = " +step " + std::string(m->forward ? "" : "+inv ") +
+                                   "+proj=krovak +a=" + Number(m->a) + " +b=" + Number(m->b) +
+                                   " +lat_0=" + Number(m->latC) + " +lon_0=" + Number(m->lonO) +
+                                   " +alpha=" + Number(m->alphaC) + " +k=" + Number(m->kP);
+        return m->forward ? krovak + kKrovakAxes : kKrovakAxes + krovak;
+    }
+    return "";
+}
+
+// A relation's chain as one PROJ operation, or null.
+PJ* ChainOperation(const Relation& r)
+{
+    std::string pipeline = "+proj=pipeline";
+    for (uint32_t i = 0; i < r.stepCount; ++i) {
+        const std::string step = StepPipeline(r.steps[i]);
+        if (step.empty()) return nullptr;
+        pipeline += step;
+    }
+    return proj_create(PJ_DEFAULT_CTX, pipeline.c_str());
+}
+
+// The systems PROJ has a counterpart of, with whether they are geographic.
+bool Comparable(uint32_t system)
+{
+    return system == kSystemFiLambda || system == kSystemKrovak || system == kSystemNatGrid || system == kSystemWgs84;
+}
+
+// A library pair as PROJ's coordinate and back.
+PJ_COORD ToProj(uint32_t system, double x, double y)
+{
+    return system == kSystemFiLambda ? proj_coord(y, x, 0, 0) : proj_coord(x, y, 0, 0);
+}
+void FromProj(uint32_t system, const PJ_COORD& c, double* x, double* y)
+{
+    if (system == kSystemFiLambda)
+        *x = c.lp.phi, *y = c.lp.lam;
+    else
+        *x = c.xy.x, *y = c.xy.y;
+}
+
+std::string Millimetres(double metres)
+{
+    char b[32];
+    snprintf(b, sizeof b, metres < 0.0995 ? "%.2f" : "%.0f", metres * 1000);
+    return b;
+}
+
+// Every relation of a context between systems PROJ has (latitude and
+// longitude, Krovak, National Grid, UTM): its input is P made into a value of
+// the source by PROJ running the context's own chain from latitude and
+// longitude (unrounded), its output RecountCoordArrayReal's, its reference
+// PROJ running the relation's own chain. The difference in millimetres:
+// between the grid pairs, or on the ground between the geographic points.
+void MeasureRealPath(const std::string& context, const std::vector<GeoPoint>& points)
+{
+    std::map<uint32_t, const Relation*> fromGeographic;
+    std::vector<const Relation*> relations;
+    for (uint32_t i = 0; i < g_module.relationCount; ++i) {
+        const Relation& r = g_module.relations[i];
+        if (CompareNoCase(r.contextName, context.c_str()) != 0) continue;
+        const uint32_t s = RecountSource(r.recountTyp), t = RecountTarget(r.recountTyp);
+        if (!Comparable(s) || !Comparable(t)) continue;
+        relations.push_back(&r);
+        if (s == kSystemFiLambda) fromGeographic[t] = &r;
+    }
+    printf("\n%s, %s points:\n\n", context.c_str(), Count(points.size()).c_str());
+    printf("| relation | max mm | 95 %% | median |\n|---|---:|---:|---:|\n");
+    for (const Relation* r : relations) {
+        const uint32_t s = RecountSource(r->recountTyp), t = RecountTarget(r->recountTyp);
+        PJ* chain = ChainOperation(*r);
+        PJ* source = s == kSystemFiLambda      ? nullptr
+                     : fromGeographic.count(s) ? ChainOperation(*fromGeographic[s])
+                                               : nullptr;
+        if (chain == nullptr || (s != kSystemFiLambda && source == nullptr)) {
+            proj_destroy(chain);
+            proj_destroy(source);
+            continue;
+        }
+        std::vector<double> inX, inY;
+        for (const GeoPoint& p : points) {
+            double x = p.lat, y = p.lon;
+            if (source != nullptr)
+                FromProj(s, proj_trans(source, PJ_FWD, ToProj(kSystemFiLambda, p.lat, p.lon)), &x, &y);
+            inX.push_back(x);
+            inY.push_back(y);
+        }
+        const size_t n = inX.size();
+        std::vector<double> outX(n), outY(n);
+        std::vector<int32_t> status(n);
+        RecountCoordArrayReal(r->contextName, r->recountTyp, (int32_t)n, inX.data(), inY.data(), outX.data(),
+                              outY.data(), status.data());
+        std::vector<double> errors;
+        size_t failed = 0;
+        for (size_t i = 0; i < n; ++i) {
+            double x, y;
+            FromProj(t, proj_trans(chain, PJ_FWD, ToProj(s, inX[i], inY[i])), &x, &y);
+            if (!status[i] || !isfinite(x) || !isfinite(y)) {
+                ++failed;
+                continue;
+            }
+            errors.push_back(t == kSystemFiLambda ? Distance({x, y}, {outX[i], outY[i]})
+                                                  : hypot(outX[i] - x, outY[i] - y));
+        }
+        proj_destroy(chain);
+        proj_destroy(source);
+        const Stats e = Summarise(errors, failed);
+        std::string name = std::string(SystemWord(s)) + " → " + SystemWord(t);
+        if (e.failed > 0) name += " (" + Count(e.failed) + " failed)";
+        printf("| %s | %s | %s | %s |\n", name.c_str(), Millimetres(e.max).c_str(), Millimetres(e.p95).c_str(),
+               Millimetres(e.median).c_str());
+    }
+}
+
+// The UTM steps alone ("FiLambda_WGS84" and "WGS84_FiLambda" in the real
+// batch) against PROJ's utm zone 33, by bands of longitude from the central
+// meridian 15° E, split into the part that comes from the grid's π taken as
+// 3.14159265 and the series' own: the forward step scales latitude and the
+// longitude from 15° by π̃/π, the inverse puts the central meridian at
+// 15·π̃/180; PROJ at the point so moved isolates the series.
+void UtmBands(const std::vector<GeoPoint>& points)
+{
+    const double piTilde = 3.14159265, ratio = piTilde / kBenchPi, meridian = 15 * kBenchDegree;
+    PJ* utm = proj_create(PJ_DEFAULT_CTX, kZone33);
+    std::map<int, std::vector<double>> forward, forwardSeries, inverse, inverseSeries;
+    const uint32_t toGrid = VOSTREL_RECOUNT_TYP(kSystemFiLambda, kSystemWgs84);
+    const uint32_t toGeo = VOSTREL_RECOUNT_TYP(kSystemWgs84, kSystemFiLambda);
+    for (const GeoPoint& p : points) {
+        const int band = (int)floor(fabs(p.lon - meridian) / kBenchDegree);
+        double e, n, lat, lon;
+        int32_t status;
+        if (RecountCoordArrayReal("CZHIST", toGrid, 1, &p.lat, &p.lon, &e, &n, &status) != 1) continue;
+        PJ_COORD exact = proj_trans(utm, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
+        PJ_COORD moved = proj_trans(utm, PJ_FWD,
+                                    proj_coord(meridian + (p.lon - meridian) * ratio, p.lat * ratio, 0, 0));
+        forward[band].push_back(hypot(e - exact.xy.x, -n - exact.xy.y));
+        forwardSeries[band].push_back(hypot(e - moved.xy.x, -n - moved.xy.y));
+        // The inverse from PROJ's grid value of the point.
+        const double x = exact.xy.x, y = -exact.xy.y;
+        if (RecountCoordArrayReal("CZHIST", toGeo, 1, &x, &y, &lat, &lon, &status) != 1) continue;
+        inverse[band].push_back(Distance(p, {lat, lon}));
+        inverseSeries[band].push_back(Distance(p, {lat, lon - 15 * piTilde / 180 + meridian}));
+    }
+    proj_destroy(utm);
+    printf(
+        "\nThe UTM zone 33 steps alone against PROJ's utm, by distance from the central meridian, in millimetres (as\n"
+        "computed, and the series alone, without the part that π taken as 3.14159265 adds):\n\n");
+    printf("| from 15° E | points | forward max | series alone | inverse max | series alone |\n");
+    printf("|---|---:|---:|---:|---:|---:|\n");
+    for (const auto& band : forward) {
+        const int b = band.first;
+        printf("| %d° to %d° | %s | %s | %s | %s | %s |\n", b, b + 1, Count(band.second.size()).c_str(),
+               Millimetres(Summarise(band.second, 0).max).c_str(),
+               Millimetres(Summarise(forwardSeries[b], 0).max).c_str(),
+               Millimetres(Summarise(inverse[b], 0).max).c_str(),
+               Millimetres(Summarise(inverseSeries[b], 0).max).c_str());
     }
 }
 
@@ -507,6 +756,18 @@ int main(int argc, char** argv)
     if (territory.count("CZ")) CompareHistoricalSeries(territory["CZ"], "Czechia");
     if (territory.count("SK")) CompareHistoricalSeries(territory["SK"], "Slovakia");
     HostGridNorthwards();
+
+    printf(
+        "\nThe real-valued path (RecountCoordArrayReal: grid values unrounded) against PROJ running each chain's own\n"
+        "steps (the configuration's Helmert parameters as a position-vector Helmert, krovak, tmerc, utm), in\n"
+        "millimetres:\n");
+    for (const char* context : {"CZ", "SK", "GB", "CZHIST"})
+        if (territory.count(context)) MeasureRealPath(context, territory[context]);
+    std::vector<GeoPoint> central;
+    for (const char* context : {"CZ", "SK"})
+        if (territory.count(context))
+            central.insert(central.end(), territory[context].begin(), territory[context].end());
+    UtmBands(central);
     g_references = nullptr;
     DetachBenchConfiguration();
     return 0;

@@ -122,24 +122,33 @@ void PrintTables(FILE* out)
                  "(b) PROJ makes no grid-reference text: its column is the Helmert and tmerc pipeline.\n");
 
     fprintf(out, "\n### Arrays against PROJ (ns per point, 1024 points per call)\n\n");
-    fprintf(out, "| job | RecountCoordArray | RecountCoord | proj_trans_generic | PROJ / vostrel |\n"
-                 "|---|---:|---:|---:|---:|\n");
+    fprintf(out,
+            "| job | RecountCoordArray | RecountCoordArrayReal | RecountCoord | proj_trans_generic | PROJ / vostrel "
+            "| PROJ / real |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const ProjPair& p : kProjPairs) {
         std::string array = std::string("Array/") + (p.chain + strlen("Chain/"));
         std::string projArray = std::string("ProjArray/") + (p.proj + strlen("Proj/"));
-        const Result *ours = Find(array), *single = Find(p.chain), *theirs = Find(projArray);
+        std::string arrayReal = std::string("ArrayReal/") + (p.chain + strlen("Chain/"));
+        const Result *ours = Find(array), *single = Find(p.chain), *theirs = Find(projArray), *real = Find(arrayReal);
         if (ours == nullptr) continue;
-        Result oursPerPoint = *ours, theirsPerPoint;
+        Result oursPerPoint = *ours, theirsPerPoint, realPerPoint;
         oursPerPoint.nanoseconds /= kPointCount;
-        char ratio[32] = "-";
+        if (real != nullptr) {
+            realPerPoint = *real;
+            realPerPoint.nanoseconds /= kPointCount;
+        }
+        char ratio[32] = "-", realRatio[32] = "-";
         if (theirs != nullptr) {
             theirsPerPoint = *theirs;
             theirsPerPoint.nanoseconds /= kPointCount;
             snprintf(ratio, sizeof ratio, "%.2f", theirsPerPoint.nanoseconds / oursPerPoint.nanoseconds);
+            if (real != nullptr)
+                snprintf(realRatio, sizeof realRatio, "%.2f", theirsPerPoint.nanoseconds / realPerPoint.nanoseconds);
         }
-        fprintf(out, "| %s%s%s%s | %s | %s | %s | %s |\n", p.job, *p.note ? " (" : "", p.note, *p.note ? ")" : "",
-                Nanoseconds(&oursPerPoint).c_str(), Nanoseconds(single).c_str(),
-                Nanoseconds(theirs != nullptr ? &theirsPerPoint : nullptr).c_str(), ratio);
+        fprintf(out, "| %s%s%s%s | %s | %s | %s | %s | %s | %s |\n", p.job, *p.note ? " (" : "", p.note,
+                *p.note ? ")" : "", Nanoseconds(&oursPerPoint).c_str(),
+                Nanoseconds(real != nullptr ? &realPerPoint : nullptr).c_str(), Nanoseconds(single).c_str(),
+                Nanoseconds(theirs != nullptr ? &theirsPerPoint : nullptr).c_str(), ratio, realRatio);
     }
 
     fprintf(out, "\n### The engine's overhead (ns per point)\n\n");

@@ -111,6 +111,7 @@ uint32_t BenchModelIndex(uint32_t family, const char* name);
 //   Floor/<context>/<relation>               a relation's steps, bare
 //   Chain/<context>/<relation>               the same through RecountCoord
 //   Array/<context>/<relation>               1024 points through RecountCoordArray
+//   ArrayReal/<context>/<relation>           the same through RecountCoordArrayReal
 //   Text/<context>/<relation>                the same through RecountCoordTxt
 //   Text/DisplaySevrinka/..., Text/CoordToSevrinka/...
 //   Proj/<pipeline>, ProjArray/<pipeline>    PROJ's equivalent, per point and over 1024

@@ -148,6 +148,31 @@ void RunChainArray(benchmark::State& state, const BenchChain* chain, std::shared
     if (failed != 0) state.SetLabel(std::to_string(failed) + " failed");
 }
 
+// RecountCoordArrayReal over the same points as doubles (grid inputs with a
+// quarter unit added, as a surveyed value would have a fraction).
+void RunChainArrayReal(benchmark::State& state, const BenchChain* chain, std::shared_ptr<ChainInputs> in)
+{
+    const size_t n = kPointCount;
+    std::vector<double> x(n), y(n), xOut(n), yOut(n);
+    std::vector<int32_t> status(n);
+    for (size_t k = 0; k < n; ++k) {
+        if (in->inputKind == kKindRealPair) {
+            x[k] = in->geo[k].lat;
+            y[k] = in->geo[k].lon;
+        } else {
+            x[k] = in->grid[k % in->grid.size()].x + 0.25;
+            y[k] = in->grid[k % in->grid.size()].y + 0.25;
+        }
+    }
+    size_t failed = 0;
+    for (auto _ : state) {
+        failed += n - (size_t)RecountCoordArrayReal(chain->context, chain->code, (int32_t)n, x.data(), y.data(),
+                                                    xOut.data(), yOut.data(), status.data());
+        benchmark::ClobberMemory();
+    }
+    if (failed != 0) state.SetLabel(std::to_string(failed) + " failed");
+}
+
 void RunChainText(benchmark::State& state, const BenchChain* chain, std::shared_ptr<ChainInputs> in)
 {
     char x[64], y[64], xOut[64], yOut[64];
@@ -206,8 +231,10 @@ void RegisterChainBenchmarks(void)
         RegisterBench(("Exact/" + name).c_str(), RunChainNumbers, chain, in, kFastPathExact);
         RegisterBench(("Text/" + name).c_str(), RunChainText, chain, in);
         if (!chain->text && RecountTarget(chain->code) != VOSTREL_ORDSURV &&
-            (relation->inputKind == kKindRealPair || !in->grid.empty()))
+            (relation->inputKind == kKindRealPair || !in->grid.empty())) {
             RegisterBench(("Array/" + name).c_str(), RunChainArray, chain, in);
+            RegisterBench(("ArrayReal/" + name).c_str(), RunChainArrayReal, chain, in);
+        }
     }
 
     // The host application's two text calls, on the Krovak and grid-reference chains.

@@ -574,16 +574,27 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
 }
 
 // Runs a step's real-mode kernel: true when it has one and it decided the
-// point, with its outputs written; false with the registers untouched.
+// point, with its outputs written (a geographic result that is no place
+// counts as not decided: the step's own code then fails it); false with the
+// registers untouched or so left.
 static bool RunRealKernel(uint32_t step, WorkRegisters& reg)
 {
     const uint32_t family = StepFamily(step), index = StepIndex(step);
-    if (family == kFamilySpecial)
-        return index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].fastReal != nullptr &&
-               kSpecialSteps[index].fastReal(reg);
-    return family < kMaxFamilies && index < g_module.models[family].count &&
-           kModelFamilies[family].fastReal != nullptr &&
-           kModelFamilies[family].fastReal(ModelRecord(family, index), reg);
+    bool geographic;
+    if (family == kFamilySpecial) {
+        if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].fastReal == nullptr ||
+            !kSpecialSteps[index].fastReal(reg))
+            return false;
+        geographic = kSpecialSteps[index].outputKind == kKindRealPair;
+    } else {
+        if (family >= kMaxFamilies || index >= g_module.models[family].count ||
+            kModelFamilies[family].fastReal == nullptr)
+            return false;
+        const void* record = ModelRecord(family, index);
+        if (!kModelFamilies[family].fastReal(record, reg)) return false;
+        geographic = kModelFamilies[family].kinds(record, 1) == kKindRealPair;
+    }
+    return !geographic || IsPlace(reg.realX, reg.realY);
 }
 
 // A chain in the registers' real mode (kGridReal): each step through its
@@ -615,8 +626,8 @@ static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* g
 // The real-valued batch: RecountCoordArrayCore's contract over doubles, the
 // chain run in the registers' real mode (core/gridpair.h): grid values read
 // and written unrounded, a text step failing. A point converts when its
-// chain succeeds with a finite pair. The registers are back in whole mode
-// when it returns.
+// chain succeeds with a finite grid pair or a place (IsPlace). The registers
+// are back in whole mode when it returns.
 int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
                                   const double* inY, double* outX, double* outY, int32_t* status, FpGuard* guard)
 {
@@ -626,11 +637,14 @@ int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, 
     if (relation == nullptr) return 0;
     WorkRegisters& reg = work.registers;
     reg.gridMode = kGridReal;
+    const bool geographic = relation->outputKind == kKindRealPair;
     int32_t converted = 0;
     for (int32_t i = 0; i < count; ++i) {
         reg.realX = inX[i];
         reg.realY = inY[i];
-        const bool ok = RunChainReal(relation, reg, guard) != 0 && isfinite(reg.realX) && isfinite(reg.realY);
+        // A geographic result must be a place, a grid pair finite.
+        const bool ok = RunChainReal(relation, reg, guard) != 0 &&
+                        (geographic ? IsPlace(reg.realX, reg.realY) : isfinite(reg.realX) && isfinite(reg.realY));
         if (ok) {
             outX[i] = reg.realX;
             outY[i] = reg.realY;

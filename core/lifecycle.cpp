@@ -57,6 +57,15 @@ static uint32_t ReadFastPathMode(void)
     return mode;
 }
 
+// What the model families' set-ups acquired (their data files), through the
+// families' release hooks: at detach, and before an attach builds the
+// tables, so that an attach without a detach before it keeps nothing stale.
+static void ReleaseFamilyResources(void)
+{
+    for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family)
+        if (kModelFamilies[family].release != nullptr) kModelFamilies[family].release();
+}
+
 // Clears the module-wide state (the module handle excepted, which the entry
 // routine has just stored) and the attaching thread's registers, then builds
 // the tables in their order: the built-in steps' grid squares, the model
@@ -71,6 +80,7 @@ void InitializeLibrary(void)
     g_module.moduleHandle = module;
     ThreadRegisters() = WorkRegisters{};  // those of the attaching thread; every other thread's start at zero
 
+    ReleaseFamilyResources();
     LoadBuiltinTables();
     for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) LoadModelFamily(family);
     LoadRelations();
@@ -81,11 +91,13 @@ void InitializeLibrary(void)
     ForgetFoundRelations();
 }
 
-// Frees the grid squares, the relations and the model tables, each whatever
-// became of the others. Freeing a table that was never allocated succeeds.
+// Frees the grid squares, the relations, the model families' resources and
+// the model tables, each whatever became of the others. Freeing a table that
+// was never allocated succeeds.
 int ReleaseLibrary(void)
 {
     FreeBuiltinTables();
+    ReleaseFamilyResources();
     FreeBlock((void**)&g_module.relations);
     g_module.relationCount = 0;
     ForgetFoundRelations();

@@ -27,6 +27,7 @@ enum LoadDropReason {
     kDropTableFull,             // the relation table could not grow
     kDropModelValueUnparsed,    // a model value that does not parse
     kDropModelValueUnreadable,  // a model value whose name or data is too long
+    kDropModelRefused,          // a model value its family's set-up refuses (detail: the reason)
 };
 // keyPath is the key concerned; valueName (the value concerned) and detail
 // (a name or text that explains the drop) may be null.

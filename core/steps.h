@@ -49,24 +49,29 @@ struct ModelItems;
 // One model family, the row at its family code. Its records begin with their
 // 32-byte name. `format` lists the items of a model value's text ('f' a
 // number, 's' a word, separated by commas) and `items` names them, for
-// messages; `setUp` fills a record whose name is set from the scanned items;
+// messages; `setUp` fills a record whose name is set from the scanned items
+// and gives null, or the reason it refuses the model (a text that holds
+// until the family's next set-up): the record is then not kept;
 // `kinds` gives the input (side 0) or output (side 1) kind of a step over a
 // record (null when the table is empty); `run` applies a record to the
 // registers, `fast` is the family's fast kernel and `lanes` its lane kernel
 // (core/fastpath.h), or null; `fastReal` its kernel in the registers' real
-// mode. Rows that name no family have a null word.
+// mode; `release` (or null) frees what the family's set-ups acquired (the
+// data files their records read), at detach and before an attach loads the
+// tables. Rows that name no family have a null word.
 struct ModelFamilyInfo {
     const char* word;
     uint32_t recordSize;
     const char* format;
     const char* items;
-    void (*setUp)(void* record, const ModelItems& items);
+    const char* (*setUp)(void* record, const ModelItems& items);
     uint16_t (*kinds)(const void* record, int side);
     int (*run)(const void* record, WorkRegisters& reg);
     bool (*fast)(const void* record, WorkRegisters& reg);
     void (*lanes)(const void* record, LaneRegisters& lanes);
     // The family's real-mode kernel, as SpecialStepInfo::fastReal, or null.
     bool (*fastReal)(const void* record, WorkRegisters& reg);
+    void (*release)(void);
 };
 extern const ModelFamilyInfo kModelFamilies[kMaxFamilies];  // row 0 is "Special"
 // One past the highest model family code.

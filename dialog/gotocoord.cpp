@@ -52,7 +52,7 @@ const size_t kResultTextSize = 129;  // two texts, ", " and the NUL
 // The order in which the control groups (resources/dialog.txt) are shown or
 // hidden: the show column of the systems table, by code.
 constexpr uint16_t kShowRank[] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, show) show,
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, show) show,
 #include "resources/systems.def"
 #undef SYSTEM
 };

@@ -170,7 +170,9 @@ VOSTREL_API int32_t VOSTREL_CALL RecountCoordArray(const char* contextName, uint
  *
  * The contract is RecountCoordArray's: one look-up of the relation, status[i]
  * 1 with the result in outX[i], outY[i] or 0 with them left as they were (a
- * failed chain, or a result that is a NaN or infinite), the outputs may be
+ * failed chain, a grid result that is a NaN or infinite, a geographic one
+ * that is no latitude and longitude: not finite, or beyond 90 or 180
+ * degrees), the outputs may be
  * the input arrays themselves, the number of points converted is returned;
  * a relation that does not exist, or whose input or output is text (an OS
  * grid reference), converts nothing: 0, with every status 0; a negative

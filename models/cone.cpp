@@ -78,7 +78,7 @@ uint16_t ConeAlbKinds(const void* record, int side)
 // order: e, n, halfNE, rho0, u0, tan0, then the fast kernels' constants
 // (models/cone_fast.cpp). A model whose constants have no real
 // value (b > a, say) is kept; its results are NaN.
-void SetUpConeModel(void* record, const ModelItems& items)
+const char* SetUpConeModel(void* record, const ModelItems& items)
 {
     ConeModel* m = (ConeModel*)record;
     m->a = items.numbers[0];
@@ -100,6 +100,7 @@ void SetUpConeModel(void* record, const ModelItems& items)
     m->u0 = pow((1 - es0) / (1 + es0), 0.5 * m->e) * tangent;
     m->tan0 = tangent;
     SetUpFastCone(m);
+    return nullptr;
 }
 
 void ConeSums(const void* record, double phi, double lambda, long double sums[2])
@@ -147,7 +148,7 @@ int RunConeStep(const void* record, WorkRegisters& reg)
 // this order: n, rho0, cOverNSq, then the fast kernels' constants
 // (models/cone_fast.cpp). With K = cos^2 lat1 + 2 n sin lat1, cOverNSq is K / n^2 and rho0 is (R/n) sqrt(K - 2 n
 // sin((lat1 + lat2)/2)) taken positive. lat1 = -lat2 gives n = 0 and constants without meaning; the model is kept.
-void SetUpConeAlbModel(void* record, const ModelItems& items)
+const char* SetUpConeAlbModel(void* record, const ModelItems& items)
 {
     ConeAlbModel* m = (ConeAlbModel*)record;
     m->radius = items.numbers[0];
@@ -164,6 +165,7 @@ void SetUpConeAlbModel(void* record, const ModelItems& items)
     m->rho0 = sqrt(((s1 - sm) * 2 + (c1 * c1) / m->n) * ((m->radius * m->radius) / m->n));
     m->cOverNSq = ((c1 * c1) / m->n + 2 * s1) / m->n;
     SetUpFastConeAlb(m);
+    return nullptr;
 }
 
 void ConeAlbSums(const void* record, double phi, double lambda, long double sums[2])

@@ -57,7 +57,7 @@ static void SetUpEllipsoids(Model* m)
 // Items 1 to 11; then the scale change (ppm) becomes the factor s * 1e-6 + 1,
 // the rotations (arcseconds) radians, and the ellipsoid constants follow.
 // A scale change of 0 gives exactly 1 and a rotation of 1 exactly kArcsecond.
-void SetUpHelmertModel(void* record, const ModelItems& items)
+const char* SetUpHelmertModel(void* record, const ModelItems& items)
 {
     HelmertModel* m = (HelmertModel*)record;
     const double* v = items.numbers;
@@ -67,14 +67,16 @@ void SetUpHelmertModel(void* record, const ModelItems& items)
     m->ry = v[9] * kArcsecond;
     m->rz = v[10] * kArcsecond;
     SetUpEllipsoids(m);
+    return nullptr;
 }
 
 // Items 1 to 7, then the ellipsoid constants.
-void SetUpDeltaModel(void* record, const ModelItems& items)
+const char* SetUpDeltaModel(void* record, const ModelItems& items)
 {
     DeltaModel* m = (DeltaModel*)record;
     SetUpShift(m, items.numbers);
     SetUpEllipsoids(m);
+    return nullptr;
 }
 
 // Helmert and Delta steps take and give a real pair.

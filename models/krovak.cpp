@@ -62,7 +62,7 @@ uint16_t KrovakKinds(const void* record, int side)
 // n-th power, cos and sin of alphaC, then the fast kernel's constants. A
 // model whose constants have no real value (b > a, say) is kept; its steps
 // then fail.
-void SetUpKrovakModel(void* record, const ModelItems& items)
+const char* SetUpKrovakModel(void* record, const ModelItems& items)
 {
     KrovakModel* m = (KrovakModel*)record;
     m->a = items.numbers[0];
@@ -95,6 +95,7 @@ void SetUpKrovakModel(void* record, const ModelItems& items)
     m->cosAlphaC = ExtCos(alphaC);
     m->sinAlphaC = ExtSin(alphaC);
     SetUpFastKrovak(m);
+    return nullptr;
 }
 
 // Latitude and longitude (radians) to the southing X and westing Y in metres,

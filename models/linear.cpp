@@ -16,7 +16,7 @@
 #include "models/models.h"
 
 // Store items 1 to 6 in field order; nothing is derived.
-void SetUpLinearModel(void* record, const ModelItems& items)
+const char* SetUpLinearModel(void* record, const ModelItems& items)
 {
     LinearModel* m = (LinearModel*)record;
     m->m11 = items.numbers[0];
@@ -25,6 +25,7 @@ void SetUpLinearModel(void* record, const ModelItems& items)
     m->m22 = items.numbers[3];
     m->dx = items.numbers[4];
     m->dy = items.numbers[5];
+    return nullptr;
 }
 
 // A Linear step takes and gives an integer pair.

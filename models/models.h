@@ -13,6 +13,8 @@
 //                       on a sphere
 //   6        "Krovak"   Krovak oblique conformal conic on an         as Cone
 //                       ellipsoid, closed form (models/krovak.cpp)
+//   7        "Grid"     datum shift of latitude and longitude by    real -> real
+//                       an NTv2 grid file (models/grid.h)
 //
 // A real pair is latitude (realX) and longitude (realY) in radians, north and
 // east positive; an integer pair is grid X and Y in the length unit of the
@@ -30,10 +32,12 @@
 #include "core/state.h"
 #include "core/steps.h"
 #include "core/types.h"
+#include "models/grid.h"
 
 // The family codes, kFamily<name>, from families.def.
 enum : uint16_t {
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes) kFamily##id = code,
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes, Release) \
+    kFamily##id = code,
 #include "models/families.def"
 #undef MODEL_FAMILY
 };
@@ -197,18 +201,21 @@ bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[
 bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2]);
 
 // The items scanned from one value's text: the numbers in store order and,
-// for Cone, ConeAlb and Krovak, the direction word (its start and length in the text).
+// for Cone, ConeAlb, Krovak and Grid, the direction word (its start and
+// length in the text); for Grid the path of its file likewise.
 const int kMaxModelNumbers = 11;
 struct ModelItems {
     double numbers[kMaxModelNumbers];
     const char* word;
     size_t wordLength;
+    const char* path;
+    size_t pathLength;
 };
 
 // A record set up from its stored numbers in store order (no direction
 // word: the set-up's default), as the tests and benchmarks build models.
 template <class Record, size_t count>
-Record MakeModelRecord(void (*setUp)(void*, const ModelItems&), const double (&numbers)[count])
+Record MakeModelRecord(const char* (*setUp)(void*, const ModelItems&), const double (&numbers)[count])
 {
     static_assert(count <= kMaxModelNumbers, "more numbers than a model value holds");
     Record record{};
@@ -219,9 +226,11 @@ Record MakeModelRecord(void (*setUp)(void*, const ModelItems&), const double (&n
 }
 
 // Scans a model value's text (models/scan.cpp). `format` is a string of the
-// letters 'f' (one %lf) and 's' (one %s), with a comma of the family's format
-// between each two: "ffffff" is "%lf,%lf,%lf,%lf,%lf,%lf" and "ffffs" is
-// "%lf,%lf,%lf,%lf,%s". Returns the number of items converted before the
+// letters 'f' (one %lf), 's' (one %s) and 'p' (a path: blanks skipped, then
+// every byte up to the next comma or the end, trailing blanks dropped, at
+// least one), with a comma of the family's format between each two:
+// "ffffff" is "%lf,%lf,%lf,%lf,%lf,%lf" and "ffffs" is "%lf,%lf,%lf,%lf,%s".
+// A path therefore holds no comma. Returns the number of items converted before the
 // first mismatch; items after it are not written.
 int ScanModelText(const char* text, const char* format, ModelItems* items);
 
@@ -238,15 +247,29 @@ bool IsForwardWord(const char* word, size_t length);
 //   Cone     ConeModel, direction by `forward`
 //   ConeAlb  ConeAlbModel, direction by `forward`
 //   Krovak   KrovakModel, direction by `forward`
+//   Grid     GridModel: real pair -> real pair, 0 outside the grid
 // The kinds of each family's steps, the set-up of its records from the
 // scanned items (the stored fields in store order, then the derived fields,
-// in their order), and the step, defined in the family's own file.
-#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes) \
-    void SetUp(void* record, const ModelItems& items);                                          \
-    uint16_t Kinds(const void* record, int side);                                               \
-    int Run(const void* record, WorkRegisters& reg);                                            \
-    bool Fast(const void* record, WorkRegisters& reg);                                          \
-    void Lanes(const void* record, LaneRegisters& lanes);
+// in their order; null, or the reason it refuses the model), and the step,
+// defined in the family's own file; its kernels and release where the row
+// names them (a nullptr column declares nothing).
+#define VOSTREL_NULLPTR_PROBE_nullptr ~, 1
+#define VOSTREL_SECOND_(a, b, ...) b
+#define VOSTREL_SECOND(...) VOSTREL_SECOND_(__VA_ARGS__, 0, ~)
+#define VOSTREL_CAT_(a, b) a##b
+#define VOSTREL_CAT(a, b) VOSTREL_CAT_(a, b)
+#define VOSTREL_UNLESS_NULLPTR_0(...) __VA_ARGS__
+#define VOSTREL_UNLESS_NULLPTR_1(...)
+// The declaration, or nothing when `name` is the token nullptr.
+#define VOSTREL_UNLESS_NULLPTR(name, ...) \
+    VOSTREL_CAT(VOSTREL_UNLESS_NULLPTR_, VOSTREL_SECOND(VOSTREL_NULLPTR_PROBE_##name))(__VA_ARGS__)
+#define MODEL_FAMILY(code, id, word, Record, format, itemNames, SetUp, Kinds, Run, Fast, Lanes, Release) \
+    const char* SetUp(void* record, const ModelItems& items);                                            \
+    uint16_t Kinds(const void* record, int side);                                                        \
+    int Run(const void* record, WorkRegisters& reg);                                                     \
+    VOSTREL_UNLESS_NULLPTR(Fast, bool Fast(const void* record, WorkRegisters& reg);)                     \
+    VOSTREL_UNLESS_NULLPTR(Lanes, void Lanes(const void* record, LaneRegisters& lanes);)                 \
+    VOSTREL_UNLESS_NULLPTR(Release, void Release(void);)
 #include "models/families.def"
 #undef MODEL_FAMILY
 

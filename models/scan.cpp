@@ -18,6 +18,9 @@
 //     before it is a mismatch; a blank after it is skipped by the next %lf.
 //   - %s skips white space and reads the run of non-white bytes after it,
 //     whole, however long; nothing (the end of the text) is a mismatch.
+//   - 'p' (a path) skips white space and reads every byte up to the next
+//     comma or the end of the text, without the white space before that;
+//     nothing is a mismatch. Blanks inside a path are kept.
 //   - Scanning stops at the first mismatch; what follows the last item is
 //     ignored.
 // A number is the double nearest it, read by the shared decimal reader of
@@ -57,6 +60,15 @@ int ScanModelText(const char* text, const char* format, ModelItems* items)
         if (*f == 'f') {
             if (number == items->numbers + kMaxModelNumbers) break;
             if (!ScanNumber(&p, number++)) break;
+        } else if (*f == 'p') {
+            p = SkipWhite(p);
+            const char* start = p;
+            while (*p != '\0' && *p != ',') ++p;
+            const char* end = p;
+            while (end > start && IsAsciiSpace(end[-1])) --end;
+            if (end == start) break;
+            items->path = start;
+            items->pathLength = (size_t)(end - start);
         } else {
             p = SkipWhite(p);
             const char* start = p;

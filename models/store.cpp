@@ -6,8 +6,9 @@
 //     <model name> (at most 31 characters) = text of at most 192 bytes
 // The text lists the model's parameters in the family's value format
 // (families.def, scanned by scan.cpp); the value's type is not examined. Each value that
-// scans completely becomes one record; the rest are skipped silently (a
-// diagnostic tool hears of them through ReportDrop).
+// scans completely and that its family's set-up accepts becomes one record;
+// the rest are skipped silently (a diagnostic tool hears of them, and of the
+// set-up's reason, through ReportDrop).
 //
 // Record order: the values are read from the highest index down, so the
 // value with the highest index becomes record 0, and a skipped value leaves
@@ -97,8 +98,12 @@ int LoadModelFamily(uint32_t family)
             continue;
         }
         char* record = (char*)table.records + (size_t)table.count * recordSize;
+        memset(record, 0, recordSize);
         memcpy(record, name, sizeof name);
-        info.setUp(record, scanned);
+        if (const char* refusal = info.setUp(record, scanned)) {
+            ReportDrop(kDropModelRefused, keyPath, name, refusal);
+            continue;
+        }
         ++table.count;
     }
     PlatformCloseKey(key);

@@ -2,7 +2,7 @@
 //
 // The library needs of its platform only: a read-only hierarchical
 // configuration store, movable memory blocks, its own embedded resources
-// (a binary table and a string table), a modal dialog host with a clipboard,
+// (a binary table and a string table), a modal dialog host with a clipboard, data files read whole,
 // and the notifications of being attached and detached. The operations are
 // listed once, in platform_ops.def. Each backend (platform/win32,
 // platform/posix) fills one table of them; the core calls them through the
@@ -25,6 +25,12 @@ enum : int32_t {
     kStoreNotFound = 2,
     kStoreMoreData = 234,
     kStoreNoMoreItems = 259,
+};
+// Status codes of ReadFile beside kStoreOk, kStoreNotFound and
+// kStoreMoreData (those of Win32's ERROR_ACCESS_DENIED and ERROR_READ_FAULT).
+enum : int32_t {
+    kFileAccessDenied = 5,
+    kFileReadFault = 30,
 };
 
 typedef void* PlatformKey;

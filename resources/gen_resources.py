@@ -32,6 +32,7 @@ into OUT_DIR:
 Only files whose content changes are rewritten.
 """
 import os
+import re
 import struct
 import sys
 
@@ -72,9 +73,9 @@ def read_strings(path):
 # format and those after it, each with its labelled twin (bare id + 20).
 FORM_FORMATS = {"kFormNone": 0, "kFormIntegers": 2, "kFormDegrees": 4, "kFormDecimal": 0, "kFormText": 1}
 LABELLED_OFFSET = 20
-SYSTEM_COLUMNS = ["code", "word", "relation", "kind", "via", "then", "name", "model", "form", "format", "show"]
-WORD_COLUMNS = ["word", "system", "name", "read", "axes", "area", "result_reason", "point_reason", "epsg",
-                "epsg_axes", "epsg_note", "english", "line"]
+SYSTEM_COLUMNS = ["code", "word", "relation", "kind", "via", "then", "name", "model", "form", "format", "x0", "x1",
+                  "y0", "y1", "area", "show"]
+WORD_COLUMNS = ["word", "system", "name", "read", "axes", "epsg", "epsg_axes", "epsg_note", "english", "line"]
 READS = ("kReadNumbers", "kReadAngles", "kReadDecimal", "kReadGridReference")
 
 
@@ -105,7 +106,8 @@ def row_arguments(text, path, number):
             while j < len(text) and text[j] not in ', \t\n"':
                 j += 1
             token = text[i:j]
-            current = None if token == "nullptr" else int(token) if token.isdigit() else token
+            number_like = token.lstrip("-").isdigit() and token.count("-") <= 1
+            current = None if token == "nullptr" else int(token) if number_like else token
             i = j
     args.append(current)
     return args
@@ -176,6 +178,8 @@ def check_systems(path, strings):
         for ident in wanted:
             if ident not in known:
                 sys.exit(f"{path}:{number}: string {ident} is not in strings.txt")
+        if (row["area"] is None) != (row["x0"] == row["x1"] == row["y0"] == row["y1"] == 0):
+            sys.exit(f"{path}:{number}: a system has both an area's bounds and its text, or neither")
         codes[row["code"]] = row
     seen_epsg, seen_words = set(), set()
     for row in words:
@@ -191,13 +195,6 @@ def check_systems(path, strings):
         seen_words.add(row["word"].upper())
         row["axes_rule"] = parse_axes(row["axes"], path, number)
         row["epsg_rule"] = parse_axes(row["epsg_axes"], path, number)
-        bounds = row["area"].split()
-        if len(bounds) not in (0, 4) or not all(b.lstrip("-").isdigit() for b in bounds):
-            sys.exit(f"{path}:{number}: an area is four whole numbers or empty")
-        if bounds and (row["result_reason"].count("%d") != 2 or row["point_reason"].count("%d") != 2
-                       or "%" in row["result_reason"].replace("%d", "") + row["point_reason"].replace("%d", "")):
-            sys.exit(f"{path}:{number}: an area's reasons take the pair as %d %d and nothing else")
-        row["area_bounds"] = [int(b) for b in bounds]
         row["epsg_codes"] = [int(c) for c in row["epsg"].split()]
         for code in row["epsg_codes"]:
             if code in seen_epsg:
@@ -234,6 +231,13 @@ def python_table(systems, words):
         lines.append(f"    {values!r},")
     lines.append(")")
     lines.append("RELATION_WORDS = " + repr(tuple(r["word"] for r in systems if r["relation"])))
+    lines.append("# The grids' areas by system code, in the library's pair: (x0, x1, y0, y1, the area as messages")
+    lines.append("# state it); a pair outside them is no point of the grid.")
+    lines.append("AREAS = {")
+    for i, row in enumerate(systems):
+        if row["area"] is not None:
+            lines.append(f"    {i}: {(row['x0'], row['x1'], row['y0'], row['y1'], row['area'])!r},")
+    lines.append("}")
     return "\n".join(lines) + "\n"
 
 
@@ -278,6 +282,15 @@ def write_sources(source, systems, words, check):
     man_path = os.path.join(root, "docs", "vostrel.1")
     with open(man_path, encoding="utf-8") as f:
         man = f.read().split("\n")
+    # The tag of each read form's paragraph in INPUT: the words that read so.
+    for i, line in enumerate(man[:-1]):
+        marker = re.fullmatch(r'\.\\" The words that read (\w+) \(generated\):', line)
+        if marker:
+            names = [w["word"] for w in words if w["read"] == marker.group(1)]
+            if not names:
+                sys.exit(f"{man_path}:{i + 1}: no word reads {marker.group(1)}")
+            man[i + 1] = (".B " + names[0] if len(names) == 1
+                          else ".BR " + ' ", " '.join(names))
     if MAN_BEGIN in man:
         first, last = man.index(MAN_BEGIN), man.index(MAN_END)
         man = man[:first] + man_systems(words) + man[last + 1:]

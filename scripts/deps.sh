@@ -8,12 +8,14 @@
 #
 # The purposes:
 #   main      the library and the command-line tool (scripts/run.sh)
-#   native    the native tests (GoogleTest, pkg-config for the install test)
+#   native    the native tests (GoogleTest, pkg-config for the install test,
+#             the NTv2 grids of proj-data for the grid family's tests)
 #   bench     the benchmarks and their PROJ comparison (the native tests run
 #             the ext_compare check that is built with them)
 #   sanitize  clang with its sanitizer runtimes
 #   win32     the i686 cross build and its tests under Wine and Xvfb
-#             (GoogleTest from source: the host's binaries are x86-64)
+#             (GoogleTest from source: the host's binaries are x86-64; the
+#             proj-data grids for the grid family's tests)
 #   fuzz      clang with libFuzzer
 #   package   the .debs (dpkg-shlibdeps, dpkg-gencontrol, lintian) and the
 #             Windows zip (the cross compiler)
@@ -44,6 +46,7 @@ main_packages=(
 native_packages=(
   "libgtest-dev        /usr/lib/*/cmake/GTest/GTestConfig.cmake"
   "pkg-config          pkg-config"
+  "proj-data           /usr/share/proj/BETA2007.gsb"
 )
 # shellcheck disable=SC2034
 bench_packages=(
@@ -67,6 +70,7 @@ win32_packages=(
   "fonts-wine          /usr/share/wine/fonts/*.ttf"
   "xvfb                xvfb-run"
   "xauth               xauth"
+  "proj-data           /usr/share/proj/BETA2007.gsb"
 )
 # shellcheck disable=SC2034
 fuzz_packages=(

@@ -59,9 +59,12 @@ step() {
   fi
 }
 
+# (Linked with Debian's relro and bindnow, which change how the program is
+# loaded, not its code: the compile flags stay the tested ones.)
 step configure-native cmake -S "$root" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX=/usr -DVOSTREL_TESTS=OFF -DVOSTREL_BENCH=OFF -DVOSTREL_PYTHON=ON \
-  -DVOSTREL_PYTHON_LIBRARY=libvostrel.so.1
+  -DVOSTREL_PYTHON_LIBRARY=libvostrel.so.1 -DCMAKE_SHARED_LINKER_FLAGS=-Wl,-z,relro,-z,now \
+  -DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now
 step build-native cmake --build "$out/native" -j "$jobs"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/native/CMakeCache.txt")
 [ -n "$version" ] || { echo "scripts/package.sh: no project version in $out/native/CMakeCache.txt" >&2; exit 1; }

@@ -151,6 +151,42 @@ TEST_F(Places, TheBatchFailsThePointAloneAndInABlock)
     }
 }
 
+// The real-valued batch over the same whole-number inputs as doubles: the
+// same points fail, with their outputs left; a geographic result that
+// converts is a place, and RecountCoord's (the chains have no grid value
+// between their steps) within the fast kernels' tolerance.
+TEST_F(Places, TheRealBatchFailsThePoint)
+{
+    for (const PlaceCase& c : kCases) {
+        const uint32_t code = VOSTREL_RECOUNT_TYP(c.from, c.to);
+        int32_t x = c.x, y = c.y;
+        Output single;
+        RecountRequest request = MakeRecountRequest(c.context, code, &x, &y, single.x, single.y);
+        RecountCoord(&request);
+        const double inX = c.x, inY = c.y;
+        double outX = -7.5, outY = -7.5;
+        int32_t status = 7;
+        EXPECT_EQ(RecountCoordArrayReal(c.context, code, 1, &inX, &inY, &outX, &outY, &status), c.converts ? 1 : 0)
+            << c.id << ": " << c.source;
+        EXPECT_EQ(status, c.converts ? 1 : 0) << c.id;
+        if (!c.converts) {
+            EXPECT_TRUE(outX == -7.5 && outY == -7.5) << c.id << ": a failed point's outputs were written";
+        } else if (IsReal(c.to)) {
+            double lat, lon;
+            memcpy(&lat, single.x, sizeof lat);
+            memcpy(&lon, single.y, sizeof lon);
+            EXPECT_NEAR(outX, lat, 2e-13) << c.id;
+            EXPECT_NEAR(outY, lon, 2e-13) << c.id;
+        } else {
+            int32_t gridX, gridY;
+            memcpy(&gridX, single.x, sizeof gridX);
+            memcpy(&gridY, single.y, sizeof gridY);
+            EXPECT_NEAR(outX, gridX, 0.5 + 1e-6) << c.id;
+            EXPECT_NEAR(outY, gridY, 0.5 + 1e-6) << c.id;
+        }
+    }
+}
+
 // RecountCoordTxt gives 0 with empty outputs; DisplaySevrinka its
 // placeholder (as for a context it does not know); CoordToSevrinka leaves
 // the pair; RecountCoordJava leaves the texts.

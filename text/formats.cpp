@@ -37,7 +37,8 @@ const Extended kInverse60 = 1.0L / 60.0L;
 // The text columns of the systems table, indexed by code (the rows stand in
 // code order; core/systems.cpp checks it).
 const SystemText kSystemTexts[] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, show) {name, model, form, format},
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, show) \
+    {name, model, form, format},
 #include "resources/systems.def"
 #undef SYSTEM
 };

@@ -34,6 +34,7 @@
 #include "core/systems.h"
 #include "core/steps.h"
 #include "core/types.h"
+#include "models/models.h"
 #include "platform/platform.h"
 #include "platform/posix/codepage.h"
 #include "platform/posix/regstore.h"
@@ -99,6 +100,7 @@ struct Finding {
     uint32_t line;
     bool warning;
     std::string text;  // in the terminal's encoding
+    bool note;         // what a loaded model is: neither a problem nor a warning
 };
 
 // A long name of a model value, and whether its name (else its text) is too long.
@@ -120,7 +122,11 @@ struct Checker {
 
     void Add(uint32_t line, bool warning, const std::string& ansiText)
     {
-        findings.push_back(Finding{line, warning, TerminalText(ansiText.c_str())});
+        findings.push_back(Finding{line, warning, TerminalText(ansiText.c_str()), false});
+    }
+    void Note(uint32_t line, const std::string& ansiText)
+    {
+        findings.push_back(Finding{line, false, TerminalText(ansiText.c_str()), true});
     }
 };
 
@@ -258,7 +264,9 @@ const Drop* FindFailedModel(Checker* checker, const std::string& text)
         checker->failedModelsIndexed = true;
         for (size_t i = 0; i < drops.size(); ++i) {
             const Drop& model = drops[i];
-            if (model.reason != kDropModelValueUnparsed && model.reason != kDropModelValueUnreadable) continue;
+            if (model.reason != kDropModelValueUnparsed && model.reason != kDropModelValueUnreadable &&
+                model.reason != kDropModelRefused)
+                continue;
             if (!model.hasValue || model.valueName.empty()) continue;
             if (checker->failedModels.emplace(Fold(model.valueName), i).second)
                 checker->failedModelLengths.push_back(model.valueName.size());
@@ -286,10 +294,13 @@ std::string FamilyFormat(const std::string& family)
     for (uint32_t code = kFamilySpecial + 1; code < kFamilyCount; ++code) {
         const ModelFamilyInfo& info = kModelFamilies[code];
         if (CompareNoCase(family.c_str(), info.word) != 0) continue;
-        size_t numbers = 0, words = 0;
-        for (const char* item = info.format; *item != '\0'; ++item) (*item == 'f' ? numbers : words) += 1;
-        return std::to_string(numbers) + " numbers" + (words > 0 ? " and a direction word" : "") +
-               " separated by commas (" + info.items + ")";
+        size_t numbers = 0, words = 0, paths = 0;
+        for (const char* item = info.format; *item != '\0'; ++item)
+            (*item == 'f' ? numbers : *item == 'p' ? paths : words) += 1;
+        std::string parts = numbers > 0 ? std::to_string(numbers) + " numbers" : "";
+        if (paths > 0) parts += std::string(parts.empty() ? "" : ", ") + "a file path (without a comma)";
+        if (words > 0) parts += std::string(parts.empty() ? "" : " and ") + "a direction word";
+        return parts + " separated by commas (" + info.items + ")";
     }
     return "the family's format";
 }
@@ -473,6 +484,12 @@ void ExplainDrop(Checker* checker, const Drop& drop)
                          " is not " + FamilyFormat(family) + "; a comma must follow each number directly");
         return;
     }
+    case kDropModelRefused: {
+        std::string family = LastPart(path);
+        checker->Add(RegStoreValueLine(store, path.c_str(), drop.valueName.c_str()), false,
+                     family + " model " + Quote(drop.valueName) + " dropped: " + drop.detail);
+        return;
+    }
     case kDropModelValueUnreadable: {
         std::string family = LastPart(path), name = drop.valueName;
         bool longName = false;
@@ -585,6 +602,26 @@ void WarnOfUnnamedModels(Checker* checker)
         }
 }
 
+// Notes what each loaded grid model reads: its file, the datums it shifts
+// between, its subgrids and the extent of its top-level ones.
+void NoteLoadedGrids(Checker* checker)
+{
+    const std::string path = std::string(kModelRoot) + "\\" + kModelFamilies[kFamilyGrid].word;
+    for (uint32_t index = 0; index < g_module.models[kFamilyGrid].count; ++index) {
+        const GridModel& model = *(const GridModel*)ModelRecord(kFamilyGrid, index);
+        GridSummary s;
+        SummarizeGridFile(*model.file, &s);
+        char extent[160];
+        snprintf(extent, sizeof extent, "latitude %.6g to %.6g, longitude %.6g to %.6g degrees", s.south, s.north,
+                 s.west, s.east);
+        checker->Note(RegStoreValueLine(checker->store, path.c_str(), model.name),
+                      "Grid model " + Quote(model.name) + " (" + (model.forward ? "Forward" : "Inverse") + ") reads " +
+                          GridModelPath(model) + ": " + (s.source[0] ? s.source : "?") + " to " +
+                          (s.target[0] ? s.target : "?") + ", " + std::to_string(s.subgrids) +
+                          (s.subgrids == 1 ? " subgrid" : " subgrids") + ", " + extent);
+    }
+}
+
 // Warns of a file that the store reads as Windows-1250 text (a REGEDIT4
 // file, with no UTF-16 byte-order mark) whose bytes are valid UTF-8 with
 // characters beyond ASCII: an editor most likely saved it as UTF-8, and every
@@ -678,6 +715,7 @@ int RunCheck(const std::string& path)
     WarnOfLoadedRelations(&checker);
     WarnOfUnnamedModels(&checker);
     size_t warnings = checker.findings.size() - problems;
+    NoteLoadedGrids(&checker);
 
     std::stable_sort(checker.findings.begin(), checker.findings.end(), [](const Finding& a, const Finding& b) {
         return (a.line == 0 ? UINT32_MAX : a.line) < (b.line == 0 ? UINT32_MAX : b.line);
@@ -685,7 +723,12 @@ int RunCheck(const std::string& path)
     for (const Finding& finding : checker.findings) {
         bool written = finding.line != 0 ? PrintOut("%s:%u: ", path.c_str(), finding.line)
                                          : PrintOut("%s: ", path.c_str());
-        if (!written || !PrintOut("%s%s\n", finding.warning ? "warning: " : "", finding.text.c_str())) break;
+        if (!written || !PrintOut("%s%s\n",
+                                  finding.warning ? "warning: "
+                                  : finding.note  ? "note: "
+                                                  : "",
+                                  finding.text.c_str()))
+            break;
     }
 
     // The distinct context names (ignoring case): one sort of the names.

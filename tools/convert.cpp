@@ -52,7 +52,7 @@ struct Conversion {
     bool dmsOut;      // the tool writes degrees minutes seconds (--precision)
     int precision;
     int gridDigits;
-    bool identity;  // one system (perhaps in its two forms): no relation needed
+    bool identity;  // one system (perhaps in its two forms) and no relation of it: the values pass through
     const Relation* relation;
     char context[kContextNameSize];
     char refusal[400];    // why every line fails (no relation), or ""
@@ -63,17 +63,14 @@ struct Conversion {
 using Values = PointValues;
 
 // The step of the current point whose domain the point left: the first that
-// failed or gave a latitude or longitude that is not a number, by its
-// position from 0, or -1. Kept by the engine's run report while the tool
-// converts a failed point again (the tool converts on one thread).
+// failed (the engine fails a step whose latitude or longitude is no place),
+// by its position from 0, or -1. Kept by the engine's run report while the
+// tool converts a failed point again (the tool converts on one thread).
 thread_local int t_leftStep = -1;
 
-void NoteLeftStep(const Relation* relation, uint32_t position, int result, const WorkRegisters& reg)
+void NoteLeftStep(const Relation*, uint32_t position, int result, const WorkRegisters&)
 {
-    if (t_leftStep >= 0) return;
-    if (result == 0 ||
-        (StepValueKind(relation->steps[position], 1) == kKindRealPair && !(isfinite(reg.realX) && isfinite(reg.realY))))
-        t_leftStep = (int)position;
+    if (t_leftStep < 0 && result == 0) t_leftStep = (int)position;
 }
 
 void DescribeStepFailure(Conversion* conv, char* reason, size_t size)
@@ -302,17 +299,20 @@ void AppendField(std::string* line, const std::string& text, char delimiter)
 }
 
 // Builds the output line: the input line with its coordinate fields replaced
-// by the output fields (one or two). Without a delimiter, two fields side by
-// side are written as one run, "x y" (a tab between labelled texts, which
-// hold blanks). A grid reference as output takes the first coordinate
-// field and the second goes with its separator; a grid reference as input
-// gives both output fields in its one field. A line whose fields were not
-// found gives the output fields alone.
+// by the output fields (one or two), so that the line keeps its fields. In a
+// line split at blanks, two fields side by side are written as one run, "x y"
+// (a tab between labelled texts, which hold blanks); a line split at tabs or
+// ';' keeps its separators as a delimited one does. A grid reference as
+// output takes the first coordinate field and the second goes with its
+// separator; a grid reference as input gives both output fields in its one
+// field, with the line's separator between them. A line whose fields were
+// not found gives the output fields alone.
 void AssembleLine(const char* bytes, size_t length, const LineFields& where, char delimiter, bool labelled,
                   const std::string texts[2], size_t count, std::string* line)
 {
     line->clear();
-    char sep = delimiter != 0 ? delimiter : (labelled ? '\t' : ' ');
+    const bool blankSplit = delimiter == 0 && where.separator == ' ';
+    char sep = delimiter != 0 ? delimiter : !blankSplit ? where.separator : (labelled ? '\t' : ' ');
     if (where.coordinates == 0) {
         AppendField(line, texts[0], delimiter);
         if (count == 2) {
@@ -330,7 +330,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
         int text;  // 0, 1, or 2 for both joined; -1: removed
     } pieces[2];
     size_t n = 0;
-    if (adjacent && (delimiter == 0 || where.coordinates == 1)) {
+    if (adjacent && (blankSplit || where.coordinates == 1)) {
         pieces[n++] = Piece{fx.begin, where.coordinates == 1 ? fx.end : fy.end, count == 2 ? 2 : 0};
     } else {
         Piece px{fx.begin, fx.end, 0}, py{fy.begin, fy.end, count == 2 ? 1 : -1};
@@ -351,7 +351,7 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
     }
     // Blanks around a line split at blanks are no field.
     size_t at = 0, end = length;
-    if (delimiter == 0 && where.separator == ' ') at = where.fields.front().begin, end = where.fields.back().end;
+    if (blankSplit) at = where.fields.front().begin, end = where.fields.back().end;
     for (size_t i = 0; i < n; ++i) {
         line->append(bytes + at, pieces[i].begin - at);
         if (pieces[i].text == 2) {
@@ -389,8 +389,12 @@ void FindRelationFor(Conversion* conv, const std::string& context)
                  "no relation %s: the context name \"%s\" is longer than 8 characters", name, shown.c_str());
         return;
     }
-    if (conv->identity) return;
     conv->relation = FindRelation(conv->context, MakeRecountTyp(conv->source, conv->target));
+    // One system at both ends: its relation (a datum shift) converts when the
+    // context has one; without one the values pass through, in a context the
+    // configuration has (an unknown context is refused as for any other pair).
+    if (conv->identity && conv->relation == nullptr && HasContext(conv->context)) return;
+    conv->identity = false;
     if (conv->relation == nullptr) {
         if (!HasContext(conv->context))
             snprintf(conv->refusal, sizeof conv->refusal,
@@ -417,18 +421,53 @@ void FindRelationFor(Conversion* conv, const std::string& context)
 
 namespace {
 
-// The grids whose whole area lies in a known range (the area columns of the
-// systems table): a result outside it comes from a point far from the grid
-// (as latitude and longitude given in the wrong order are), and a point
-// outside it is none of the grid's. False with the reason, which quotes the
-// pair as the name writes it.
-bool CheckArea(const ToolSystem* name, const int32_t v[2], bool result, char* reason, size_t size)
+// The grids' areas, from the systems table (resources/systems.def): a pair
+// outside its grid's area is none of the grid's points, and a result outside
+// it comes from a point far from the grid (as latitude and longitude given
+// in the wrong order are). Indexed by system code.
+struct GridArea {
+    int32_t x0, x1, y0, y1;
+    const char* text;  // null: no area
+};
+const GridArea kGridAreas[] = {
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, show) \
+    {x0, x1, y0, y1, area},
+#include "resources/systems.def"
+#undef SYSTEM
+};
+
+const GridArea* FindGridArea(uint16_t system)
 {
-    if (ToolSystemKind(name->relation) != kKindIntPair || InToolArea(name->area, v)) return true;
+    if (system >= sizeof kGridAreas / sizeof kGridAreas[0] || kGridAreas[system].text == nullptr) return nullptr;
+    return &kGridAreas[system];
+}
+
+// False with the reason when a pair of a relation system lies outside its
+// grid's area: `what` is "point" for an input, "result" for an output, and
+// the pair is shown as the name `shown` writes it (UTM33's northing
+// positive, EPSG:5514's easting and northing).
+bool CheckArea(uint16_t system, const ToolSystem* shown, const int32_t v[2], const char* what, char* reason,
+               size_t size)
+{
+    const GridArea* area = FindGridArea(system);
+    if (area == nullptr || (v[0] >= area->x0 && v[0] <= area->x1 && v[1] >= area->y0 && v[1] <= area->y1)) return true;
     long long written[2];
-    WriteAxes(name->axes, v, written);
-    snprintf(reason, size, result ? name->area.resultReason : name->area.pointReason, (int)written[0], (int)written[1]);
+    WriteAxes(shown->axes, v, written);
+    snprintf(reason, size, "the %s %lld %lld lies outside %s%s", what, written[0], written[1], area->text,
+             strcmp(what, "result") == 0 ? "; latitude and longitude in the wrong order?" : "");
     return false;
+}
+
+// False with the reason for a result outside its grid's area.
+bool CheckGridArea(const Conversion* conv, const Values* out, char* reason, size_t size)
+{
+    return CheckArea(conv->target, conv->to, out->ints, "result", reason, size);
+}
+
+// False with the reason for an input point outside its grid's area.
+bool CheckInputArea(const Conversion* conv, const Values* in, char* reason, size_t size)
+{
+    return CheckArea(conv->source, conv->from, in->ints, "point", reason, size);
 }
 
 // Writes one line's failure to standard error: where it is, the reason and
@@ -468,7 +507,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     conv.display = conv.to->system;
     conv.labelled = options.labelled;
     conv.identity = conv.source == conv.target;
-    if (options.precision > 9 || options.precision < -1) {
+    if (options.precision > 9 || (options.precision < 0 && options.precisionGiven)) {
         fprintf(stderr, "vostrel convert: --precision takes 0 to 9 decimals\n");
         return kExitUsage;
     }
@@ -533,6 +572,11 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
             size_t length = (size_t)read;
             if (length > 0 && buffer[length - 1] == '\n') --length;
             if (length > 0 && buffer[length - 1] == '\r') --length;
+            // A UTF-8 byte order mark before a file's first line is no part of it.
+            if (lineNumber == 1 && length >= 3 && memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
+                length -= 3;
+                memmove(buffer, buffer + 3, length);
+            }
             if (options.header && lineNumber == 1) {
                 if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
                 if (flush && !FlushOut()) break;
@@ -552,9 +596,9 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
             bool ok = got == LineRead::kPoint;
             size_t count = ToolSystemKind(conv.target) == kKindText ? 1 : 2;
             if (ok) {
-                if (!conv.identity) ok = CheckArea(conv.from, in.ints, false, reason, sizeof reason);
+                if (!conv.identity) ok = CheckInputArea(&conv, &in, reason, sizeof reason);
                 if (ok) ok = ConvertPoint(&conv, &in, &out, reason, sizeof reason);
-                if (ok && !conv.identity) ok = CheckArea(conv.to, out.ints, true, reason, sizeof reason);
+                if (ok && !conv.identity) ok = CheckGridArea(&conv, &out, reason, sizeof reason);
                 if (ok && !FormatPoint(&conv, &out, texts, &count)) {
                     snprintf(reason, sizeof reason, "the result cannot be formatted");
                     ok = false;

@@ -119,10 +119,10 @@ int main(int argc, char** argv)
         ->type_name("X,Y");
     convertCommand->add_flag("--header", convert.header, "Echo the first line of each input unchanged");
     convertCommand->add_flag("--flush", convert.flush, "Answer each line as soon as it is read");
-    convertCommand
-        ->add_option("--precision", convert.precision,
-                     "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
-        ->type_name("N");
+    CLI::Option* precision = convertCommand
+                                 ->add_option("--precision", convert.precision,
+                                              "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
+                                 ->type_name("N");
     convertCommand
         ->add_option("--grid-digits", convert.gridDigits,
                      "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
@@ -135,6 +135,16 @@ int main(int argc, char** argv)
         app.add_subcommand("relations", "List the contexts, their relations and each relation's chain of steps");
     CLI::Option* contextOption =
         relationsCommand->add_option("--context", context, "Only this context")->type_name("CTX");
+    PipelineOptions pipelines;
+    bool proj = false;
+    CLI::Option* projOption = relationsCommand->add_flag("--proj", proj, "Write each relation as a PROJ pipeline");
+    CLI::Option* jsonOption = relationsCommand->add_flag("--projjson", pipelines.json,
+                                                         "Write each relation as PROJJSON");
+    projOption->excludes(jsonOption);
+    CLI::Option* fromOption = relationsCommand->add_option("FROM", pipelines.from,
+                                                           "With --proj: only relations from this system");
+    relationsCommand->add_option("TO", pipelines.to, "With --proj: only relations to this system")->needs(fromOption);
+    fromOption->needs("TO");
 
     relationsCommand->footer(kRegistryFooter);
     app.add_subcommand("systems", "List the coordinate systems with their names and input forms")
@@ -155,6 +165,7 @@ int main(int argc, char** argv)
         return code == 0 ? kExitOk : kExitUsage;
     }
 
+    convert.precisionGiven = precision->count() > 0;
     if (convertCommand->parsed() && !ReadConvertLayout(delimiter, columns, &convert)) {
         CloseTerminalEncoding();
         return FinishOutput() ? kExitUsage : kExitWriteError;
@@ -163,7 +174,13 @@ int main(int argc, char** argv)
     std::string path = ResolveRegistryPath(registry);
     if (convertCommand->parsed())
         status = RunConvert(convert, path);
-    else if (relationsCommand->parsed())
+    else if (relationsCommand->parsed() && (*projOption || *jsonOption)) {
+        pipelines.context = *contextOption ? &context : nullptr;
+        status = RunPipelines(pipelines, path);
+    } else if (relationsCommand->parsed() && !pipelines.from.empty()) {
+        fprintf(stderr, "vostrel relations: FROM and TO go with --proj or --projjson\n");
+        status = kExitUsage;
+    } else if (relationsCommand->parsed())
         status = RunRelations(*contextOption ? &context : nullptr, path);
     else if (app.got_subcommand("systems"))
         status = RunSystems();

@@ -225,12 +225,13 @@ void JoinWords(const char* bytes, ToolRead read, LineFields* where)
         }
         if (read == kReadGridReference && t.end - t.begin == 2 && IsAsciiLetter(bytes[t.begin]) &&
             IsAsciiLetter(bytes[t.begin + 1])) {
-            // The letters and one or two digit groups; two only of one length.
+            // The letters and the digit groups after them: two groups of
+            // unequal lengths are one reference that ReadGridReference
+            // refuses ("TQ 3887 773"), never a reference and a field.
             if (i + 1 < tokens.size() && IsDigitToken(bytes, tokens[i + 1])) {
                 ++i;
                 t.end = tokens[i].end;
-                if (i + 1 < tokens.size() && IsDigitToken(bytes, tokens[i + 1]) &&
-                    tokens[i + 1].end - tokens[i + 1].begin == tokens[i].end - tokens[i].begin) {
+                if (i + 1 < tokens.size() && IsDigitToken(bytes, tokens[i + 1])) {
                     ++i;
                     t.end = tokens[i].end;
                 }
@@ -264,12 +265,67 @@ void JoinWords(const char* bytes, ToolRead read, LineFields* where)
 
 // A number of a grid (metres or host grid units): a decimal number, rounded
 // half up to a whole one (floor(v + 0.5)) within the signed 32-bit range.
+// The decimal text itself is rounded, digit by digit, not the double nearest
+// it: 538883.49999999999 is 538883, though the nearest double is 538883.5.
 bool ReadGridNumber(const char* text, int32_t* value)
 {
     double v;
     const char* end = ScanDecimalNumber(text, kExponentMismatch, &v);
     if (end == nullptr || *end != '\0' || !isfinite(v)) return false;
-    return RoundToInt32((Extended)v, value);
+    // The grammar holds: a sign, digits with at most one point, an exponent.
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    char digits[kTextSize];  // the significant digits, from the first nonzero one
+    size_t count = 0;
+    long long point = 0;  // where the point stands after digits[0..point)
+    bool seenPoint = false, nonzeroDropped = false;
+    for (; IsDigit(*p) || *p == '.'; ++p) {
+        if (*p == '.') {
+            seenPoint = true;
+            continue;
+        }
+        if (count == 0 && *p == '0') {
+            if (seenPoint) --point;  // a zero after the point before any other digit
+            continue;
+        }
+        if (!seenPoint) ++point;
+        if (count < sizeof digits)
+            digits[count++] = *p;
+        else if (*p != '0')
+            nonzeroDropped = true;
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        const bool down = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        long long exponent = 0;
+        for (; IsDigit(*p); ++p)
+            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+        point += down ? -exponent : exponent;
+    }
+    // The whole part is digits[0..point) (zeros beyond the digits), the
+    // fraction what follows; compared with one half, digit by digit.
+    if (count > 0 && point > 10) return false;  // ten digits or more before the point: beyond int32
+    long long whole = 0;
+    for (long long i = 0; i < point; ++i) whole = whole * 10 + (i < (long long)count ? digits[i] - '0' : 0);
+    int first = 0;               // the fraction's first digit
+    bool rest = nonzeroDropped;  // a nonzero digit after it
+    if (point >= 0 && point < (long long)count) {
+        first = digits[point] - '0';
+        for (size_t i = (size_t)point + 1; i < count; ++i) rest = rest || digits[i] != '0';
+    } else if (point < 0 && count > 0) {
+        first = 0;  // below a tenth
+        rest = true;
+    }
+    // floor(v + 0.5): a half goes up, towards +infinity, on either side of 0.
+    if (negative)
+        whole = -(whole + (first > 5 || (first == 5 && rest) ? 1 : 0));
+    else
+        whole += first >= 5 ? 1 : 0;
+    if (whole < INT32_MIN || whole > INT32_MAX) return false;
+    *value = (int32_t)whole;
+    return true;
 }
 
 // One angle as read from a field: its degrees (signed), the hemisphere
@@ -531,6 +587,54 @@ bool ReadValues(const ToolSystem& from, char* texts[2], PointValues* in, std::st
     return false;
 }
 
+// Whether two texts (ASCII) read as a latitude and a longitude.
+bool ReadsAsAnglePair(const std::string& latitude, const std::string& longitude, std::string* scratch)
+{
+    Angle a, b;
+    char ignored[kTextSize * 4];
+    if (!ReadAngle(latitude.c_str(), false, &a, scratch, ignored, sizeof ignored) ||
+        !ReadAngle(longitude.c_str(), false, &b, scratch, ignored, sizeof ignored))
+        return false;
+    return a.hemisphere != 'E' && a.hemisphere != 'W' && b.hemisphere != 'N' && b.hemisphere != 'S' &&
+           fabs(a.degrees) <= 90.0 && fabs(b.degrees) <= 180.0;
+}
+
+// In a line split at blanks, a whole number followed by a bare number may be
+// two fields or one angle in degrees and minutes ("50.5 14 30": 50.5 and 14
+// with 30 after them, or 50.5 and 14°30'). Where the coordinate fields and
+// the field after them read as another pair of angles too (the first two as
+// one angle and the third, or the first and the last two as one), false
+// with the reason: the line is not read one way of two.
+bool ReadsOneWay(const char* bytes, const LineFields& where, size_t first, std::string* scratch, char* reason,
+                 size_t size)
+{
+    const std::vector<FieldSpan>& f = where.fields;
+    if (first + 2 >= f.size()) return true;
+    auto text = [&](size_t k) { return std::string(bytes + f[k].begin, f[k].end - f[k].begin); };
+    for (size_t k = first; k <= first + 2; ++k)
+        for (size_t b = f[k].begin; b < f[k].end; ++b)
+            if ((unsigned char)bytes[b] >= 0x80) return true;  // marks and labels: no bare numbers to join
+    const char* joined = nullptr;
+    std::string together;
+    if (IsNumberToken(bytes, f[first]) && IsNumberToken(bytes, f[first + 1]) &&
+        ReadsAsAnglePair(text(first) + " " + text(first + 1), text(first + 2), scratch)) {
+        together = text(first) + " " + text(first + 1);
+        joined = together.c_str();
+    } else if (IsNumberToken(bytes, f[first + 1]) && IsNumberToken(bytes, f[first + 2]) &&
+               ReadsAsAnglePair(text(first), text(first + 1) + " " + text(first + 2), scratch)) {
+        together = text(first + 1) + " " + text(first + 2);
+        joined = together.c_str();
+    }
+    if (joined == nullptr) return true;
+    scratch->clear();
+    AppendTerminalText(scratch, joined);
+    snprintf(reason, size,
+             "the line reads as more than one pair of angles (\"%s\" may be one angle, in degrees and minutes, "
+             "or two fields): separate the coordinates by a tab or ';' (or give -d)",
+             scratch->c_str());
+    return false;
+}
+
 }  // namespace
 
 LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
@@ -538,6 +642,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
 {
     where->coordinates = 0;
     where->fields.clear();
+    where->separator = ' ';
     size_t first = 0;
     while (first < length && IsBlank(bytes[first])) ++first;
     if (first == length || bytes[first] == '#') return LineRead::kSkipped;
@@ -641,7 +746,11 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
             return LineRead::kFailed;
         }
     }
-    return ReadValues(*format.from, texts, point, scratch, reason, size) ? LineRead::kPoint : LineRead::kFailed;
+    if (!ReadValues(*format.from, texts, point, scratch, reason, size)) return LineRead::kFailed;
+    if (format.delimiter == 0 && where->separator == ' ' && format.from->read == kReadAngles &&
+        columns[1] == columns[0] + 1 && !ReadsOneWay(bytes, *where, columns[0], scratch, reason, size))
+        return LineRead::kFailed;
+    return LineRead::kPoint;
 }
 
 void AppendQuoted(std::string* out, const char* bytes, size_t length, size_t limit)

@@ -28,8 +28,11 @@
 // Without a delimiter, an angle written with marks and blanks (50° 5' 15")
 // is one field, a hemisphere letter or label standing alone joins the angle
 // beside it, and a grid reference takes the digit groups after its letters
-// (two only when they are of one length). Four or more bare numbers on a
-// FiLambda line fail: they cannot be told from angles written with blanks.
+// (two groups of unequal lengths are refused, never read as a reference and
+// a field). Four or more bare numbers on a FiLambda line fail: they cannot
+// be told from angles written with blanks; so does a line whose coordinates
+// and the field after them read as another pair of angles too ("50.5 14 30":
+// 50.5 and 14, or 50.5 and 14°30').
 #ifndef VOSTREL_TOOLS_POINTLINE_H
 #define VOSTREL_TOOLS_POINTLINE_H
 

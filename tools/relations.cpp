@@ -17,6 +17,7 @@
 #include "core/types.h"
 #include "platform/platform.h"
 #include "text/text.h"
+#include "tools/pipeline.h"
 #include "tools/tool.h"
 
 namespace {
@@ -113,6 +114,79 @@ int RunRelations(const std::string* context, const std::string& registryPath)
     } else {
         for (const ContextRun& known : contexts)
             if (!PrintContext(order, known)) break;
+    }
+    DetachLibrary(store);
+    return status;
+}
+
+// relations --proj / --projjson: each relation's PROJ pipeline, or the step
+// that has none. With a context and both names, the one relation's pipeline
+// alone, so that a shell can hand it on (ogr2ogr -ct "$(vostrel ...)").
+int RunPipelines(const PipelineOptions& options, const std::string& registryPath)
+{
+    const ToolSystem *from = nullptr, *to = nullptr;
+    for (const std::string* name : {&options.from, &options.to}) {
+        if (name->empty()) continue;
+        const ToolSystem* found = FindToolSystem(name->c_str());
+        if (found == nullptr) {
+            fprintf(stderr, "vostrel relations: %s\n", UnknownSystemMessage(name->c_str()).c_str());
+            return kExitUsage;
+        }
+        (name == &options.from ? from : to) = found;
+    }
+    if (!IsReadableFile(registryPath)) {
+        fprintf(stderr, "vostrel relations: cannot read the configuration %s\n", registryPath.c_str());
+        return kExitUsage;
+    }
+    RegStore* store = AttachLibrary(registryPath);
+    std::vector<const Relation*> order = ListingOrder();
+    std::string wanted;
+    if (options.context != nullptr && !Utf8ToAnsi(options.context->data(), options.context->size(), &wanted))
+        wanted = "\\";  // matches no context
+    const bool alone = options.context != nullptr && from != nullptr;
+    int status = kExitFailed;  // until a pipeline is written
+    const char* lastContext = nullptr;
+    size_t listed = 0;
+    for (const Relation* relation : order) {
+        if (options.context != nullptr && CompareNoCase(relation->contextName, wanted.c_str()) != 0) continue;
+        uint16_t source = (uint16_t)RecountSource(relation->recountTyp);
+        uint16_t target = (uint16_t)RecountTarget(relation->recountTyp);
+        if (from != nullptr && (from->relation != source || to->relation != target)) continue;
+        const ToolSystem* in = from != nullptr ? from : DefaultExportName(source);
+        const ToolSystem* out = to != nullptr ? to : DefaultExportName(target);
+        PipelineExport exported;
+        if (in != nullptr && out != nullptr) exported = ExportPipeline(*relation, *in, *out);
+        if (in == nullptr || out == nullptr) exported.missing = "a system of it has no word";
+        ++listed;
+        std::string text = options.json ? PipelineJson(exported.pipeline) : exported.pipeline;
+        char name[48];
+        FormatRelationName(relation->recountTyp, name, sizeof name);
+        if (alone) {
+            if (!exported.ok) {
+                fprintf(stderr, "vostrel relations: %s in context %s: no PROJ pipeline: %s\n", name,
+                        TerminalText(relation->contextName).c_str(), exported.missing.c_str());
+                break;
+            }
+            if (PrintOut("%s\n", text.c_str())) status = kExitOk;
+            break;
+        }
+        if (lastContext == nullptr || CompareNoCase(lastContext, relation->contextName) != 0) {
+            lastContext = relation->contextName;
+            if (!PrintOut("%s\n", TerminalText(relation->contextName).c_str())) break;
+        }
+        bool written = exported.ok ? PrintOut("  %-18s %s -> %s\n    %s\n", name, in->name.c_str(), out->name.c_str(),
+                                              text.c_str())
+                                   : PrintOut("  %-18s no PROJ pipeline: %s\n", name, exported.missing.c_str());
+        if (!written) break;
+        if (exported.ok) status = kExitOk;
+    }
+    if (listed == 0) {
+        std::string what = from != nullptr ? " " + options.from + " to " + options.to : "";
+        if (options.context != nullptr)
+            fprintf(stderr, "vostrel relations: context %s has no relation%s (see vostrel relations)\n",
+                    options.context->c_str(), what.c_str());
+        else
+            fprintf(stderr, "vostrel relations: no relation%s (see vostrel relations)\n", what.c_str());
     }
     DetachLibrary(store);
     return status;

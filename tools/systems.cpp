@@ -37,26 +37,12 @@ ToolAxes ParseAxes(const char* rule)
     return axes;
 }
 
-ToolArea ParseArea(const char* bounds, const char* resultReason, const char* pointReason)
-{
-    ToolArea area = {false, 0, 0, 0, 0, resultReason, pointReason};
-    if (*bounds == '\0') return area;
-    long long v[4];
-    char* end = (char*)bounds;
-    for (long long& value : v) value = strtoll(end, &end, 10);  // the table's own text, always ASCII digits
-    area = ToolArea{true, (int32_t)v[0], (int32_t)v[1], (int32_t)v[2], (int32_t)v[3], resultReason, pointReason};
-    return area;
-}
-
 struct WordRow {
     const char* word;
     uint16_t system;
     uint32_t nameId;
     ToolRead read;
     const char* axes;
-    const char* area;
-    const char* resultReason;
-    const char* pointReason;
     const char* epsg;
     const char* epsgAxes;
     const char* epsgNote;
@@ -65,8 +51,8 @@ struct WordRow {
 };
 
 const WordRow kWordRows[] = {
-#define WORD(word, system, name, read, axes, area, resultReason, pointReason, epsg, epsgAxes, epsgNote, english, line) \
-    {word, system, name, read, axes, area, resultReason, pointReason, epsg, epsgAxes, epsgNote, english, line},
+#define WORD(word, system, name, read, axes, epsg, epsgAxes, epsgNote, english, line) \
+    {word, system, name, read, axes, epsg, epsgAxes, epsgNote, english, line},
 #include "resources/systems.def"
 #undef WORD
 };
@@ -93,7 +79,6 @@ const Tables& BuildTables(void)
             s.kind = info->kind;
             s.read = row.read;
             s.axes = ParseAxes(row.axes);
-            s.area = ParseArea(row.area, row.resultReason, row.pointReason);
             s.epsg = 0;
             s.epsgList = row.epsg;
             s.epsgAxes = ParseAxes(row.epsgAxes);
@@ -152,6 +137,17 @@ std::string UnknownSystemMessage(const char* name)
            "; EPSG codes: " + ToolEpsgList() + ")";
 }
 
+const ToolSystem* DefaultExportName(uint16_t relationSystem)
+{
+    size_t count;
+    const ToolSystem* systems = ToolSystems(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (systems[i].epsg != 0 && systems[i].relation == relationSystem) return &systems[i];
+    for (size_t i = 0; i < count; ++i)
+        if (systems[i].ownWord && systems[i].system == relationSystem) return &systems[i];
+    return nullptr;
+}
+
 void WriteAxes(ToolAxes axes, const int32_t library[2], long long written[2])
 {
     const int8_t rule[2] = {axes.first, axes.second};
@@ -190,9 +186,4 @@ void ReadAxes(ToolAxes axes, const double written[2], double library[2])
     for (int i = 0; i < 2; ++i) out[abs(rule[i]) - 1] = rule[i] < 0 ? -written[i] : written[i];
     library[0] = out[0];
     library[1] = out[1];
-}
-
-bool InToolArea(const ToolArea& area, const int32_t v[2])
-{
-    return !area.checked || (v[0] >= area.minX && v[0] <= area.maxX && v[1] >= area.minY && v[1] <= area.maxY);
 }

@@ -1,6 +1,6 @@
 // The tool's systems: the WORD rows of resources/systems.def (the words
-// `vostrel convert` takes, how it reads and writes each, the area it checks
-// and the EPSG codes of each) and the names that resolve to them: a word,
+// `vostrel convert` takes, how it reads and writes each, and the EPSG codes
+// of each) and the names that resolve to them: a word,
 // matched whole and ignoring case, or "EPSG:<code>" for a code of a row.
 // Nothing in the tool tests a system's code to decide how to read, write or
 // check its values: it reads these rows.
@@ -27,15 +27,6 @@ struct ToolAxes {
     int8_t first, second;
 };
 
-// The area of a system's x and y within which the tool takes points and
-// results, inclusive; `checked` false for none.
-struct ToolArea {
-    bool checked;
-    int32_t minX, maxX, minY, maxY;
-    const char* resultReason;  // printf formats with the pair's two integers
-    const char* pointReason;
-};
-
 // One name a system is given by: a word row, or one of its EPSG codes (the
 // row's columns with the EPSG axis rule).
 struct ToolSystem {
@@ -48,7 +39,6 @@ struct ToolSystem {
     uint16_t kind;      // the ValueKind of its values
     ToolRead read;
     ToolAxes axes;
-    ToolArea area;
     uint32_t epsg;         // the EPSG code of an EPSG name, 0 for a word
     const char* epsgList;  // the row's EPSG codes, "" for none
     ToolAxes epsgAxes;
@@ -61,6 +51,12 @@ struct ToolSystem {
 const ToolSystem* ToolSystems(size_t* count);
 // The name (a word, or EPSG:<code>, ignoring case), or null.
 const ToolSystem* FindToolSystem(const char* name);
+// The name a relation system (a CoordSystem of relation names) is given
+// where one is needed without being asked for (the pipeline export, the
+// accuracy benchmark): its first EPSG name (EPSG:4326 for FiLambda,
+// EPSG:5514 for Krovak, EPSG:32633 for WGS84), else its own word; null for
+// a code with neither.
+const ToolSystem* DefaultExportName(uint16_t relationSystem);
 // The words, comma-separated, for messages; the EPSG names likewise.
 const char* ToolSystemWordList(void);
 const char* ToolEpsgList(void);
@@ -77,8 +73,5 @@ void WriteAxes(ToolAxes axes, const int32_t library[2], long long written[2]);
 bool ReadAxes(ToolAxes axes, const int32_t written[2], int32_t library[2]);
 void WriteAxes(ToolAxes axes, const double library[2], double written[2]);
 void ReadAxes(ToolAxes axes, const double written[2], double library[2]);
-
-// True when the library's pair lies in the area (or the name checks none).
-bool InToolArea(const ToolArea& area, const int32_t v[2]);
 
 #endif  // VOSTREL_TOOLS_SYSTEMS_H

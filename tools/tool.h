@@ -106,10 +106,19 @@ struct ConvertOptions {
     bool header = false;                // echo each file's first line
     bool flush = false;                 // answer each line at once
     int precision = -1;                 // decimals; -1: the defaults
+    bool precisionGiven = false;        // --precision was given (and -1 is refused)
     int gridDigits = 10;                // digits of a written grid reference
 };
 int RunConvert(const ConvertOptions& options, const std::string& registryPath);
 int RunRelations(const std::string* context, const std::string& registryPath);
+// relations --proj / --projjson (tools/pipeline.h): the names are empty or
+// both given.
+struct PipelineOptions {
+    const std::string* context = nullptr;  // only this context
+    std::string from, to;                  // only the relation between these names, as their axes write them
+    bool json = false;                     // PROJJSON instead of the pipeline string
+};
+int RunPipelines(const PipelineOptions& options, const std::string& registryPath);
 int RunSystems(void);
 int RunCheck(const std::string& path);
 

@@ -27,10 +27,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/grid_files.h"
 
 extern char** environ;
 
@@ -206,8 +208,8 @@ TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
         {"dms-with-blanks-by-semicolon",
          {"--context", "T", "FiLambda", "Krovak"},
          "49 30 0;15 0 0\n",
-         "1113358 710258\n"},
-        {"dms-with-blanks-by-tab", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0\t15 0 0\n", "1113358 710258\n"},
+         "1113358;710258\n"},
+        {"dms-with-blanks-by-tab", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0\t15 0 0\n", "1113358\t710258\n"},
         {"decimal-angles-by-blank", {"--context", "T", "FiLambda", "Krovak"}, "  49.5   15  \n", "1113358 710258\n"},
         {"labelled-krovak",
          {"--context", "T", "FiLambda", "Krovak", "--labelled"},
@@ -237,7 +239,7 @@ TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
         {"rewrite-dms-as-decimal",
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50 30 0;-14 30 0\n",
-         "50.5000000 -14.5000000\n"},
+         "50.5000000;-14.5000000\n"},
         {"rewrite-labelled-dms",
          {"--context", "T", "FiLambda", "FiLambda", "--labelled"},
          "50.5 -14.5\n",
@@ -245,7 +247,7 @@ TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
         {"utf8-degree-signs-in",
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50" + kDegree + "30'00.0\"\t14" + kDegree + "30'00.0\"\n",
-         "50.5000000 14.5000000\n"},
+         "50.5000000\t14.5000000\n"},
         {"czech-context-name",
          {"--context",
           "P\xC5\x99"
@@ -267,7 +269,7 @@ TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
         {"degrees-and-decimal-minutes",
          {"--context", "T", "FiLambda", "Krovak"},
          "49 30;15\n49 30.0;15 0\n",
-         "1113358 710258\n1113358 710258\n"},
+         "1113358;710258\n1113358;710258\n"},
     };
     for (const GoodCase& c : cases) {
         std::vector<std::string> args{kRegistry, "convert"};
@@ -320,12 +322,12 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
         {"four-numbers-are-no-angle",
          {"--context", "T", "FiLambda", "Krovak"},
          "49 30 20 10;15\n",
-         "* *\n",
+         "*;*\n",
          "line 1: \"49 30 20 10\" is not an angle"},
         {"decimal-only",
          {"--context", "T", "FiLambdaDecimal", "WGS84"},
          "50 6;14.4\n",
-         "* *\n",
+         "*;*\n",
          "line 1: \"50 6\" is not a decimal number of degrees"},
         {"no-such-square",
          {"--context", "T", "OrdSurv", "NatGrid"},
@@ -335,25 +337,26 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
         {"grid-reference-too-long",
          {"--context", "T", "OrdSurv", "NatGrid"},
          "TQ " + std::string(100, '1') + " 2\n",
-         "* * 2\n",
+         "* *\n",
          "line 1: \"TQ " + std::string(77, '1') + "...\" is not a grid reference"},
         {"outside-the-squares",
          {"--context", "T", "NatGrid", "OrdSurv"},
          "700000 100000\n",
          "*\n",
-         "line 1: the point 700000 100000 lies outside the National Grid's area (eastings 0 to 700000, "
+         "line 1: the point 700000 100000 lies outside the National Grid's area (eastings 0 to 700000 and "
          "northings 0 to 1300000)"},
         {"krovak-input-as-epsg-5514-writes-it",  // Prague in EPSG:5514: -743000 -1043000
          {"--context", "T", "Krovak", "FiLambda"},
          "-743000 -1043000\n",
          "* *\n",
-         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area, where both coordinates are "
-         "positive (X southwards, then Y westwards; EPSG:5514 writes them negated and the other way round)"},
-        {"latitude-not-a-number",
+         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area where both coordinates are "
+         "positive (X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"},
+        {"outside-the-host-grid",  // the Albers inverse has no latitude there
          {"--context", "T", "Sevrinka", "FiLambda", "--decimal"},
          "1000000000 1000000000\n0 0\n",
          "* *\n50.0000000 15.0000000\n",
-         "line 1: the point lies outside the domain of step 1 (ConeAlb,Albers)"},
+         "line 1: the point 1000000000 1000000000 lies outside the host grid's area (x -300000 to 300000 and y "
+         "-400000 to 200000: Europe)"},
         {"line-numbers-count-blank-lines",
          {"--context", "T", "NatGrid", "OrdSurv"},
          "\n# comment\nx 1\n",
@@ -362,7 +365,7 @@ TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
         {"not-utf8",
          {"--context", "T", "FiLambda", "Krovak"},
          "50\xB0 30;15 0\n",
-         "* *\n",
+         "*;*\n",
          "line 1: field 1 is not UTF-8"},
         {"quoted-text-in-utf8",
          {"--context", "T", "Krovak", "FiLambda"},
@@ -538,9 +541,9 @@ TEST_F(ToolTest, ConvertToolCases)
          true,
          {"--context", "GB", "OrdSurv", "NatGrid"},
          "NN 16667\nTQ 123 45\n",
-         "* *\n* * 45\n",
+         "* *\n* *\n",
          1,
-         "an odd number of digits splits no square; of numbers of unequal length only the first is taken"},
+         "an odd number of digits splits no square; two groups of unequal length are one reference, refused"},
         {"grid-digits-truncate",
          false,
          {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "4"},
@@ -603,14 +606,14 @@ TEST_F(ToolTest, ConvertToolCases)
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50 5.5;14 25.25\n50" + dms + "05.5' 14" + dms + "25.25'\n",
-         "50.0916667 14.4208333\n50.0916667 14.4208333\n",
+         "50.0916667;14.4208333\n50.0916667 14.4208333\n",
          0,
          "5.5' is 0.0916667 degrees, 25.25' is 0.4208333"},
         {"dms-with-marks",
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50" + dms + "5'15\"N 14" + dms + "25'17\"E\n50 5 15;14 25 17\n50" + dms + "5'15''\t14" + dms + "25'17''\n",
-         "50.0875000 14.4213889\n50.0875000 14.4213889\n50.0875000 14.4213889\n",
+         "50.0875000 14.4213889\n50.0875000;14.4213889\n50.0875000\t14.4213889\n",
          0,
          "5'15\" is 0.0875 degrees, 25'17\" is 0.4213889"},
         {"marks-and-blanks",
@@ -625,21 +628,21 @@ TEST_F(ToolTest, ConvertToolCases)
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "5.00875e1 1.44214e1\n50 5 1.5e1;14 25 1.7e1\n50 5.25e0;14 25.2833333e0\n",
-         "50.0875000 14.4214000\n50.0875000 14.4213889\n50.0875000 14.4213889\n",
+         "50.0875000 14.4214000\n50.0875000;14.4213889\n50.0875000;14.4213889\n",
          0,
          "the same angles as above, with exponents in the last number"},
         {"e-notation-only-last",
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "5e1 5 15;14 25 17\n",
-         "* *\n",
+         "*;*\n",
          1,
          "only the last number of an angle may have decimals or an exponent"},
         {"minutes-below-60",
          false,
          {"--context", "T", "FiLambda", "FiLambdaDecimal"},
          "50 60 0;14 0 0\n",
-         "* *\n",
+         "*;*\n",
          1,
          "minutes run 0 to 59"},
         // Numbers.
@@ -835,6 +838,156 @@ TEST_F(ToolTest, ConvertToolCases)
     }
 }
 
+// Answers that would be wrong yet look like successes: each input with what
+// it must give (the output, the exit status and the start of the first
+// message, or an empty message where none is written), over the shipped
+// configuration. The library's side of the impossible angles (every export,
+// every path) is tests/places_test.cpp.
+struct NothingWrongCase {
+    const char* id;
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+    int status;
+    std::string message;  // after "vostrel convert: "
+    const char* from;     // where the expectation comes from
+};
+
+TEST_F(ToolTest, NothingWrongIsReportedAsSuccess)
+{
+    const std::string utmArea = "lies outside the UTM 33 grid's area (eastings -200000 to 1200000 and northings 0 to "
+                                "9330000: within 700 km of 15 degrees E from the equator to 84 degrees N)";
+    const std::string hostArea =
+        "lies outside the host grid's area (x -300000 to 300000 and y -400000 to 200000: Europe)";
+    const NothingWrongCase cases[] = {
+        // Points whose latitude or longitude would be no angle.
+        {"utm-northing-a-digit-too-many",
+         {"--context", "CZ", "UTM33", "FiLambda"},
+         "458000 55488430\n",
+         "* *\n",
+         1,
+         "line 1: the point 458000 55488430 " + utmArea,
+         "the UTM inverse would give a latitude of 499 degrees"},
+        {"utm-northings-beyond-the-pole",
+         {"--context", "CZ", "UTM33", "FiLambda", "--decimal"},
+         "458000 10100000\n458000 20000000\n458000 2147483647\n458609 5548520\n",
+         "* *\n* *\n* *\n50.0875024 14.4214019\n",
+         1,
+         "line 1: the point 458000 10100000 " + utmArea,
+         "latitudes of 91, 180 and 19331 degrees; the last line is the WGS84 step's published inverse"},
+        {"wgs84-pair-beyond-the-pole",
+         {"--context", "CZ", "WGS84", "Krovak"},
+         "458000 -55488430\n",
+         "* *\n",
+         1,
+         "line 1: the point 458000 -55488430 " + utmArea,
+         "the library's WGS84 pair negates the northing"},
+        {"utm-result-far-from-the-zone",
+         {"--context", "CZ", "FiLambda", "UTM33"},
+         "51.5 -0.12\n",
+         "* *\n",
+         1,
+         "line 1: the result -546658 5814638 " + utmArea.substr(0, 30),
+         "London lies 15 degrees west of the zone's central meridian"},
+        {"host-grid-pairs-far-away",
+         {"--context", "CZ", "Sevrinka", "FiLambda", "--decimal"},
+         "2000000000 2000000000\n-2000000000 -2000000000\n-7425 -2703\n",
+         "* *\n* *\n50.0875055 14.4214355\n",
+         1,
+         "line 1: the point 2000000000 2000000000 " + hostArea,
+         "longitudes of 281988 and -281963 degrees; the last is Prague's host pair, the forward of 50.0875 14.4214"},
+        // Grid references and angles that can be read two ways.
+        {"grid-reference-with-unequal-groups",
+         {"--context", "GB", "OrdSurv", "NatGrid"},
+         "TQ 3887 773\n",
+         "* *\n",
+         1,
+         "line 1: \"TQ 3887 773\" is not a grid reference: its easting and northing have one number of digits",
+         "a 100 m reference with a digit in the wrong group, as -d , refuses it"},
+        {"grid-reference-with-unequal-groups-delimited",
+         {"--context", "GB", "-d", ",", "OrdSurv", "NatGrid"},
+         "TQ 3887 773,x\n",
+         "*,*,x\n",
+         1,
+         "line 1: \"TQ 3887 773\" is not a grid reference",
+         "as above"},
+        {"grid-reference-with-unequal-groups-at-tabs",
+         {"--context", "GB", "OrdSurv", "NatGrid"},
+         "TQ 3887 773\tx\n",
+         "*\t*\tx\n",
+         1,
+         "line 1: \"TQ 3887 773\" is not a grid reference",
+         "as above"},
+        {"angles-two-ways",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.5 14 30\n50 30 14.5\n",
+         "* * 30\n* * 14.5\n",
+         1,
+         "line 1: the line reads as more than one pair of angles (\"14 30\" may be one angle, in degrees and minutes",
+         "50.5 and 14 with 30 after them, or 50.5 and 14 30'; 50 and 30, or 50 30' and 14.5"},
+        {"angles-one-way",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.0903 14.4003 235\n50.5 14.5 30\n50 14 235\n50 5;14 25 30\n",
+         "1042496 744252 235\n998315 731020 30\n1048449 774041 235\n1043505;742607\n",
+         0,
+         "",
+         "a height after whole angles, a number no minutes can be, fields at ';': one reading each (cs2cs "
+         "EPSG:4326 -> EPSG:5514: -744251.97 -1042495.93, -731019.81 -998315.13, -774041.31 -1048448.75, "
+         "-742606.69 -1043504.68)"},
+        // The decimal text rounded half up, not the double nearest it.
+        {"grid-decimals-rounded-as-written",
+         {"--context", "GB", "NatGrid", "OrdSurv"},
+         "538883.49999999999 177320.49999999999\n538883.5 177320.5\n5.38883499999999999e5 177320\n",
+         "TQ 38883 77320\nTQ 38884 77321\nTQ 38883 77320\n",
+         0,
+         "",
+         "538883.49999999999 lies below the half; the nearest double, 538883.5, does not"},
+        {"negative-halves-go-up",
+         {"--context", "CZ", "Sevrinka", "Sevrinka"},
+         "-7425.5 -2703.51\n",
+         "-7425 -2704\n",
+         0,
+         "",
+         "floor(v + 0.5): -7425.5 gives -7425, -2703.51 gives -2704"},
+        // The line's own fields.
+        {"tab-fields-kept",
+         {"--context", "CZ", "--columns", "2,3", "FiLambda", "Krovak"},
+         "id\t50.0903\t14.4003\tx\n",
+         "id\t1042496\t744252\tx\n",
+         0,
+         "",
+         "four fields in, four out (prague-castle above)"},
+        {"semicolon-fields-kept",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "50.0903;14.4003;x\n",
+         "1042496;744252;x\n",
+         0,
+         "",
+         "as above"},
+        {"byte-order-mark-skipped",
+         {"--context", "CZ", "FiLambda", "Krovak"},
+         "\xEF\xBB\xBF"
+         "50.0903 14.4003\n50.0903 14.4003\n",
+         "1042496 744252\n1042496 744252\n",
+         0,
+         "",
+         "a UTF-8 file's mark is no part of its first point"},
+    };
+    for (const NothingWrongCase& c : cases) {
+        std::vector<std::string> args{"--registry=" + kDefault, "convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = Run(args, c.input);
+        EXPECT_EQ(run.status, c.status) << c.id << " (" << c.from << ")\n" << run.err;
+        EXPECT_EQ(run.out, c.output) << c.id << " (" << c.from << ")\n" << run.err;
+        if (c.message.empty()) {
+            EXPECT_EQ(run.err, "") << c.id;
+        } else {
+            EXPECT_EQ(run.err.rfind("vostrel convert: " + c.message, 0), 0u)
+                << c.id << "\nexpected: vostrel convert: " << c.message << "...\nactual:   " << run.err;
+        }
+    }
+}
+
 TEST_F(ToolTest, ConvertQuotesAtMost80CharactersOfABadLine)
 {
     std::string line = std::string(50, '1') + " " + std::string(100, 'x');
@@ -971,11 +1124,11 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
         {"system-words",
          {"convert", "--context", "T", "Mars", "Krovak"},
          "(systems: Sevrinka, FiLambda, FiLambdaDecimal, Krovak, NatGrid, OrdSurv, WGS84, UTM33; EPSG codes: "
-         "EPSG:4258, EPSG:4326, EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833)"},
+         "EPSG:4326, EPSG:4258, EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833)"},
         // An EPSG code no row serves: the message names the served ones.
         {"unserved-epsg",
          {"convert", "--context", "T", "EPSG:3857", "Krovak"},
-         "the EPSG code of \"EPSG:3857\" names no system served here (EPSG codes: EPSG:4258, EPSG:4326, "
+         "the EPSG code of \"EPSG:3857\" names no system served here (EPSG codes: EPSG:4326, EPSG:4258, "
          "EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833)"},
         {"no-context", {"convert", "Krovak", "FiLambda"}, "--context is required"},
         {"labelled-and-decimal",
@@ -989,6 +1142,34 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
         ToolRun run = Run(args, "1 2\n");
         EXPECT_EQ(run.status, 2) << c.id << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.id << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << c.id;
+    }
+}
+
+// Usage errors of the same round: --precision -1 as 10, and a context the
+// configuration lacks even where one system on both sides needs no relation.
+TEST_F(ToolTest, PrecisionAndContextAreCheckedAsAnyOther)
+{
+    const UsageCase cases[] = {
+        {"precision-minus-one",
+         {"convert", "--context", "CZ", "FiLambda", "FiLambda", "--precision", "-1"},
+         "vostrel convert: --precision takes 0 to 9 decimals"},
+        {"precision-ten",
+         {"convert", "--context", "CZ", "FiLambda", "FiLambda", "--precision", "10"},
+         "vostrel convert: --precision takes 0 to 9 decimals"},
+        {"no-such-context-one-system",
+         {"convert", "--context", "NOPE", "FiLambda", "FiLambda"},
+         "vostrel convert: no relation FiLambda_FiLambda: the configuration has no context \"NOPE\""},
+        {"no-such-context-two-forms",
+         {"convert", "--context", "NOPE", "FiLambda", "FiLambdaDecimal"},
+         "vostrel convert: no relation FiLambda_FiLambda: the configuration has no context \"NOPE\""},
+    };
+    for (const UsageCase& c : cases) {
+        std::vector<std::string> args{"--registry=" + kDefault};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = Run(args, "50 14\n");
+        EXPECT_EQ(run.status, 2) << c.id << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.id << "\n" << run.err;
         EXPECT_EQ(run.out, "") << c.id;
     }
 }
@@ -1008,6 +1189,70 @@ TEST_F(ToolTest, EverySubcommandHasHelp)
 }
 
 // --- relations, systems, the configuration read -------------------------------
+
+// relations --proj: the pipeline of one relation alone (ready for ogr2ogr
+// -ct), the step that has none, the listing, PROJJSON. The pipelines' values
+// are checked against PROJ by tests/proj/pipeline_proj_test.cpp.
+TEST_F(ToolTest, RelationsExportPipelines)
+{
+    const std::string shipped = "--registry=" + kDefault;
+    ToolRun epsg = Run({shipped, "relations", "--proj", "--context", "CZ", "EPSG:4326", "EPSG:5514"});
+    EXPECT_EQ(epsg.status, 0) << epsg.err;
+    EXPECT_EQ(epsg.out.rfind("+proj=pipeline +step +proj=push +v_3 +step +proj=axisswap +order=2,1 +step "
+                             "+proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=push +v_3 +step +proj=cart ",
+                             0),
+              0u)
+        << epsg.out;
+    // EPSG:5514 is what PROJ's krovak gives: no swap after it.
+    EXPECT_NE(epsg.out.find("+step +proj=krovak +lat_0=49.5 +lon_0=24.833333333333332 +k=0.9999 +x_0=0 +y_0=0 "
+                            "+a=6377397.155 +b=6356078.962818 +step +proj=pop +v_3\n"),
+              std::string::npos)
+        << epsg.out;
+    EXPECT_EQ(std::count(epsg.out.begin(), epsg.out.end(), '\n'), 1) << epsg.out;
+
+    // The word Krovak writes the library's pair: X, Y positive, swapped and
+    // negated into krovak's easting and northing.
+    ToolRun word = Run({shipped, "relations", "--proj", "--context", "cz", "Krovak", "FiLambdaDecimal"});
+    EXPECT_EQ(word.status, 0) << word.err;
+    EXPECT_NE(word.out.find("+proj=push +v_3 +step +proj=axisswap +order=-2,-1 +step +inv +proj=krovak"),
+              std::string::npos)
+        << word.out;
+
+    ToolRun historical = Run({shipped, "relations", "--proj", "--context", "CZHIST", "FiLambda", "Krovak"});
+    EXPECT_EQ(historical.status, 1);
+    EXPECT_EQ(historical.out, "");
+    EXPECT_EQ(historical.err, "vostrel relations: FiLambda_Krovak in context CZHIST: no PROJ pipeline: step 2 "
+                              "(Special,FiLambda_Krovak): it has no PROJ counterpart (the historical series of "
+                              "the Krovak grid)\n");
+
+    ToolRun listing = Run({shipped, "relations", "--proj", "--context", "GB"});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_EQ(listing.out.rfind("GB\n  FiLambda_NatGrid   EPSG:4326 -> EPSG:27700\n    +proj=pipeline ", 0), 0u)
+        << listing.out;
+    EXPECT_NE(listing.out.find("  FiLambda_OrdSurv   no PROJ pipeline: step 3 (Special,NatGrid_OrdSurv): it has no "
+                               "PROJ counterpart (a grid reference is a text)\n"),
+              std::string::npos)
+        << listing.out;
+
+    ToolRun json = Run({shipped, "relations", "--projjson", "--context", "GB", "EPSG:27700", "EPSG:4326"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"$schema\":\"https://proj.org/schemas/v0.5/projjson.schema.json\",\"type\":"
+                             "\"Conversion\",\"name\":\"PROJ-based coordinate operation\",\"method\":{\"name\":"
+                             "\"PROJ-based operation method: +proj=pipeline +step ",
+                             0),
+              0u)
+        << json.out;
+
+    ToolRun unserved = Run({shipped, "relations", "--proj", "--context", "CZ", "EPSG:3035", "EPSG:5514"});
+    EXPECT_EQ(unserved.status, 2);
+    EXPECT_NE(unserved.err.find("names no system served here"), std::string::npos) << unserved.err;
+    ToolRun names = Run({shipped, "relations", "FiLambda", "Krovak"});
+    EXPECT_EQ(names.status, 2);
+    EXPECT_NE(names.err.find("FROM and TO go with --proj or --projjson"), std::string::npos) << names.err;
+    ToolRun none = Run({shipped, "relations", "--proj", "--context", "GB", "Krovak", "FiLambda"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "vostrel relations: context GB has no relation Krovak to FiLambda (see vostrel relations)\n");
+}
 
 TEST_F(ToolTest, RelationsListContextsRelationsAndSteps)
 {
@@ -1229,6 +1474,46 @@ TEST_F(ToolTest, CheckPassesTheShippedConfiguration)
     EXPECT_EQ(fromOption.status, 0) << fromOption.out;
 }
 
+// The shipped OSTN15 configuration: dropped, with the path of the grid it
+// looks for beside itself, until the grid is there; then it loads and
+// converts (here over a stand-in grid of the same name covering Britain).
+TEST_F(ToolTest, CheckShowsTheOstn15ConfigurationDroppedUntilItsGridIsThere)
+{
+    const std::string shipped = std::string(VOSTREL_SOURCE_DIR) + "/config/vostrel-ostn15.reg";
+    const std::string config = Path("vostrel-ostn15.reg");
+    WriteFile(config, ReadWholeFile(shipped));
+    ToolRun without = Run({"check", config});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_NE(without.out.find("Grid model \"OSTN15_ETRS89_OSGB36\" dropped: grid file " +
+                               Path("OSTN15_NTv2_OSGBtoETRS.gsb") + ": there is no such file"),
+              std::string::npos)
+        << without.out;
+    EXPECT_NE(without.out.find("relation GB15\\FiLambda_NatGrid dropped"), std::string::npos) << without.out;
+    EXPECT_NE(without.out.find(": 2 relations in 1 context and 0 models loaded; 6 items dropped"), std::string::npos)
+        << without.out;
+
+    WriteGridTestFile(Path("OSTN15_NTv2_OSGBtoETRS.gsb"),
+                      WriteNtv2({{"GB", "NONE", 49 * 3600.0, 61 * 3600.0, -2 * 3600.0, 9 * 3600.0, 1800, 1800, 0}},
+                                false, "SECONDS", "OSGB36", "ETRS89"));
+    ToolRun with = Run({"check", config});
+    EXPECT_EQ(with.status, 0) << with.out;
+    EXPECT_NE(with.out.find("note: Grid model \"OSTN15_ETRS89_OSGB36\" (Inverse) reads " +
+                            Path("OSTN15_NTv2_OSGBtoETRS.gsb") + ": OSGB36 to ETRS89, 1 subgrid"),
+              std::string::npos)
+        << with.out;
+    EXPECT_NE(with.out.find(": 6 relations in 1 context and 2 models loaded; 0 items dropped"), std::string::npos)
+        << with.out;
+    ToolRun there = Run({"--registry", config, "convert", "--context", "GB15", "FiLambdaDecimal", "NatGrid"},
+                        "51.5 -0.1\n");
+    ASSERT_EQ(there.status, 0) << there.err;
+    ToolRun back = Run({"--registry", config, "convert", "--context", "GB15", "NatGrid", "FiLambdaDecimal"}, there.out);
+    ASSERT_EQ(back.status, 0) << back.err;
+    double lat = 0, lon = 0;
+    ASSERT_EQ(sscanf(back.out.c_str(), "%lf %lf", &lat, &lon), 2) << back.out;
+    EXPECT_NEAR(lat, 51.5, 1e-5);  // the National Grid's whole metres
+    EXPECT_NEAR(lon, -0.1, 2e-5);
+}
+
 TEST_F(ToolTest, CheckWarnsOfAModelWithAnEmptyName)
 {
     // The key's default value loads as a model named "": every model name of
@@ -1273,11 +1558,70 @@ TEST_F(ToolTest, CheckKnowsTheKrovakFamily)
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find(
-                  "unknown family \"Krovk\" (families: Linear, Helmert, Delta, Cone, ConeAlb, Krovak, Special)"),
+                  "unknown family \"Krovk\" (families: Linear, Helmert, Delta, Cone, ConeAlb, Krovak, Grid, Special)"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("1 relation in 1 context and 1 model loaded; 3 items dropped"), std::string::npos)
         << run.out;
+}
+
+// A Grid model that loads is described (its file, datums, subgrids and
+// extent); one whose file is missing or malformed is dropped with the
+// file's path and the reason, at its line, and so is its relation.
+TEST_F(ToolTest, CheckDescribesGridModelsAndTheirRefusals)
+{
+    WriteFile(Path("short.gsb"), "NUM_OREC");
+    WriteFile(Path("grids.reg"), "REGEDIT4\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
+                                 "\"DE\"=\"/usr/share/proj/BETA2007.gsb,Forward\"\n"
+                                 "\"Short\"=\"short.gsb,Inverse\"\n"
+                                 "\"Gone\"=\"gone.gsb,Forward\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_FiLambda]\n"
+                                 "\"1\"=\"Grid,Gone\"\n");
+    ToolRun run = Run({"check", Path("grids.reg")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(":3: note: Grid model \"DE\" (Forward) reads /usr/share/proj/BETA2007.gsb: DHDN90 to "
+                           "ETRS89, 1 subgrid, latitude 47 to 55.3, longitude 5.5 to 15.6667 degrees"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":4: Grid model \"Short\" dropped: grid file " + Path("short.gsb") +
+                           ": the file (8 bytes) is shorter than an NTv2 overview header"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":5: Grid model \"Gone\" dropped: grid file " + Path("gone.gsb") +
+                           ": there is no such file"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(":7: relation T\\FiLambda_FiLambda dropped: step \"1\" \"Grid,Gone\": no Grid model whose "
+                           "name the text \"Gone\" begins with; the model \"Gone\" at line 5 did not load"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("0 relations in 0 contexts and 1 model loaded; 3 items dropped"), std::string::npos)
+        << run.out;
+}
+
+// A relation from latitude/longitude to latitude/longitude (a datum shift)
+// converts through its chain; without one the values pass through.
+TEST_F(ToolTest, ConvertUsesASameSystemRelationWhereThereIsOne)
+{
+    WriteFile(Path("shift.reg"), "REGEDIT4\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Transformation\\Grid]\n"
+                                 "\"DE\"=\"/usr/share/proj/BETA2007.gsb,Forward\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\T\\FiLambda_FiLambda]\n"
+                                 "\"1\"=\"Grid,DE\"\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Trelvik\\Vostrel\\Data\\U\\FiLambda_NatGrid]\n"
+                                 "\"1\"=\"Special,FiLambda_NatGrid\"\n");
+    // PROJ: echo 10 50 0 0 | cct -d 7 +proj=hgridshift +grids=BETA2007.gsb gives 9.9988115 49.9988573.
+    ToolRun shifted = Run({"--registry", Path("shift.reg"), "convert", "--context", "T", "FiLambdaDecimal",
+                           "FiLambdaDecimal"},
+                          "50 10\n60 10\n");
+    EXPECT_EQ(shifted.out, "49.9988573 9.9988115\n* *\n") << shifted.err;
+    EXPECT_NE(shifted.err.find("line 2: the point lies outside the domain of step 1 (Grid,DE)"), std::string::npos)
+        << shifted.err;
+    ToolRun through = Run({"--registry", Path("shift.reg"), "convert", "--context", "U", "FiLambdaDecimal",
+                           "FiLambdaDecimal"},
+                          "50 10\n");
+    EXPECT_EQ(through.out, "50.0000000 10.0000000\n") << through.err;
 }
 
 TEST_F(ToolTest, CheckOfAFileThatIsNoConfiguration)

@@ -12,6 +12,9 @@
 
 // The configuration file the store reads: $VOSTREL_REGISTRY, else the build's default.
 const char* PosixRegistryPath(void);
+// The file of the store the operations read: the one a program chose with
+// PlatformUseRegStore when it was read from a file, else PosixRegistryPath().
+const char* PosixConfigurationPath(void);
 // Frees the store the backend read from its file; later opens find no key.
 // The library's entry calls it once the tables are built.
 void PosixReleaseStore(void);

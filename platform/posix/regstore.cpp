@@ -134,6 +134,7 @@ struct RegStore {
     mutable std::vector<uint32_t> valuesByName;
     uint32_t skipped = 0;
     uint32_t firstSkipped = 0;
+    std::string sourcePath;  // the file it was loaded from, or empty
     Problem problem = Problem::None;
     int error = 0;  // the errno of Problem::SystemError
 };
@@ -1010,6 +1011,13 @@ RegStore* RegStoreLoadFile(const char* path)
     RegStore* store = new (std::nothrow) RegStore;
     if (store == nullptr) return nullptr;
     if (path == nullptr) store->problem = Problem::NoFile;
+    try {
+        if (path != nullptr) store->sourcePath = path;
+    } catch (const std::bad_alloc&) {
+        store->problem = Problem::NoMemory;
+        Clear(store);
+        return store;
+    }
     if (path != nullptr && ReadStoreFile(store, path))
         ParseText(store);
     else
@@ -1018,6 +1026,11 @@ RegStore* RegStoreLoadFile(const char* path)
 }
 
 void RegStoreFree(RegStore* store) { delete store; }
+
+const char* RegStoreSourcePath(const RegStore* store)
+{
+    return store != nullptr && !store->sourcePath.empty() ? store->sourcePath.c_str() : nullptr;
+}
 
 bool RegStoreCanRead(const char* path, std::string* reason)
 {

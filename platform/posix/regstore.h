@@ -52,6 +52,8 @@ void RegStoreFree(RegStore* store);
 // Whether RegStoreLoadFile can read a file; when not, *reason (may be null)
 // says why ("not a regular file", the system's error text, ...).
 bool RegStoreCanRead(const char* path, std::string* reason);
+// The path a store was loaded from (RegStoreLoadFile), or null.
+const char* RegStoreSourcePath(const RegStore* store);
 // Why a store holds less than its file (null: it holds all of it).
 const char* RegStoreProblem(const RegStore* store);
 

@@ -40,6 +40,12 @@ const char* PosixRegistryPath(void)
     return path != nullptr && *path != '\0' ? path : VOSTREL_DEFAULT_REGISTRY;
 }
 
+const char* PosixConfigurationPath(void)
+{
+    const char* path = g_store != nullptr ? RegStoreSourcePath(g_store) : nullptr;
+    return path != nullptr ? path : PosixRegistryPath();
+}
+
 void PlatformUseRegStore(RegStore* store)
 {
     PosixReleaseStore();

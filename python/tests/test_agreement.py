@@ -228,3 +228,17 @@ def test_grid_references_to_grid_match_the_tool(tool):
     e, n = vostrel.Converter("GB", "OrdSurv", "NatGrid", whole=True).convert_text(refs, errors="raise")
     printed = _tool(tool, "GB", "OrdSurv", "NatGrid", [f"{r}\n" for r in refs])
     assert [f"{a} {b}" for a, b in zip(e, n)] == printed
+
+
+def test_grid_reference_texts_read_as_the_tool_reads_them(tool):
+    # The package's reading of a grid reference (vostrel.grid_reference) and
+    # the tool's are two codes of one rule: both are held to each other here,
+    # over every form the rule names and the ways a text fails it.
+    texts = ["TQ 388 773", "TQ388773", "tq 38 77", "NN1666771283", "NN 16667 71283", "NN 1 7", "SV 0 0",
+             " TQ\t388 773 ", "TQ 3 7", "TQ 3877", "TQ 38800 77300", "NN 16667", "NN 166667 712833", "TQ 38 773",
+             "TQ 1 2 3", "TQ", "T 388 773", "TQ 388 773x", "1Q 388 773", "TQ 38877", "TQ 00000 00000",
+             "TQ 12345678901", "TQ 1234567890"]
+    result = subprocess.run([tool, "convert", "--registry", _library.configuration()[0] or "", "--context", "GB",
+                             "-d", ";", "OrdSurv", "OrdSurv"], input="".join(f"{t}\n" for t in texts),
+                            capture_output=True, text=True)
+    assert result.stdout.splitlines() == [vostrel.grid_reference(t) or "*" for t in texts]

@@ -14,7 +14,7 @@ def test_systems_carry_the_library_names_in_czech():
     by_word = {s.word: s for s in vostrel.systems()}
     # The words in the systems table's order, then the EPSG names of their rows.
     assert list(by_word) == ["Sevrinka", "FiLambda", "FiLambdaDecimal", "Krovak", "NatGrid", "OrdSurv", "WGS84",
-                             "UTM33", "EPSG:4258", "EPSG:4326", "EPSG:5514", "EPSG:27700", "EPSG:32633",
+                             "UTM33", "EPSG:4326", "EPSG:4258", "EPSG:5514", "EPSG:27700", "EPSG:32633",
                              "EPSG:25833"]
     assert by_word["Krovak"].name == "Křovákovy souřadnice"
     assert by_word["FiLambda"].name == "zeměpisné souřadnice (šířka a délka)"
@@ -40,8 +40,8 @@ def test_epsg_names_in_epsgs_axis_order():
     assert by_word["EPSG:32633"].code == 7 and by_word["EPSG:32633"].negate_y
     assert by_word["EPSG:25833"].axes == by_word["UTM33"].axes == (1, -2)
     assert vostrel.Converter("CZ", "epsg:5514", "FiLambda").source is by_word["EPSG:5514"]
-    with pytest.raises(ValueError, match=r"EPSG:3857.*no system served here \(EPSG codes: EPSG:4258, "
-                                         r"EPSG:4326, EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833\)"):
+    with pytest.raises(ValueError, match=r"EPSG:3857.*no system served here \(EPSG codes: EPSG:4326, "
+                                         r"EPSG:4258, EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833\)"):
         vostrel.Converter("CZ", "EPSG:3857", "FiLambda")
     assert vostrel.format("EPSG:5514", -744252, -1042499) == ("1042499", "744252")
 

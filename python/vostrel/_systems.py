@@ -21,7 +21,7 @@ from typing import Dict, List, NamedTuple, Optional, Tuple, Union
 
 from vostrel._library import (CONTEXT_SIZE, OUTPUT_BUFFER_SIZE, ConfigurationError, ConversionError, EnumRelationsProc,
                               InputError, RelationError, from_ansi, native, to_ansi)
-from vostrel._systems_table import RELATION_WORDS, WORDS
+from vostrel._systems_table import AREAS, RELATION_WORDS, WORDS
 
 __all__ = ["Area", "System", "Relation", "systems", "relations", "format", "parse_latlon", "resolve_system",
            "RADIANS_PER_DEGREE", "DEGREES_PER_RADIAN"]
@@ -45,19 +45,9 @@ class Area(NamedTuple):
     text: str
 
 
-#: Each grid's area by its system code, as the command-line tool checks it
-#: (the area columns of resources/systems.def): the one place the package
-#: states them. The host grid's covers Europe; UTM 33 holds the points within
-#: 700 km of 15 deg E from the equator to 84 deg N.
-_GRID_AREAS = {
-    1: Area(-300000, 300000, -400000, 200000, "the host grid's area (x -300000 to 300000 and y -400000 to 200000: "
-            "Europe)"),
-    3: Area(1, 2147483647, 1, 2147483647, "the Krovak grid's area where both coordinates are positive "
-            "(X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"),
-    4: Area(0, 699999, 0, 1299999, "the National Grid's area (eastings 0 to 700000 and northings 0 to 1300000)"),
-    7: Area(-200000, 1200000, -9330000, 0, "the UTM 33 grid's area (eastings -200000 to 1200000 and northings 0 "
-            "to 9330000: within 700 km of 15 degrees E from the equator to 84 degrees N)"),
-}
+#: Each grid's area by its system code (the systems table's area columns, as
+#: the command-line tool checks them).
+_GRID_AREAS = {code: Area(*row) for code, row in AREAS.items()}
 
 
 @dataclass(frozen=True)

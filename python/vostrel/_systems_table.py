@@ -10,8 +10,8 @@ library itself when the package first loads it.
 
 WORDS = (
     ('Sevrinka', 1, 1, 'int', (1, 2), (), (1, 2), "none: the host application's own grid", "the host application's internal grid; its unit is about 10 m", 'x y (host grid units, decimals rounded)'),
-    ('FiLambda', 2, 2, 'degrees', (1, 2), (), (1, 2), 'see FiLambdaDecimal (EPSG:4258, EPSG:4326)', 'latitude and longitude in degrees, minutes and seconds', 'latitude longitude (degrees minutes seconds, degrees and decimal minutes, or decimal degrees; N S E W before or after)'),
-    ('FiLambdaDecimal', 6, 2, 'degrees', (1, 2), (4258, 4326), (1, 2), "latitude, longitude in degrees, as EPSG orders them (the datum is the relation's: ETRS89 and WGS84 agree within a metre)", 'latitude and longitude in decimal degrees', 'latitude longitude (decimal degrees; N S E W before or after)'),
+    ('FiLambda', 2, 2, 'degrees', (1, 2), (), (1, 2), 'see FiLambdaDecimal (EPSG:4326, EPSG:4258)', 'latitude and longitude in degrees, minutes and seconds', 'latitude longitude (degrees minutes seconds, degrees and decimal minutes, or decimal degrees; N S E W before or after)'),
+    ('FiLambdaDecimal', 6, 2, 'degrees', (1, 2), (4326, 4258), (1, 2), "latitude, longitude in degrees, as EPSG orders them (the datum is the relation's: ETRS89 and WGS84 agree within a metre)", 'latitude and longitude in decimal degrees', 'latitude longitude (decimal degrees; N S E W before or after)'),
     ('Krovak', 3, 3, 'int', (1, 2), (5514,), (-2, -1), 'easting = -Y, northing = -X (S-JTSK / Krovak East North), through the national Krovak model; the historical series (Special,FiLambda_Krovak) has none', 'the Krovak grid (S-JTSK), X southwards and Y westwards, in metres', 'X Y (metres, decimals rounded)'),
     ('NatGrid', 4, 4, 'int', (1, 2), (27700,), (1, 2), 'easting, northing (OSGB36 / British National Grid)', 'the British National Grid (OSGB36), easting and northing in metres', 'easting northing (metres, decimals rounded)'),
     ('OrdSurv', 5, 5, 'text', (1, 2), (), (1, 2), "none: a grid reference is a text (its numbers are NatGrid's, EPSG:27700)", 'an Ordnance Survey grid reference: two letters and 2 to 10 digits', 'one grid reference, such as TQ 388 773 or TQ 15783 25731'),
@@ -19,3 +19,11 @@ WORDS = (
     ('UTM33', 7, 7, 'int', (1, -2), (32633, 25833), (1, -2), 'easting, northing (WGS 84 / UTM zone 33N; ETRS89 / UTM zone 33N, within a metre of it)', "UTM zone 33 on WGS84 with the northing positive, as UTM is usually written: the system WGS84 with its northing's sign turned (a word of the tool and the Python package, in no relation name)", 'easting northing (metres, decimals rounded): 457102 5548843'),
 )
 RELATION_WORDS = ('Sevrinka', 'FiLambda', 'Krovak', 'NatGrid', 'OrdSurv', 'WGS84')
+# The grids' areas by system code, in the library's pair: (x0, x1, y0, y1, the area as messages
+# state it); a pair outside them is no point of the grid.
+AREAS = {
+    1: (-300000, 300000, -400000, 200000, "the host grid's area (x -300000 to 300000 and y -400000 to 200000: Europe)"),
+    3: (1, 2147483647, 1, 2147483647, "the Krovak grid's area where both coordinates are positive (X southwards then Y westwards; EPSG:5514 writes them negated and the other way round)"),
+    4: (0, 699999, 0, 1299999, "the National Grid's area (eastings 0 to 700000 and northings 0 to 1300000)"),
+    7: (-200000, 1200000, -9330000, 0, "the UTM 33 grid's area (eastings -200000 to 1200000 and northings 0 to 9330000: within 700 km of 15 degrees E from the equator to 84 degrees N)"),
+}

@@ -48,9 +48,10 @@ class Converter:
     relation words "Sevrinka", "FiLambda", "Krovak", "NatGrid", "OrdSurv",
     "WGS84", and "FiLambdaDecimal" (the same as "FiLambda" here: degrees) and
     "UTM33" ("WGS84" with the northing positive); see ``vostrel.systems()``.
-    The same word on both sides (or "FiLambda" and "FiLambdaDecimal") needs no
-    relation and copies its input. ``RelationError`` when the context holds
-    no such relation (the message lists the ones it holds).
+    The same word on both sides (or "FiLambda" and "FiLambdaDecimal") converts
+    through the context's relation of that system to itself (a datum shift)
+    when it holds one, and otherwise copies its input. ``RelationError`` when
+    the context holds no such relation (the message lists the ones it holds).
 
     Grid values are float64, unrounded, in and out (the library's real-valued
     path; ``ConfigurationError`` when the loaded library lacks it). With
@@ -70,8 +71,9 @@ class Converter:
         self.whole: bool = bool(whole)
         self._context = context_bytes(context)
         self.recount_typ: int = self.source.relation_code << 22 | self.target.relation_code
-        self.identity: bool = self.source.relation_code == self.target.relation_code
-        if not self.identity and native().IsRelation(self._context, self.recount_typ) == 0:
+        held_relation = native().IsRelation(self._context, self.recount_typ) != 0
+        self.identity: bool = self.source.relation_code == self.target.relation_code and not held_relation
+        if not self.identity and not held_relation:
             held = ", ".join(f"{r.source}_{r.target}" for r in relations(context)) or "none"
             raise RelationError(f"context {context!r} holds no relation {self.source.word}_{self.target.word} "
                                 f"(it holds: {held})")

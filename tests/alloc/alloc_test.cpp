@@ -216,14 +216,15 @@ TEST_F(Allocations, NoneInNumericConversions)
     EXPECT_GT(converted, attempted * 9 / 10) << converted << " of " << attempted;
 }
 
-// RecountCoordArray over every relation's inputs at once (nothing converts
-// along the relations with a text side).
+// RecountCoordArray, and RecountCoordArrayReal over the same inputs as
+// doubles, over every relation's inputs at once (nothing converts along the
+// relations with a text side).
 TEST_F(Allocations, NoneInArrayConversions)
 {
     struct Arrays {
         const Relation* relation;
         std::vector<int32_t> intX, intY, intOutX, intOutY, status;
-        std::vector<double> realX, realY, realOutX, realOutY;
+        std::vector<double> realX, realY, realOutX, realOutY, doubleX, doubleY;
     };
     std::vector<Arrays> all;
     for (const RelationInputs& r : AllRelations()) {
@@ -232,6 +233,8 @@ TEST_F(Allocations, NoneInArrayConversions)
         for (const Input& in : r.inputs) {
             a.intX.push_back(in.intX), a.intY.push_back(in.intY);
             a.realX.push_back(in.realX), a.realY.push_back(in.realY);
+            const bool realIn = r.relation->inputKind == kKindRealPair;
+            a.doubleX.push_back(realIn ? in.realX : in.intX), a.doubleY.push_back(realIn ? in.realY : in.intY);
         }
         const size_t n = r.inputs.size();
         a.intOutX.resize(n), a.intOutY.resize(n), a.status.resize(n), a.realOutX.resize(n), a.realOutY.resize(n);
@@ -252,6 +255,16 @@ TEST_F(Allocations, NoneInArrayConversions)
         }
     ExpectNone("RecountCoordArray");
     EXPECT_GT(converted, 20u * 2000u);
+
+    size_t realConverted = 0;
+    Start();
+    for (int round = 0; round < 20; ++round)
+        for (Arrays& a : all)
+            realConverted += (size_t)RecountCoordArrayReal(a.relation->contextName, a.relation->recountTyp,
+                                                           (int32_t)a.status.size(), a.doubleX.data(), a.doubleY.data(),
+                                                           a.realOutX.data(), a.realOutY.data(), a.status.data());
+    ExpectNone("RecountCoordArrayReal");
+    EXPECT_EQ(realConverted, converted);
 }
 
 TEST_F(Allocations, NoneInTextConversions)

@@ -69,6 +69,25 @@ struct Slice {
     uint64_t firstMismatch;
 };
 
+// The step in real mode on the whole-mode input `in`, against its whole-mode
+// result `whole` (which succeeded): true when they agree as sweep.h states.
+bool RealModeAgrees(const SweepKernel& k, const WorkRegisters& in, const WorkRegisters& whole)
+{
+    WorkRegisters real = in;
+    real.gridMode = kGridReal;
+    if (k.inputKind == kKindIntPair) real.realX = in.intX, real.realY = in.intY;
+    if (k.exact(real) == 0) return false;
+    if (k.outputKind == kKindRealPair)
+        return memcmp(&real.realX, &whole.realX, sizeof real.realX) == 0 &&
+               memcmp(&real.realY, &whole.realY, sizeof real.realY) == 0;
+    const double values[2] = {real.realX, real.realY};
+    const int32_t wholes[2] = {whole.intX, whole.intY};
+    for (int m = 0; m < 2; ++m)
+        if (fabs(values[m] - floor(values[m]) - 0.5) > 1e-6 && floor(values[m] + 0.5) != (double)wholes[m])
+            return false;
+    return true;
+}
+
 // The lane sets this processor runs.
 int LaneSetCount(void) { return FastCpuHasAvx2() ? 2 : 1; }
 
@@ -90,6 +109,10 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
             inputs[j] = exact;
             fast = exact;
             const int exactResult = k.exact(exact);
+            if (exactResult != 0 && i % 8 == 0) {
+                ++r.realChecked;
+                if (!RealModeAgrees(k, inputs[j], exact)) ++r.realMismatches;
+            }
             const bool decided = k.fast(fast);
             decidedBy[j] = decided;
             fastOut[j] = fast;
@@ -174,6 +197,8 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
         total.outsideDecided += s.report.outsideDecided;
         total.wroteOnDecline += s.report.wroteOnDecline;
         total.laneMismatches += s.report.laneMismatches;
+        total.realChecked += s.report.realChecked;
+        total.realMismatches += s.report.realMismatches;
         total.largestSumError = std::max(total.largestSumError, s.report.largestSumError);
         total.largestRealError = std::max(total.largestRealError, s.report.largestRealError);
         if (s.report.mismatches != 0) firstMismatch = std::min(firstMismatch, s.firstMismatch);
@@ -181,9 +206,10 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
     char line[256];
     snprintf(line, sizeof line,
              "%s: %llu points, %llu decided, %llu declined in the box, largest sum error %.3g, largest real error "
-             "%.3g rad",
+             "%.3g rad, %llu run in real mode",
              k.name, (unsigned long long)total.points, (unsigned long long)total.decided,
-             (unsigned long long)total.declinedBox, total.largestSumError, total.largestRealError);
+             (unsigned long long)total.declinedBox, total.largestSumError, total.largestRealError,
+             (unsigned long long)total.realChecked);
     printf("%s\n", line);
     ::testing::Test::RecordProperty(k.name, line);
 
@@ -191,6 +217,8 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
     EXPECT_EQ(total.outsideDecided, 0u) << k.name << ": decided outside its box";
     EXPECT_EQ(total.wroteOnDecline, 0u) << k.name << ": wrote registers where it declined";
     EXPECT_EQ(total.laneMismatches, 0u) << k.name << ": lanes that differ from the kernel";
+    EXPECT_EQ(total.realMismatches, 0u) << k.name << ": real-mode results that do not round to the step's, of "
+                                        << total.realChecked;
     EXPECT_LE(total.largestSumError, kFastMargin / 25) << k.name;
     EXPECT_LE(total.largestRealError, kFastRealTolerance) << k.name;
     // A kernel declines inside its box only next to a rounding boundary.

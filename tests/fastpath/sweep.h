@@ -4,6 +4,13 @@
 // step's and its real outputs lie within kFastRealTolerance; outside the box
 // it must decline. Where both paths expose the sums they round, the largest
 // difference seen must stay below kFastMargin / 25.
+//
+// Every eighth point also runs the step in the registers' real mode (the
+// real-valued batch's, grid values unrounded, core/gridpair.h) on the same
+// whole-number input: where the step succeeds in whole mode it succeeds
+// there too, a real output is the same bit for bit, and a grid output
+// rounded half upwards is the whole-mode result wherever it lies more than
+// 1e-6 from a half.
 #ifndef VOSTREL_TESTS_FASTPATH_SWEEP_H
 #define VOSTREL_TESTS_FASTPATH_SWEEP_H
 
@@ -52,6 +59,8 @@ struct SweepReport {
     uint64_t outsideDecided;  // decided points outside the box
     uint64_t wroteOnDecline;  // declined points whose registers the kernel changed
     uint64_t laneMismatches;  // lanes that differ from the kernel, in decision or output
+    uint64_t realChecked;     // points whose step also ran in the registers' real mode
+    uint64_t realMismatches;  // of those, real results that do not round to the whole-mode result
     double largestSumError;   // the largest |fast sum - exact sum| seen, grid units
     double largestRealError;  // the largest real output difference, radians
 };

@@ -22,7 +22,9 @@ KrovakModel NationalModel()
     ModelItems items = {{6377397.155, 6356078.962818, 49.5, 24.8333333333333333, 30.2881397527777778, 78.5, 0.9999, 0,
                          0},
                         "Forward",
-                        7};
+                        7,
+                        nullptr,
+                        0};
     SetUpKrovakModel(&m, items);
     return m;
 }

@@ -9,7 +9,8 @@
 #               the tool's target and vostrel_CONFIG_FILE; the Python package
 #               from the source tree, installed with pip into a virtual
 #               environment, and then python3-vostrel, each converting
-#               through the installed library; then dpkg -r of all four
+#               through the installed library; vostrel installed again over
+#               an edited conffile (kept); then dpkg -r of all four
 #               (every file gone, the edited conffile kept) and dpkg --purge
 #               (nothing left)
 #   the zip     the files of the Windows distribution in one folder, CRLF
@@ -163,6 +164,9 @@ echo "ok: python3-vostrel; vostrel.Converter in /usr/bin/python3: $from_deb"
 
 # --- Removing and purging. ---------------------------------------------------
 echo "; edited by the administrator" >>/etc/vostrel/vostrel.reg
+# Installing the package again (an upgrade would do the same) keeps the edits.
+dpkg_do -i "$(deb vostrel)"
+grep -q "edited by the administrator" /etc/vostrel/vostrel.reg || fail "installing vostrel again overwrote the edited conffile"
 files=$(dpkg -L "${packages[@]}" | sort -u)
 dpkg_do -r "${packages[@]}"
 while IFS= read -r path; do
