@@ -40,6 +40,14 @@ def test_results_take_the_form_of_the_arguments(to_krovak):
         assert np.allclose(a, pa, atol=0.01, rtol=0) and np.allclose(b, pb, atol=0.01, rtol=0)
 
 
+def test_epsg_names_in_epsgs_axes(to_krovak):
+    # EPSG:5514 writes the Krovak pair as easting -Y, northing -X.
+    x, y = to_krovak.transform([LAT], [LON])
+    e, n = vostrel.Converter("CZ", "EPSG:4326", "EPSG:5514").transform([LAT], [LON])
+    assert (e, n) == ([-y[0]], [-x[0]])
+    assert vostrel.Converter("CZ", "EPSG:5514", "EPSG:4326").transform(e, n) == to_krovak.inverse().transform(x, y)
+
+
 def test_failures_are_nan_or_raise_with_errcheck(to_krovak):
     x, y = to_krovak.transform([LAT, math.nan, 91.0], [LON, LON, LON])
     assert not math.isnan(x[0]) and math.isnan(x[1]) and math.isnan(x[2]) and math.isnan(y[2])
