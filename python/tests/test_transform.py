@@ -85,3 +85,30 @@ def test_radians_direction_and_inverse(to_krovak):
 def test_text_sides_are_for_convert():
     with pytest.raises(TypeError, match="convert"):
         vostrel.Converter("GB", "FiLambda", "OrdSurv").transform(56.0, -5.0)
+
+
+def test_the_readme_session_gives_what_it_shows():
+    # The pycon block of python/README.md: each expression, then the repr it
+    # shows (or the error's class and message).
+    import os
+    import re
+
+    from conftest import PYTHON_DIR
+
+    readme = open(os.path.join(PYTHON_DIR, "README.md"), encoding="utf-8").read()
+    lines = re.search(r"```pycon\n(.*?)```", readme, re.S).group(1).splitlines()
+    names = {"vostrel": vostrel}
+    for i, line in enumerate(lines):
+        if not line.startswith(">>> "):
+            continue
+        code = line[4:].split("   #")[0]
+        shown = lines[i + 1] if i + 1 < len(lines) and not lines[i + 1].startswith(">>> ") else None
+        if shown is None:
+            exec(code, names)
+        elif shown.startswith("vostrel."):
+            kind, message = shown[len("vostrel."):].split(": ", 1)
+            with pytest.raises(getattr(vostrel, kind)) as raised:
+                eval(code, names)
+            assert str(raised.value) == message
+        else:
+            assert repr(eval(code, names)) == shown, code
