@@ -24,9 +24,9 @@ from typing import Optional, Tuple, Union
 
 import numpy as np
 
-from vostrel._library import RecountRequest, TEXT_SIZE, native
+from vostrel._library import ConfigurationError, RecountRequest, TEXT_SIZE, native
 
-__all__ = ["recount_pairs", "recount_text", "has_batch_export"]
+__all__ = ["recount_pairs", "recount_real", "recount_text", "has_batch_export"]
 
 #: Points per call of the batch export: bounded so that the count fits 32 bits
 #: and one call does not run for long.
@@ -37,17 +37,18 @@ REAL_PAIR = 2
 TEXT_VALUE = 3
 
 
-def _batch_export() -> Optional[ctypes._CFuncPtr]:  # type: ignore[name-defined]
-    lib = native()
-    try:
-        function = lib.RecountCoordArray
-    except AttributeError:
-        return None
-    if function.argtypes is None:
+def _array_export(name: str) -> Optional[ctypes._CFuncPtr]:  # type: ignore[name-defined]
+    """One of the batch exports (they share one signature), or None when the library lacks it."""
+    function = getattr(native(), name, None)
+    if function is not None and function.argtypes is None:
         vp = ctypes.c_void_p
         function.argtypes = [ctypes.c_char_p, ctypes.c_uint32, ctypes.c_int32, vp, vp, vp, vp, vp]
         function.restype = ctypes.c_int32
     return function
+
+
+def _batch_export() -> Optional[ctypes._CFuncPtr]:  # type: ignore[name-defined]
+    return _array_export("RecountCoordArray")
 
 
 def has_batch_export() -> bool:
@@ -137,3 +138,19 @@ def recount_text(context: bytes, recount_typ: int, in_kind: int, out_kind: int,
     if out_kind == TEXT_VALUE:
         return text_out.value
     return (pair_out[0], pair_out[1])
+
+
+def recount_real(context: bytes, recount_typ: int, in_x: np.ndarray, in_y: np.ndarray,
+                 out_x: np.ndarray, out_y: np.ndarray, status: np.ndarray) -> int:
+    """``recount_pairs`` through ``RecountCoordArrayReal``: float64 arrays in and
+    out, grid values unrounded, geographic values in radians. Returns the number
+    converted; ``ConfigurationError`` when the loaded library lacks the export."""
+    real = _array_export("RecountCoordArrayReal")
+    if real is None:
+        raise ConfigurationError("the loaded native library lacks RecountCoordArrayReal, the real-valued batch")
+    done = 0
+    for start in range(0, in_x.shape[0], SLICE):
+        n = min(SLICE, in_x.shape[0] - start)
+        done += real(context, recount_typ, n, in_x[start:].ctypes.data, in_y[start:].ctypes.data,
+                     out_x[start:].ctypes.data, out_y[start:].ctypes.data, status[start:].ctypes.data)
+    return done
