@@ -681,6 +681,9 @@ bool FindNamedColumns(const ConvertOptions& options, const char* bytes, size_t l
     return true;
 }
 
+// The longest CSV record that a quoted field continues over several lines.
+const size_t kRecordLimit = 1 << 20;
+
 // Writes one line's failure to standard error: where it is, the reason and
 // at most the first 80 characters of the line.
 void ReportLine(const char* file, unsigned long lineNumber, const char* bytes, size_t length, const char* reason,
@@ -778,6 +781,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
     int status = kExitOk;
     unsigned long points = 0, failures = 0;
     char* buffer = nullptr;  // the line buffer, grown by getline and reused
+    std::string record;      // a CSV record over several lines, reused
     size_t capacity = 0;
     std::string ansi, output, texts[2];
     LineFields where;
@@ -825,14 +829,34 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 if (flush && !FlushOut()) break;
                 continue;
             }
+            // With -d ',', a quoted field may hold line ends: its record goes
+            // on over the lines that follow until the field is closed (or
+            // the input or kRecordLimit ends it, and it fails as unclosed).
+            const unsigned long firstLine = lineNumber;
+            const char* text = buffer;
+            if (options.delimiter == ',' && EndsInQuotedField(buffer, length, ',')) {
+                record.assign(buffer, length);
+                while (EndsInQuotedField(record.data(), record.size(), ',') && record.size() < kRecordLimit) {
+                    ssize_t more = getline(&buffer, &capacity, input);
+                    if (more < 0) break;
+                    ++lineNumber;
+                    size_t n = (size_t)more;
+                    if (n > 0 && buffer[n - 1] == '\n') --n;
+                    if (n > 0 && buffer[n - 1] == '\r') --n;
+                    record.push_back('\n');
+                    record.append(buffer, n);
+                }
+                text = record.data();
+                length = record.size();
+            }
             char reason[640];
             Values in, out;
             memset(&in, 0, sizeof in);
             memset(&out, 0, sizeof out);
-            LineRead got = ReadPointLine(format, buffer, length, &ansi, &conv.message, &where, &in, reason,
+            LineRead got = ReadPointLine(format, text, length, &ansi, &conv.message, &where, &in, reason,
                                          sizeof reason);
             if (got == LineRead::kSkipped) {
-                if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) break;
+                if (!WriteOut(text, length) || !WriteOut("\n", 1)) break;
                 if (flush && !FlushOut()) break;
                 continue;
             }
@@ -852,15 +876,15 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 texts[1] = placeholder;
             }
             if (options.append)
-                AppendResults(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+                AppendResults(text, length, where, options.delimiter, conv.labelled, texts, count, &output);
             else
-                AssembleLine(buffer, length, where, options.delimiter, conv.labelled, texts, count, &output);
+                AssembleLine(text, length, where, options.delimiter, conv.labelled, texts, count, &output);
             if (!WriteOut(output)) break;
             ++points;
             if (!ok) {
                 ++failures;
                 if (!FlushOut()) break;
-                ReportLine(shownName, lineNumber, buffer, length, reason, &conv.message);
+                ReportLine(shownName, firstLine, text, length, reason, &conv.message);
             } else if (flush && !FlushOut()) {
                 break;
             }

@@ -71,6 +71,21 @@ void SplitWords(const char* line, size_t length, std::vector<FieldSpan>* tokens)
     }
 }
 
+// The position after the closing quote of the quoted field that begins at
+// line[i] (a '"'; a doubled quote inside stands for one), or length + 1 when
+// the line ends first.
+size_t SkipQuotedField(const char* line, size_t length, size_t i)
+{
+    for (++i; i < length; ++i) {
+        if (line[i] != '"') continue;
+        if (i + 1 < length && line[i + 1] == '"')
+            ++i;
+        else
+            return i + 1;
+    }
+    return length + 1;
+}
+
 // Splits the line at every `delimiter` (with ',': CSV fields, which may be
 // quoted). False with the reason when a quoted field is not closed.
 bool SplitDelimited(const char* line, size_t length, char delimiter, bool quotes, std::vector<FieldSpan>* fields,
@@ -81,22 +96,12 @@ bool SplitDelimited(const char* line, size_t length, char delimiter, bool quotes
     for (;;) {
         size_t start = i;
         if (quotes && i < length && line[i] == '"') {
-            ++i;
-            for (;;) {
-                if (i >= length) {
-                    snprintf(reason, size, "field %zu: a quoted field is not closed on its line", fields->size() + 1);
-                    return false;
-                }
-                if (line[i] == '"') {
-                    if (i + 1 < length && line[i + 1] == '"')
-                        i += 2;
-                    else
-                        break;
-                } else {
-                    ++i;
-                }
+            // Past the closing quote; anything up to the delimiter stays in the field.
+            i = SkipQuotedField(line, length, i);
+            if (i > length) {
+                snprintf(reason, size, "field %zu: a quoted field is not closed", fields->size() + 1);
+                return false;
             }
-            ++i;  // the closing quote; anything up to the delimiter stays in the field
         }
         while (i < length && line[i] != delimiter) ++i;
         fields->push_back(FieldSpan{start, i});
@@ -756,6 +761,20 @@ bool SplitFields(const LineFormat& format, const char* bytes, size_t length, boo
 }
 
 }  // namespace
+
+bool EndsInQuotedField(const char* bytes, size_t length, char delimiter)
+{
+    size_t i = 0;
+    for (;;) {
+        if (i < length && bytes[i] == '"') {
+            i = SkipQuotedField(bytes, length, i);
+            if (i > length) return true;
+        }
+        while (i < length && bytes[i] != delimiter) ++i;
+        if (i >= length) return false;
+        ++i;
+    }
+}
 
 bool SplitHeaderLine(const LineFormat& format, const char* bytes, size_t length, LineFields* where,
                      std::vector<std::string>* names)

@@ -4,7 +4,8 @@
 // fuzzed alone (fuzz/toolline_fuzz.cpp).
 //
 // Fields. With a delimiter (-d), a line is split at every delimiter; with
-// ',' a field may be quoted as CSV does ("a ""b"", c" is one field). Without
+// ',' a field may be quoted as CSV does ("a ""b"", c" is one field, and a
+// quoted field may hold line ends: the tool hands over the whole record). Without
 // one, a line that holds a tab or ';' is split at those (so that angles
 // written with blanks, "50 5 15;14 25 17", are two fields), any other line
 // at runs of blanks. The coordinates are the fields named by --columns
@@ -97,6 +98,10 @@ struct LineFields {
 // *point is unspecified.
 LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
                        std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size);
+
+// Whether a line of CSV fields at `delimiter` ends inside a quoted field
+// (its record goes on over the next line), as ReadPointLine splits it.
+bool EndsInQuotedField(const char* bytes, size_t length, char delimiter);
 
 // Splits a header line into its fields as ReadPointLine splits a line (at
 // blanks, word by word), filling where->fields and where->separator and, when

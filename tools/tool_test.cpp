@@ -1191,8 +1191,9 @@ TEST_F(ToolTest, DelimitedTextAsItIsCopied)
     ExpectCases(cases, sizeof cases / sizeof cases[0]);
 }
 
-// --columns by the header's names, and --append: the results after the
-// line's own fields, with names after the header's.
+// --columns by the header's names, CSV records over several lines, and
+// --append: the results after the line's own fields, with names after the
+// header's.
 TEST_F(ToolTest, ColumnsByNameAndAppendedResults)
 {
     const NothingWrongCase cases[] = {
@@ -1217,6 +1218,20 @@ TEST_F(ToolTest, ColumnsByNameAndAppendedResults)
          2,
          "no field \"lon\" in the header line (\"id lat\")",
          "an input without the field is a usage error, before its lines"},
+        {"csv-field-over-lines",
+         {"--context", "CZ", "-d", ",", "--columns", "2,3", "--header", "FiLambda", "Krovak"},
+         "id,lat,lon,note\nA,50.0903,14.4003,\"two\nlines\"\nB,50.0903,14.4003,x\n\"C\nD\",50.0903,14.4003\n",
+         "id,lat,lon,note\nA,1042496,744252,\"two\nlines\"\nB,1042496,744252,x\n\"C\nD\",1042496,744252\n",
+         0,
+         "",
+         "a quoted field holding a line end is one record, written back as it was (prague-castle above)"},
+        {"csv-field-never-closed",
+         {"--context", "CZ", "-d", ",", "--columns", "2,3", "Krovak", "FiLambda"},
+         "A,1,\"open\nB,2,3\n",
+         "*,*\n",
+         1,
+         "line 1: field 3: a quoted field is not closed",
+         "the record goes on to the end of the input, and fails there"},
         {"append",
          {"--context", "CZ", "--append", "FiLambda", "Krovak"},
          "50.0903 14.4003 h\n50.0903 14.4003\n",
