@@ -53,7 +53,11 @@
 #include "proj_chains.h"
 #include "builtin/builtin.h"
 #include "core/names.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 #include "vostrel.h"
 
 namespace {
@@ -214,7 +218,7 @@ void FromLibraryAxes(const Grid& g, double a, double b, double* x, double* y)
 }
 
 // Runs one built-in step on the given registers.
-int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(reg); }
+int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(nullptr, reg); }
 
 // The point P made into a value of the system. False when it has none there.
 bool MakeValue(const std::string& context, uint32_t system, const GeoPoint& p, Value* v)

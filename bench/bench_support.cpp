@@ -5,7 +5,7 @@
 #include "core/lifecycle.h"
 #include "core/names.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 #include "vostrel.h"
 
@@ -108,19 +108,7 @@ std::vector<BareStep> BareChain(const char* context, uint32_t code)
     std::vector<BareStep> steps;
     const Relation* relation = FindRelation(context, code);
     if (relation == nullptr) return steps;
-    for (uint32_t i = 0; i < relation->stepCount; ++i) {
-        uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
-        BareStep step{nullptr, nullptr, nullptr};
-        if (family == kFamilySpecial) {
-            step.special = kSpecialSteps[index].run;
-            step.specialFast = kSpecialSteps[index].fast;
-        } else {
-            step.model = kModelFamilies[family].run;
-            step.modelFast = kModelFamilies[family].fast;
-            step.record = ModelRecord(family, index);
-        }
-        steps.push_back(step);
-    }
+    for (uint32_t i = 0; i < relation->stepCount; ++i) steps.push_back(relation->resolved[i]);
     return steps;
 }
 

@@ -51,21 +51,14 @@ std::vector<GridPoint> ConvertedPoints(const char* context, uint32_t code, Regio
 // The steps of a relation resolved to their operations, to run them with no
 // engine around them: no relation look-up, no request, no floating-point
 // guard. Empty when the relation does not exist.
-struct BareStep {
-    int (*special)(WorkRegisters&);                    // a built-in step, or null
-    int (*model)(const void* record, WorkRegisters&);  // a model step, or null
-    const void* record;
-    bool (*specialFast)(WorkRegisters&) = nullptr;  // the step's fast kernel, or null
-    bool (*modelFast)(const void* record, WorkRegisters&) = nullptr;
-};
+typedef ResolvedStep BareStep;  // a step as the engine runs it (core/dispatch.h)
 std::vector<BareStep> BareChain(const char* context, uint32_t code);
 // Runs the steps in order over the registers; the result of the last step
 // (0 as soon as one fails).
 inline int RunBareChain(const BareStep* steps, size_t count, WorkRegisters& reg)
 {
     int result = 1;
-    for (size_t i = 0; i < count && result != 0; ++i)
-        result = steps[i].special != nullptr ? steps[i].special(reg) : steps[i].model(steps[i].record, reg);
+    for (size_t i = 0; i < count && result != 0; ++i) result = steps[i].run(steps[i].record, reg);
     return result;
 }
 
@@ -77,9 +70,8 @@ inline int RunBareKernels(const BareStep* steps, size_t count, WorkRegisters& re
     int result = 1;
     for (size_t i = 0; i < count && result != 0; ++i) {
         const BareStep& s = steps[i];
-        if (s.specialFast != nullptr ? s.specialFast(reg) : s.modelFast != nullptr && s.modelFast(s.record, reg))
-            continue;
-        result = s.special != nullptr ? s.special(reg) : s.model(s.record, reg);
+        if (s.fast != nullptr && s.fast(s.record, reg)) continue;
+        result = s.run(s.record, reg);
     }
     return result;
 }

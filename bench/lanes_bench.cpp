@@ -19,7 +19,11 @@
 
 #include "bench_register.h"
 #include "core/fastpath.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 namespace {
 
@@ -131,9 +135,9 @@ void RegisterFamily(const char* family, bool (*fast)(const void*, WorkRegisters&
 }
 
 const int kRegistered = [] {
-    RegisterFamily("Helmert", FastHelmertStep, LanesHelmertStep, &kHelmert);
-    RegisterFamily("Delta", FastDeltaStep, LanesDeltaStep, &kDelta);
-    RegisterFamily("Linear", FastLinearStep, LanesLinearStep, &kLinear);
+    RegisterFamily("Helmert", kHelmertKernels.fast, kHelmertKernels.lanes, &kHelmert);
+    RegisterFamily("Delta", kDeltaKernels.fast, kDeltaKernels.lanes, &kDelta);
+    RegisterFamily("Linear", kLinearKernels.fast, kLinearKernels.lanes, &kLinear);
     return 0;
 }();
 

@@ -16,7 +16,12 @@
 
 #include "core/state.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/grid.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 // The National Grid's transverse Mercator and the zone-33 UTM grid as PROJ
 // defines them, the built-in steps' projections.

@@ -16,9 +16,13 @@
 #include "builtin/builtin.h"
 #include "core/engine.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 #include "vostrel.h"
 
 namespace {
@@ -107,7 +111,7 @@ void RegisterSteps(const std::string& name, std::shared_ptr<StepInputs> in, std:
     // The same through the fast kernels, where any step has one:
     // Step/... as Kernel/..., Model/... as ModelKernel/..., Floor/... as FastFloor/...
     bool kernels = false;
-    for (const BareStep& s : steps) kernels = kernels || s.specialFast != nullptr || s.modelFast != nullptr;
+    for (const BareStep& s : steps) kernels = kernels || s.fast != nullptr;
     if (!kernels) return;
     const size_t slash = name.find('/');
     const std::string kind = name.substr(0, slash);
@@ -117,8 +121,8 @@ void RegisterSteps(const std::string& name, std::shared_ptr<StepInputs> in, std:
 
 BareStep Special(int index)
 {
-    BareStep step{kSpecialSteps[index].run, nullptr, nullptr};
-    step.specialFast = kSpecialSteps[index].fast;
+    BareStep step;
+    ResolveStep(MakeStepCode(kFamilySpecial, index), &step);
     return step;
 }
 
@@ -126,8 +130,8 @@ void RegisterModel(const std::string& name, uint32_t family, const char* model, 
 {
     uint32_t index = BenchModelIndex(family, model);
     if (index == kNoCode) return;
-    BareStep step{nullptr, kModelFamilies[family].run, ModelRecord(family, index)};
-    step.modelFast = kModelFamilies[family].fast;
+    BareStep step;
+    ResolveStep(MakeStepCode(family, index), &step);
     RegisterSteps(name, in, {step});
 }
 

@@ -3,9 +3,13 @@
 #include "builtin/builtin.h"
 #include "core/engine.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 #include "territory.h"
 #include "vostrel.h"
 
@@ -53,12 +57,17 @@ void SweepGroup(SweepSink& sink, const char* name, const std::vector<BareStep>& 
         }
 }
 
-std::vector<BareStep> SpecialStep(int index) { return {BareStep{kSpecialSteps[index].run, nullptr, nullptr}}; }
-
-std::vector<BareStep> ModelStep(uint32_t family, uint32_t index)
+// The step alone, without its kernels.
+std::vector<BareStep> ExtendedStep(uint32_t code)
 {
-    return {BareStep{nullptr, kModelFamilies[family].run, ModelRecord(family, index)}};
+    BareStep step;
+    ResolveStep(code, &step);
+    step.fast = nullptr;
+    step.lanes = nullptr;
+    return {step};
 }
+std::vector<BareStep> SpecialStep(int index) { return ExtendedStep(MakeStepCode(kFamilySpecial, index)); }
+std::vector<BareStep> ModelStep(uint32_t family, uint32_t index) { return ExtendedStep(MakeStepCode(family, index)); }
 
 const Box* GridOf(uint32_t system)
 {

@@ -2,7 +2,7 @@
 // writes those of its output kind (see steps.def); it returns nonzero for
 // success and 0 for failure, leaving its output registers untouched when it
 // fails. The table of them, kSpecialSteps, is declared by the core
-// (core/steps.h) and defined in steps.cpp.
+// (core/dispatch.h) and defined in steps.cpp.
 #ifndef VOSTREL_BUILTIN_BUILTIN_H
 #define VOSTREL_BUILTIN_BUILTIN_H
 
@@ -10,12 +10,20 @@
 
 #include "core/extended.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 
-#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) int fn(WorkRegisters& reg);
+#define SPECIAL_STEP(index, name, in, out, fn, kernels) int fn(WorkRegisters& reg);
 #include "builtin/steps.def"
 #undef SPECIAL_STEP
+
+// A built-in step's operation as the core calls every step's (core/dispatch.h):
+// with a record, which a built-in step has none of.
+template <int (*Run)(WorkRegisters&)>
+int RunBuiltin(const void*, WorkRegisters& reg)
+{
+    return Run(reg);
+}
 
 // The values whose floors the forward Krovak and host grid steps take, as
 // they form them (their fast kernels' equivalence sweeps compare with them).

@@ -28,6 +28,8 @@
 #include "core/types.h"
 #include "platform/platform.h"
 
+SquareTable g_squares;
+
 namespace {
 
 const int32_t kSquareSize = 100000;      // metres per square side
@@ -51,19 +53,18 @@ bool ReadInteger(const char** cursor, const char* end, int32_t* value)
 
 const GridSquare* FindSquareByIndex(int16_t eastIndex, int16_t northIndex)
 {
-    if (g_module.squaresByIndex == nullptr || g_module.squareCount == 0) return nullptr;
+    if (g_squares.byIndex == nullptr || g_squares.count == 0) return nullptr;
     GridSquare key = {};
     key.eastIndex = eastIndex;
     key.northIndex = northIndex;
-    return (const GridSquare*)bsearch(&key, g_module.squaresByIndex, g_module.squareCount, sizeof(GridSquare),
+    return (const GridSquare*)bsearch(&key, g_squares.byIndex, g_squares.count, sizeof(GridSquare),
                                       CompareSquareIndices);
 }
 
 const GridSquare* FindSquareByName(const char* name)
 {
-    if (g_module.squaresByName == nullptr || g_module.squareCount == 0) return nullptr;
-    return (const GridSquare*)bsearch(name, g_module.squaresByName, g_module.squareCount, sizeof(GridSquare),
-                                      CompareSquareNames);
+    if (g_squares.byName == nullptr || g_squares.count == 0) return nullptr;
+    return (const GridSquare*)bsearch(name, g_squares.byName, g_squares.count, sizeof(GridSquare), CompareSquareNames);
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ int CompareSquareIndices(const void* a, const void* b)
 // partial record is ignored.
 int LoadSquareTable(void)
 {
-    g_module.squareCount = 0;
+    g_squares.count = 0;
     uint32_t size = 0;
     const void* bytes = PlatformFindResource(g_module.moduleHandle, "SQUARE", &size);
     if (bytes == nullptr) return 0;
@@ -105,18 +106,18 @@ int LoadSquareTable(void)
     }
     memcpy(byName, bytes, size);
     memcpy(byIndex, bytes, size);
-    g_module.squaresByName = (GridSquare*)byName;
-    g_module.squaresByIndex = (GridSquare*)byIndex;
+    g_squares.byName = (GridSquare*)byName;
+    g_squares.byIndex = (GridSquare*)byIndex;
     // Every name ends within its record, even in a damaged resource, so that
     // no comparison or formatting reads past it. The table's own names are
     // two letters and a NUL and do not change.
     for (uint32_t i = 0; i < count; ++i) {
-        g_module.squaresByName[i].name[sizeof g_module.squaresByName[i].name - 1] = '\0';
-        g_module.squaresByIndex[i].name[sizeof g_module.squaresByIndex[i].name - 1] = '\0';
+        g_squares.byName[i].name[sizeof g_squares.byName[i].name - 1] = '\0';
+        g_squares.byIndex[i].name[sizeof g_squares.byIndex[i].name - 1] = '\0';
     }
     qsort(byName, count, sizeof(GridSquare), CompareSquareNames);
     qsort(byIndex, count, sizeof(GridSquare), CompareSquareIndices);
-    g_module.squareCount = count;
+    g_squares.count = count;
     return 1;
 }
 
@@ -124,12 +125,12 @@ int LoadSquareTable(void)
 // empties the table.
 void FreeSquareTable(void)
 {
-    g_module.squareCount = 0;
-    void* byName = g_module.squaresByName;
-    void* byIndex = g_module.squaresByIndex;
+    g_squares.count = 0;
+    void* byName = g_squares.byName;
+    void* byIndex = g_squares.byIndex;
     if (FreeBlock(&byName)) FreeBlock(&byIndex);
-    g_module.squaresByName = (GridSquare*)byName;
-    g_module.squaresByIndex = (GridSquare*)byIndex;
+    g_squares.byName = (GridSquare*)byName;
+    g_squares.byIndex = (GridSquare*)byIndex;
 }
 
 // "NatGrid_OrdSurv": writes the grid reference of (intX, intY) into text:

@@ -1,7 +1,6 @@
 // The table of 100 km grid squares read by the OS grid reference steps
-// (builtin/gridref.cpp): its record, its loading at attach and its orders.
-// The two sorted copies and their count are part of the module state
-// (core/state.h).
+// (builtin/gridref.cpp): its record, the table itself (two sorted copies),
+// its loading at attach and its orders.
 #ifndef VOSTREL_BUILTIN_GRIDREF_H
 #define VOSTREL_BUILTIN_GRIDREF_H
 
@@ -17,6 +16,16 @@ struct GridSquare {
 };
 #pragma pack(pop)
 static_assert(sizeof(GridSquare) == 7, "a grid square record is 7 bytes");
+
+// The two sorted copies of the table and their count, built at attach (by
+// the built-in steps' LoadBuiltinTables) and freed at detach; written only
+// then, like the module state.
+struct SquareTable {
+    uint32_t count;
+    GridSquare* byName;
+    GridSquare* byIndex;
+};
+extern SquareTable g_squares;
 
 // Loads the two sorted copies from the module's "SQUARE" resource; frees them.
 int LoadSquareTable(void);

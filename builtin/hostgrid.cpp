@@ -28,13 +28,13 @@
 // The inverse scales by tenths of a unit: its division by 4063932.345 is a
 // multiplication by the Extended reciprocal kTenthsPerRadianInv.
 #include "builtin/builtin.h"
-#include "builtin/hostgrid_constants.h"
+#include "builtin/hostgrid.h"
 #include "core/extended.h"
 #include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 
-using namespace hostgrid;  // the constants, builtin/hostgrid_constants.h
+using namespace hostgrid;  // the constants, builtin/hostgrid.h
 
 // The two values whose floors "Cr_FiLambda_Sevrinka" takes (the half unit of
 // its rounding is in the false-origin constants), as it forms them from

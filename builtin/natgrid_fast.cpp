@@ -1,7 +1,7 @@
 // The fast kernels of the National Grid steps (builtin/fast.h): the series of
 // builtin/natgrid.cpp in double, over the grid and a border around it.
 //
-// Both kernels take one sine and cosine of a latitude (builtin/fast_sincos.h)
+// Both kernels take one sine and cosine of a latitude (builtin/range_math.h)
 // and derive the rest: the meridian arc's sin k·d·cos k·s = (sin 2kφ −
 // sin 2kφ0)/2 from sin 2φ and cos 2φ; ν/ρ = w·aF0/(aF0(1 − e²)) with
 // w = 1 − e² sin²φ; tan φ = sin/cos.
@@ -16,47 +16,10 @@
 // number of passes wherever the kernel decides, the footpoint within
 // 2.3e-16 rad; the inverse latitude and longitude within 4.5e-16 rad.
 //
-// The arithmetic is written once over the lane type in builtin/natgrid_kernel.h;
-// the functions here are its double form behind the boxes' tests, and the
-// lane kernels beside them its SSE2 and AVX2 forms.
+// The arithmetic is written once over the lane type in builtin/natgrid.h;
+// here are the kernels' descriptions for the box-kernel template
+// (core/boxkernel.h), which makes their scalar, lane and real forms.
 #include "builtin/fast.h"
-#include "builtin/natgrid_kernel.h"
+#include "builtin/natgrid.h"
 
-#include <stdint.h>
-
-#include "core/fastpath.h"
-
-using namespace natgrid_kernel;
-
-bool FastFiLambdaNatGridSums(const WorkRegisters& reg, double sums[2])
-{
-    const double phi = reg.realX, lambda = reg.realY;
-    if (!(phi >= kForwardPhiLow && phi <= kForwardPhiHigh && lambda >= kForwardLambdaLow &&
-          lambda <= kForwardLambdaHigh))
-        return false;
-    ForwardSums(phi, lambda, &sums[0], &sums[1]);
-    return true;
-}
-
-bool FastFiLambdaNatGrid(WorkRegisters& reg)
-{
-    double sums[2];
-    if (!FastFiLambdaNatGridSums(reg, sums)) return false;
-    int32_t e, n;
-    if (!FastDecideFloor(sums[0], &e) || !FastDecideFloor(sums[1], &n)) return false;
-    reg.intX = e;
-    reg.intY = n;
-    return true;
-}
-
-bool FastNatGridFiLambda(WorkRegisters& reg)
-{
-    const int32_t east = reg.intX, north = reg.intY;
-    if (east < kInverseEastLow || east > kInverseEastHigh || north < kInverseNorthLow || north > kInverseNorthHigh)
-        return false;
-    double phi, lambda;
-    if (!Inverse((double)east, (double)north, &phi, &lambda)) return false;
-    reg.realX = phi;
-    reg.realY = lambda;
-    return true;
-}
+VOSTREL_BOX_KERNELS(natgrid_kernel, kFastFiLambdaNatGrid, kFastNatGridFiLambda, false)

@@ -3,19 +3,18 @@
 #include "builtin/builtin.h"
 #include "builtin/fast.h"
 #include "builtin/gridref.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 
 const SpecialStepInfo kSpecialSteps[kSpecialStepCount + 1] = {
-    {nullptr, kKindNone, kKindNone, nullptr, nullptr, nullptr, nullptr},
-// No real-mode kernels yet: every step runs its own code in real mode.
-#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) {name, in, out, fn, fast, lanes, nullptr},
+    {nullptr, kKindNone, kKindNone, nullptr, nullptr},
+#define SPECIAL_STEP(index, name, in, out, fn, kernels) {name, in, out, RunBuiltin<fn>, kernels},
 #include "builtin/steps.def"
 #undef SPECIAL_STEP
 };
 
 // The rows must stand at their own index.
-#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) +1
+#define SPECIAL_STEP(index, name, in, out, fn, kernels) +1
 static_assert(0
 #include "builtin/steps.def"
                   == kSpecialStepCount,
@@ -24,7 +23,7 @@ static_assert(0
 constexpr bool StepRowsInOrder()
 {
     int expected = 1;
-#define SPECIAL_STEP(index, name, in, out, fn, fast, lanes) \
+#define SPECIAL_STEP(index, name, in, out, fn, kernels) \
     if (index != expected++) return false;
 #include "builtin/steps.def"
 #undef SPECIAL_STEP

@@ -3,7 +3,7 @@
 // 3.14159265, e² = 0.00669438), over the territory around the zone and a
 // border.
 //
-// Each kernel takes one sine and cosine (builtin/fast_sincos.h): the forward
+// Each kernel takes one sine and cosine (builtin/range_math.h): the forward
 // one of φ, giving sin 2φ, sin 4φ and sin 6φ of the meridian arc by double
 // angles; the inverse one of μ, giving the multiples of 2μ for the footpoint
 // latitude φ1, then turning sine and cosine from μ to φ1 (less than
@@ -14,45 +14,10 @@
 // step's latitude in degrees, rounded from an Extended product, one unit
 // apart), the inverse latitude and longitude within 4.5e-16 rad.
 //
-// The arithmetic is written once over the lane type in builtin/wgs84_kernel.h;
-// the functions here are its double form behind the boxes' tests, and the
-// lane kernels beside them its SSE2 and AVX2 forms.
+// The arithmetic is written once over the lane type in builtin/wgs84.h;
+// here are the kernels' descriptions for the box-kernel template
+// (core/boxkernel.h), which makes their scalar, lane and real forms.
 #include "builtin/fast.h"
-#include "builtin/wgs84_kernel.h"
+#include "builtin/wgs84.h"
 
-#include <stdint.h>
-
-#include "core/fastpath.h"
-
-using namespace wgs84_kernel;
-
-bool FastFiLambdaWgs84Sums(const WorkRegisters& reg, double sums[2])
-{
-    if (!(reg.realX >= kForwardPhiLow && reg.realX <= kForwardPhiHigh && reg.realY >= kForwardLambdaLow &&
-          reg.realY <= kForwardLambdaHigh))
-        return false;
-    ForwardSums(reg.realX, reg.realY, &sums[0], &sums[1]);
-    return true;
-}
-
-bool FastFiLambdaWgs84(WorkRegisters& reg)
-{
-    double sums[2];
-    if (!FastFiLambdaWgs84Sums(reg, sums)) return false;
-    int32_t x, north;
-    if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &north)) return false;
-    reg.intX = x;
-    reg.intY = -north;  // north is positive in the box
-    return true;
-}
-
-bool FastWgs84FiLambda(WorkRegisters& reg)
-{
-    const int32_t east = reg.intX, y = reg.intY;
-    if (east < kInverseEastLow || east > kInverseEastHigh || y < kInverseYLow || y > kInverseYHigh) return false;
-    double phi, lambda;
-    Inverse((double)east, -(double)y, &phi, &lambda);
-    reg.realX = phi;
-    reg.realY = lambda;
-    return true;
-}
+VOSTREL_BOX_KERNELS(wgs84_kernel, kFastFiLambdaWgs84, kFastWgs84FiLambda, true)

@@ -18,7 +18,7 @@
 #include "core/fpguard.h"
 #include "core/names.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 
 // One thread's one-entry cache of the relation it found last: the context
 // name as the caller spelled it, the code and the relation. It holds while
@@ -155,27 +155,12 @@ static VOSTREL_FAST_INLINE bool IsPlace(double latitude, double longitude)
     return fabs(latitude) <= 1.5707963267948966 && fabs(longitude) <= 3.141592653589793;
 }
 
-// Runs one step: a built-in step by its index, a model step by its family
-// with the record at its index. A step without an operation fails, and so
-// does one whose real result is no place.
-static int RunStep(uint32_t step, WorkRegisters& reg)
+// Runs one resolved step: its operation over its record. A step whose real
+// result is no place fails.
+static VOSTREL_FAST_INLINE int RunStep(const ResolvedStep& step, WorkRegisters& reg)
 {
-    uint32_t family = StepFamily(step), index = StepIndex(step);
-    int result;
-    bool realOutput;
-    if (family == kFamilySpecial) {
-        if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].run == nullptr) return 0;
-        result = kSpecialSteps[index].run(reg);
-        realOutput = kSpecialSteps[index].outputKind == kKindRealPair;
-    } else {
-        if (family >= kMaxFamilies) return 0;
-        const ModelFamilyInfo& info = kModelFamilies[family];
-        if (info.run == nullptr || index >= g_module.models[family].count) return 0;
-        const void* record = ModelRecord(family, index);
-        result = info.run(record, reg);
-        realOutput = result != 0 && info.kinds(record, 1) == kKindRealPair;
-    }
-    if (result != 0 && realOutput && !IsPlace(reg.realX, reg.realY)) return 0;
+    const int result = step.run(step.record, reg);
+    if (result != 0 && step.outputKind == kKindRealPair && !IsPlace(reg.realX, reg.realY)) return 0;
     return result;
 }
 
@@ -188,11 +173,11 @@ int RunChain(const Relation* relation, WorkRegisters& reg)
     int result = 1;
     const RunReportProc report = g_runReport;
     if (report == nullptr) {
-        for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) result = RunStep(relation->steps[i], reg);
+        for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) result = RunStep(relation->resolved[i], reg);
         return result;
     }
     for (uint32_t i = 0; i < relation->stepCount && result != 0; ++i) {
-        result = RunStep(relation->steps[i], reg);
+        result = RunStep(relation->resolved[i], reg);
         report(relation, i, result, reg);
     }
     return result;
@@ -211,17 +196,9 @@ int RunChain(const Relation* relation, WorkRegisters& reg)
 // before the first work that may reach the x87 unit: a step's own code.
 // A chain of one step: a kernel that declines leaves the registers as they
 // were (the equivalence sweeps check it), so the step runs on them.
-static VOSTREL_FAST_INLINE int RunOneStepFast(uint32_t step, WorkRegisters& reg, FpGuard* guard)
+static VOSTREL_FAST_INLINE int RunOneStepFast(const ResolvedStep& step, WorkRegisters& reg, FpGuard* guard)
 {
-    const uint32_t family = StepFamily(step), index = StepIndex(step);
-    if (family == kFamilySpecial) {
-        if (index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].fast != nullptr &&
-            kSpecialSteps[index].fast(reg))
-            return 1;
-    } else if (family < kMaxFamilies && index < g_module.models[family].count &&
-               kModelFamilies[family].fast != nullptr && kModelFamilies[family].fast(ModelRecord(family, index), reg)) {
-        return 1;
-    }
+    if (step.fast != nullptr && step.fast(step.record, reg)) return 1;
     if (guard != nullptr) guard->EnterX87();
     return RunStep(step, reg);
 }
@@ -238,7 +215,7 @@ static VOSTREL_FAST_INLINE int RunChainFast(const Relation* relation, WorkRegist
         if (guard != nullptr) guard->EnterX87();
         return RunChain(relation, reg);
     }
-    if (relation->stepCount == 1 && mode == kFastPathOn) return RunOneStepFast(relation->steps[0], reg, guard);
+    if (relation->stepCount == 1 && mode == kFastPathOn) return RunOneStepFast(relation->resolved[0], reg, guard);
     return RunStepsFast(relation, reg, guard, mode);
 }
 
@@ -258,32 +235,15 @@ __attribute__((noinline)) static int RunStepsFast(const Relation* relation, Work
 
     bool approximate = false;  // the real pair holds a kernel's values
     for (uint32_t i = 0; i < relation->stepCount; ++i) {
-        const uint32_t step = relation->steps[i];
-        const uint32_t family = StepFamily(step), index = StepIndex(step);
-        int decided = -1;  // -1: the step has no kernel
-        bool realOutput, realInput;
-        if (family == kFamilySpecial) {
-            if (index < 1 || index > kSpecialStepCount) return 0;  // as RunStep: no step, the chain fails
-            const SpecialStepInfo& info = kSpecialSteps[index];
-            if (info.fast != nullptr) decided = info.fast(reg);
-            realInput = info.inputKind == kKindRealPair;
-            realOutput = info.outputKind == kKindRealPair;
-        } else {
-            if (family >= kMaxFamilies || index >= g_module.models[family].count) return 0;
-            const ModelFamilyInfo& info = kModelFamilies[family];
-            const void* record = ModelRecord(family, index);
-            if (info.fast != nullptr) decided = info.fast(record, reg);
-            // The kinds only where they are wanted: each is a call. A real
-            // output matters only to a later step.
-            realInput = decided < 0 && approximate && info.kinds(record, 0) == kKindRealPair;
-            realOutput = decided == 1 && i + 1 < relation->stepCount && info.kinds(record, 1) == kKindRealPair;
-        }
+        const ResolvedStep& step = relation->resolved[i];
+        const int decided = step.fast != nullptr ? (int)step.fast(step.record, reg) : -1;  // -1: no kernel
+        const bool realOutput = step.outputKind == kKindRealPair;
         // A kernel's real result that is no place goes to the extended path, which fails it.
         if (decided == 1 && mode != kFastPathNeverDecide && (!realOutput || IsPlace(reg.realX, reg.realY))) {
             approximate = approximate || realOutput;
             continue;
         }
-        if (decided >= 0 || (approximate && realInput)) {
+        if (decided >= 0 || (approximate && step.inputKind == kKindRealPair)) {
             reg.intX = intX;
             reg.intY = intY;
             reg.realX = realX;
@@ -371,20 +331,24 @@ static size_t PairValueSize(uint16_t kind)
     }
 }
 
-// True when every step of the chain has a lane kernel: the batch then runs
-// its points kFastLanes at a time through them.
+// The lane kernel of a resolved step: its whole form, or with `real` its
+// real form (grid values unrounded in the real lanes).
+typedef void (*LaneKernelProc)(const void* record, LaneRegisters& lanes);
+template <bool real>
+static VOSTREL_FAST_INLINE LaneKernelProc LaneKernel(const ResolvedStep& step)
+{
+    return real ? step.lanesReal : step.lanes;
+}
+
+// True when every step of the chain has a lane kernel (of the real forms
+// with `real`): the batch then runs its points kFastLanes at a time through
+// them.
+template <bool real>
 static bool ChainHasLanes(const Relation* relation)
 {
     if (relation->stepCount == 0) return false;
-    for (uint32_t i = 0; i < relation->stepCount; ++i) {
-        const uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
-        if (family == kFamilySpecial) {
-            if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].lanes == nullptr) return false;
-        } else if (family >= kMaxFamilies || index >= g_module.models[family].count ||
-                   kModelFamilies[family].lanes == nullptr) {
-            return false;
-        }
-    }
+    for (uint32_t i = 0; i < relation->stepCount; ++i)
+        if (LaneKernel<real>(relation->resolved[i]) == nullptr) return false;
     return true;
 }
 
@@ -392,21 +356,13 @@ static bool ChainHasLanes(const Relation* relation)
 // A lane whose real result is no place, before the last step, is no longer
 // decided (it runs alone on the scalar paths, which fail it); the last
 // step's results are tested with the block's.
+template <bool real>
 static void RunChainLanes(const Relation* relation, LaneRegisters& lanes)
 {
     for (uint32_t i = 0; i < relation->stepCount && lanes.decided != 0; ++i) {
-        const uint32_t family = StepFamily(relation->steps[i]), index = StepIndex(relation->steps[i]);
-        const bool last = i + 1 == relation->stepCount;
-        bool realOutput;
-        if (family == kFamilySpecial) {
-            kSpecialSteps[index].lanes(lanes);
-            realOutput = !last && kSpecialSteps[index].outputKind == kKindRealPair;
-        } else {
-            const void* record = ModelRecord(family, index);
-            kModelFamilies[family].lanes(record, lanes);
-            realOutput = !last && kModelFamilies[family].kinds(record, 1) == kKindRealPair;
-        }
-        if (realOutput)
+        const ResolvedStep& step = relation->resolved[i];
+        LaneKernel<real>(step)(step.record, lanes);
+        if (i + 1 < relation->stepCount && step.outputKind == kKindRealPair)
             for (int j = 0; j < kFastLanes; ++j)
                 if (!IsPlace(lanes.realX[j], lanes.realY[j])) lanes.decided &= ~(1u << j);
     }
@@ -448,35 +404,42 @@ struct BatchArrays {
 
 // The batch's whole blocks of kFastLanes points through the chain's lane
 // kernels, for a chain of the input and output kinds given (so that the
-// loops over the lanes hold no test of them). A block whose lanes are all
-// decided (with finite reals) is written at once; a lane that is not runs
-// alone as RecountCoord runs it. Returns the number of points taken (whole
-// blocks), adding those converted to *converted.
-template <bool realIn, bool realOut>
+// loops over the lanes hold no test of them); with `gridReal` the
+// real-valued batch's, through the real lane kernels, every value a double.
+// A block whose lanes are all decided (with a place, or a finite grid pair
+// in real mode) is written at once; a lane that is not runs alone on the
+// scalar path. Returns the number of points taken (whole blocks), adding
+// those converted to *converted.
+static bool ConvertRealPoint(const Relation* relation, WorkRegisters& reg, FpGuard* guard, const char* x, const char* y,
+                             char* xOut, char* yOut);
+template <bool realIn, bool realOut, bool gridReal = false>
 static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGuard* guard, int32_t count,
                              const BatchArrays& a, int32_t* converted)
 {
-    typedef typename std::conditional<realIn, double, int32_t>::type In;
-    typedef typename std::conditional<realOut, double, int32_t>::type Out;
+    typedef typename std::conditional<realIn || gridReal, double, int32_t>::type In;
+    typedef typename std::conditional<realOut || gridReal, double, int32_t>::type Out;
     const uint32_t mode = g_module.fastPathMode;
     const uint32_t all = (1u << kFastLanes) - 1;
     LaneRegisters lanes;
     lanes.laneSet = g_module.fastLaneSet;
     int32_t i = 0, done = 0;
     for (; count - i >= kFastLanes; i += kFastLanes) {
-        In* inX = realIn ? (In*)lanes.realX : (In*)lanes.intX;
-        In* inY = realIn ? (In*)lanes.realY : (In*)lanes.intY;
+        In* inX = realIn || gridReal ? (In*)lanes.realX : (In*)lanes.intX;
+        In* inY = realIn || gridReal ? (In*)lanes.realY : (In*)lanes.intY;
         memcpy(inX, a.x + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
         memcpy(inY, a.y + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
         lanes.decided = all;
-        RunChainLanes(relation, lanes);
+        RunChainLanes<gridReal>(relation, lanes);
         if (mode == kFastPathNeverDecide) lanes.decided = 0;
-        const Out* outX = realOut ? (const Out*)lanes.realX : (const Out*)lanes.intX;
-        const Out* outY = realOut ? (const Out*)lanes.realY : (const Out*)lanes.intY;
+        const Out* outX = realOut || gridReal ? (const Out*)lanes.realX : (const Out*)lanes.intX;
+        const Out* outY = realOut || gridReal ? (const Out*)lanes.realY : (const Out*)lanes.intY;
         uint32_t ok = lanes.decided;
         if (realOut)
             for (int j = 0; j < kFastLanes; ++j)
                 if (!IsPlace(lanes.realX[j], lanes.realY[j])) ok &= ~(1u << j);
+        if (gridReal && !realOut)
+            for (int j = 0; j < kFastLanes; ++j)
+                if (!(isfinite(lanes.realX[j]) && isfinite(lanes.realY[j]))) ok &= ~(1u << j);
         if (ok == all) {
             memcpy(a.xOut + (size_t)i * sizeof(Out), outX, kFastLanes * sizeof(Out));
             memcpy(a.yOut + (size_t)i * sizeof(Out), outY, kFastLanes * sizeof(Out));
@@ -491,6 +454,8 @@ static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGua
                 memcpy(a.xOut + out, &outX[j], sizeof(Out));
                 memcpy(a.yOut + out, &outY[j], sizeof(Out));
                 converts = true;
+            } else if (gridReal) {
+                converts = ConvertRealPoint(relation, reg, guard, a.x + in, a.y + in, a.xOut + out, a.yOut + out);
             } else {
                 converts = ConvertBatchPoint(relation, reg, mode == kFastPathNeverDecide, guard, a.x + in, a.y + in,
                                              a.xOut + out, a.yOut + out);
@@ -557,7 +522,7 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
     char *xOut = (char*)outX, *yOut = (char*)outY;
     const uint32_t mode = g_module.fastPathMode;
     int32_t converted = 0, i = 0;
-    if (mode != kFastPathExact && g_runReport == nullptr && ChainHasLanes(relation)) {
+    if (mode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<false>(relation)) {
         BatchArrays arrays = {x, y, xOut, yOut, status};
         i = realIn ? (realOut ? RunLaneBlocks<true, true>(relation, reg, guard, count, arrays, &converted)
                               : RunLaneBlocks<true, false>(relation, reg, guard, count, arrays, &converted))
@@ -577,24 +542,10 @@ int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int3
 // point, with its outputs written (a geographic result that is no place
 // counts as not decided: the step's own code then fails it); false with the
 // registers untouched or so left.
-static bool RunRealKernel(uint32_t step, WorkRegisters& reg)
+static bool RunRealKernel(const ResolvedStep& step, WorkRegisters& reg)
 {
-    const uint32_t family = StepFamily(step), index = StepIndex(step);
-    bool geographic;
-    if (family == kFamilySpecial) {
-        if (index < 1 || index > kSpecialStepCount || kSpecialSteps[index].fastReal == nullptr ||
-            !kSpecialSteps[index].fastReal(reg))
-            return false;
-        geographic = kSpecialSteps[index].outputKind == kKindRealPair;
-    } else {
-        if (family >= kMaxFamilies || index >= g_module.models[family].count ||
-            kModelFamilies[family].fastReal == nullptr)
-            return false;
-        const void* record = ModelRecord(family, index);
-        if (!kModelFamilies[family].fastReal(record, reg)) return false;
-        geographic = kModelFamilies[family].kinds(record, 1) == kKindRealPair;
-    }
-    return !geographic || IsPlace(reg.realX, reg.realY);
+    if (step.fastReal == nullptr || !step.fastReal(step.record, reg)) return false;
+    return step.outputKind != kKindRealPair || IsPlace(reg.realX, reg.realY);
 }
 
 // A chain in the registers' real mode (kGridReal): each step through its
@@ -610,7 +561,7 @@ static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* g
         return RunChain(relation, reg);
     }
     for (uint32_t i = 0; i < relation->stepCount; ++i) {
-        const uint32_t step = relation->steps[i];
+        const ResolvedStep& step = relation->resolved[i];
         if (mode == kFastPathNeverDecide) {
             const WorkRegisters before = reg;
             if (RunRealKernel(step, reg)) reg = before;
@@ -623,11 +574,31 @@ static int RunChainReal(const Relation* relation, WorkRegisters& reg, FpGuard* g
     return 1;
 }
 
+// One point of the real-valued batch on the scalar path: true when its
+// chain succeeds with a finite grid pair or a place (IsPlace), written to
+// the outputs.
+static bool ConvertRealPoint(const Relation* relation, WorkRegisters& reg, FpGuard* guard, const char* x, const char* y,
+                             char* xOut, char* yOut)
+{
+    memcpy(&reg.realX, x, sizeof reg.realX);
+    memcpy(&reg.realY, y, sizeof reg.realY);
+    if (RunChainReal(relation, reg, guard) == 0) return false;
+    const bool ok = relation->outputKind == kKindRealPair ? IsPlace(reg.realX, reg.realY)
+                                                          : isfinite(reg.realX) && isfinite(reg.realY);
+    if (ok) {
+        memcpy(xOut, &reg.realX, sizeof reg.realX);
+        memcpy(yOut, &reg.realY, sizeof reg.realY);
+    }
+    return ok;
+}
+
 // The real-valued batch: RecountCoordArrayCore's contract over doubles, the
 // chain run in the registers' real mode (core/gridpair.h): grid values read
 // and written unrounded, a text step failing. A point converts when its
 // chain succeeds with a finite grid pair or a place (IsPlace). The registers
 // are back in whole mode when it returns.
+// A chain whose steps all have real lane kernels runs kFastLanes points at
+// a time through them, as the whole-unit batch through its lane kernels.
 int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
                                   const double* inY, double* outX, double* outY, int32_t* status, FpGuard* guard)
 {
@@ -637,18 +608,16 @@ int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, 
     if (relation == nullptr) return 0;
     WorkRegisters& reg = work.registers;
     reg.gridMode = kGridReal;
-    const bool geographic = relation->outputKind == kKindRealPair;
-    int32_t converted = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        reg.realX = inX[i];
-        reg.realY = inY[i];
-        // A geographic result must be a place, a grid pair finite.
-        const bool ok = RunChainReal(relation, reg, guard) != 0 &&
-                        (geographic ? IsPlace(reg.realX, reg.realY) : isfinite(reg.realX) && isfinite(reg.realY));
-        if (ok) {
-            outX[i] = reg.realX;
-            outY[i] = reg.realY;
-        }
+    int32_t converted = 0, i = 0;
+    if (g_module.fastPathMode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<true>(relation)) {
+        const BatchArrays arrays = {(const char*)inX, (const char*)inY, (char*)outX, (char*)outY, status};
+        i = relation->outputKind == kKindRealPair
+                ? RunLaneBlocks<true, true, true>(relation, reg, guard, count, arrays, &converted)
+                : RunLaneBlocks<true, false, true>(relation, reg, guard, count, arrays, &converted);
+    }
+    for (; i < count; ++i) {
+        const bool ok = ConvertRealPoint(relation, reg, guard, (const char*)&inX[i], (const char*)&inY[i],
+                                         (char*)&outX[i], (char*)&outY[i]);
         status[i] = ok;
         converted += ok;
     }

@@ -64,9 +64,11 @@ inline bool FastDecideFloor(double sum, int32_t* out)
 // builds) or AVX2 (four, where the processor has it:
 // ModuleState::fastLaneSet), with bit-identical results in either and the
 // scalar kernel's results in each lane. A lane kernel clears the bit in
-// `decided` of every lane it declines and writes its outputs in the others;
-// lanes whose bit is clear on entry hold whatever they hold, may be computed
-// and stay clear. A block is eight points, two vectors of four (or four of
+// `decided` of every lane it declines and writes its outputs in the others
+// (in the lanes it declines it may write anything); lanes whose bit is clear
+// on entry hold whatever they hold, may be computed and stay clear. The
+// kernels are made by the box-kernel template (core/boxkernel.h) from the
+// lane toolkit (core/lanes.h). A block is eight points, two vectors of four (or four of
 // two) computed in one function: a kernel's long dependent chains then
 // overlap in the processor, which one vector's alone leave idle (about a
 // fifth of a batch's time on most chains).
@@ -100,86 +102,5 @@ VOSTREL_FAST_INLINE FastBits<V> FastDecideFloorLanes(V sum, V* whole)
     return FastMaskLess(FastConst<V>(-2147483647.0), sum) & FastMaskLess(sum, FastConst<V>(2147483647.0)) &
            FastMaskLess(FastConst<V>(kFastMargin), fraction) & FastMaskLess(fraction, FastConst<V>(1.0 - kFastMargin));
 }
-
-// Lanes `first` to `first + lanes of V - 1` of an array of kFastLanes doubles.
-template <class V>
-VOSTREL_FAST_INLINE V FastLoadLanes(const double* lanes, int first)
-{
-    V v;
-    memcpy(&v, lanes + first, sizeof(V));
-    return v;
-}
-template <class V>
-VOSTREL_FAST_INLINE void FastStoreLanes(double* lanes, int first, V v)
-{
-    memcpy(lanes + first, &v, sizeof(V));
-}
-
-// Writes the integer pair of the lanes `first` on whose both sums are
-// decided (their floors in wholeX and wholeY) and clears the others' bits.
-template <class V>
-VOSTREL_FAST_INLINE void FastStoreDecidedInts(LaneRegisters& lanes, int first, FastBits<V> decided, V wholeX, V wholeY)
-{
-    const int count = (int)(sizeof(V) / sizeof(double));
-    uint64_t mask[count];
-    double x[count], y[count];
-    memcpy(mask, &decided, sizeof(mask));
-    memcpy(x, &wholeX, sizeof(x));
-    memcpy(y, &wholeY, sizeof(y));
-    for (int j = 0; j < count; ++j) {
-        int32_t ix, iy;
-        if (mask[j] != 0 && WholeDoubleToInt32(x[j], &ix) && WholeDoubleToInt32(y[j], &iy)) {
-            lanes.intX[first + j] = ix;
-            lanes.intY[first + j] = iy;
-        } else {
-            lanes.decided &= ~(1u << (first + j));
-        }
-    }
-}
-
-// The lane kernel `Name` of a built-in step over its lane body
-// `Body<V>(lanes, first)`, which runs the lanes `first` on of one lane type:
-// the block as four FastVec2, or as two FastVec4 in an AVX2 function where
-// lanes.laneSet says so.
-static_assert(kFastLanes == 8, "the lane kernels below run a block of eight lanes");
-#define VOSTREL_STEP_LANES(Name, Body)                             \
-    static VOSTREL_FAST_AVX2 void Name##Avx2(LaneRegisters& lanes) \
-    {                                                              \
-        Body<FastVec4>(lanes, 0);                                  \
-        Body<FastVec4>(lanes, 4);                                  \
-    }                                                              \
-    void Name(LaneRegisters& lanes)                                \
-    {                                                              \
-        if (lanes.laneSet == kFastLaneSetAvx2) {                   \
-            Name##Avx2(lanes);                                     \
-        } else {                                                   \
-            Body<FastVec2>(lanes, 0);                              \
-            Body<FastVec2>(lanes, 2);                              \
-            Body<FastVec2>(lanes, 4);                              \
-            Body<FastVec2>(lanes, 6);                              \
-        }                                                          \
-    }
-
-// A lane kernel `Name` for a record of type Record from `Body<V>(m, lanes,
-// first)`, which runs the lanes `first` on: in AVX2 two FastVec4, else four
-// FastVec2.
-#define VOSTREL_MODEL_LANES(Name, Record, Body)                                     \
-    static VOSTREL_FAST_AVX2 void Name##Avx2(const Record* m, LaneRegisters& lanes) \
-    {                                                                               \
-        Body<FastVec4>(m, lanes, 0);                                                \
-        Body<FastVec4>(m, lanes, 4);                                                \
-    }                                                                               \
-    void Name(const void* record, LaneRegisters& lanes)                             \
-    {                                                                               \
-        const Record* m = (const Record*)record;                                    \
-        if (lanes.laneSet == kFastLaneSetAvx2) {                                    \
-            Name##Avx2(m, lanes);                                                   \
-        } else {                                                                    \
-            Body<FastVec2>(m, lanes, 0);                                            \
-            Body<FastVec2>(m, lanes, 2);                                            \
-            Body<FastVec2>(m, lanes, 4);                                            \
-            Body<FastVec2>(m, lanes, 6);                                            \
-        }                                                                           \
-    }
 
 #endif  // VOSTREL_CORE_FASTPATH_H

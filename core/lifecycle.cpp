@@ -11,7 +11,7 @@
 #include "core/loader.h"
 #include "core/names.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "platform/platform.h"
 
 ModuleState g_module;

@@ -23,7 +23,7 @@
 #include "core/loader.h"
 #include "core/names.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "platform/platform.h"
 
 const char kRelationRootPath[] = "SOFTWARE\\Trelvik\\Vostrel\\Data";
@@ -244,6 +244,7 @@ static void LoadRelation(const char* contextName, const char* relationName, cons
         candidate->inputKind = StepValueKind(candidate->steps[0], 0);
         candidate->outputKind = StepValueKind(candidate->steps[candidate->stepCount - 1], 1);
         candidate->recountTyp = RecountTypFromName(relationName);
+        for (uint32_t k = 0; k < candidate->stepCount; ++k) ResolveStep(candidate->steps[k], &candidate->resolved[k]);
         if (candidate->recountTyp == kNoCode)
             ReportDrop(kDropBadRelationName, path, nullptr, relationName);
         else if (candidate->inputKind == kKindNone)

@@ -4,7 +4,7 @@
 #include "core/names.h"
 #include "core/ascii.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/systems.h"
 
 // Walks both strings; at the first difference, or at the end of a, yields the

@@ -21,7 +21,7 @@ uint32_t SystemFromName(const char* text);
 // The RecountTyp of a relation name, or 0xffff.
 uint32_t RecountTypFromName(const char* name);
 // The input (side 0) or output (side 1) kind of a step, or 0xffff. Model
-// steps ask their family (core/steps.h) with the loaded record.
+// steps ask their family (core/dispatch.h) with the loaded record.
 uint16_t StepValueKind(uint32_t step, int side);
 // Orders relations by code, then by context name ignoring case.
 int CompareRelations(const Relation* a, const Relation* b);

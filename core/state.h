@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 
 // The models of one family: records of the family's own layout, each
@@ -17,19 +17,13 @@ struct ModelTable {
     void* records;
 };
 
-// One 100 km square of the National Grid (builtin/gridref.h).
-struct GridSquare;
-
 struct ModuleState {
     void* moduleHandle;
     uint32_t relationCount;
     Relation* relations;
     ModelTable models[kMaxFamilies];  // index 0 ("Special") unused
-    uint32_t squareCount;
-    GridSquare* squaresByName;
-    GridSquare* squaresByIndex;
-    uint32_t fastPathMode;  // kFastPathOn, kFastPathExact or kFastPathNeverDecide (core/fastpath.h)
-    uint32_t fastLaneSet;   // the lane kernels' instruction set: kFastLaneSetSse2 or kFastLaneSetAvx2
+    uint32_t fastPathMode;            // kFastPathOn, kFastPathExact or kFastPathNeverDecide (core/fastpath.h)
+    uint32_t fastLaneSet;             // the lane kernels' instruction set: kFastLaneSetSse2 or kFastLaneSetAvx2
 };
 extern ModuleState g_module;
 

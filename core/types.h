@@ -54,7 +54,30 @@ inline uint32_t MakeRecountTyp(uint32_t source, uint32_t target) { return source
 inline uint32_t RecountSource(uint32_t code) { return code >> 22; }
 inline uint32_t RecountTarget(uint32_t code) { return code & 0xffff; }
 
-// One configured conversion chain.
+struct WorkRegisters;
+struct LaneRegisters;  // core/fastpath.h
+
+// One step of a chain as the loader resolved it (ResolveStep,
+// core/dispatch.h): everything the engine needs to run it, so that running a
+// step asks no table. `run` is the step's extended-precision operation and is
+// never null (a step without one, or whose model was not found, fails);
+// `fast` is its fast kernel and `lanes` its lane kernel (core/fastpath.h), or
+// null. `fastReal` and `lanesReal` are the kernels' forms for grid values
+// held unrounded in the real registers, or null. `record` is the model
+// record the functions are handed (null for a built-in step).
+struct ResolvedStep {
+    int (*run)(const void* record, WorkRegisters& reg);
+    bool (*fast)(const void* record, WorkRegisters& reg);
+    void (*lanes)(const void* record, LaneRegisters& lanes);
+    bool (*fastReal)(const void* record, WorkRegisters& reg);
+    void (*lanesReal)(const void* record, LaneRegisters& lanes);
+    const void* record;
+    uint16_t inputKind;  // kKind..., kKindNone where the step has none
+    uint16_t outputKind;
+};
+
+// One configured conversion chain: its step codes as configured and the
+// same steps resolved.
 struct Relation {
     char contextName[kContextNameSize];
     uint32_t recountTyp;
@@ -62,6 +85,7 @@ struct Relation {
     uint16_t outputKind;
     uint32_t stepCount;
     uint32_t steps[kMaxSteps];
+    ResolvedStep resolved[kMaxSteps];
 };
 
 // How the working registers carry a grid pair (an integer-pair kind):

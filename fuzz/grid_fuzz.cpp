@@ -10,7 +10,12 @@
 // edges, and at points read from the input, must end with a latitude and
 // longitude or a failure.
 #include "fuzz_support.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/grid.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 #include "platform/platform.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/cone.h"
 
 static const double kDegree = 0.017453292519943295;    // the double nearest to pi/180
 static const double kQuarterPi = 0.78539816339744831;  // the double nearest to pi/4

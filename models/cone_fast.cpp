@@ -1,4 +1,4 @@
-// The fast kernels of the cone family steps (core/fastpath.h), the formulas
+// The fast kernels of the cone family steps (core/boxkernel.h), the formulas
 // of models/cone.cpp in double, over boxes around each model's origin.
 //
 // Cone forward: rho = rho0 (u0/u(phi))^n with
@@ -25,10 +25,10 @@
 // in its coefficients, so that one square root gives rho. Inverse: its latitude asin x as latMiddle + atan t,
 // t = tan(phi - latMiddle) from x and sqrt((1 - x)(1 + x)).
 //
-// The arithmetic is that of the lane kernels (models/fast_terms.h,
-// models/cone_lanes.cpp), in double, with core/fastmath.h's functions in
-// place of the C library's: each lane gives the scalar kernel's result bit
-// for bit.
+// The arithmetic is written once over the lane type (models/cone.h), with
+// core/fastmath.h's functions in place of the C library's, and described
+// here for the box-kernel template: each lane gives the scalar kernel's
+// result bit for bit.
 //
 // Boxes (radians, grid units): Cone latitude lat0 +- 10 deg, longitude lon0
 // +- 10 deg, grid X and Y within 0.18 a of the origin, for models with
@@ -44,47 +44,8 @@
 #include <math.h>
 
 #include "core/extended.h"
-#include "core/fastpath.h"
-#include "models/fast_terms.h"
-#include "models/models.h"
-
-// The sums inside the box, false outside it; inlined into the step.
-static VOSTREL_FAST_INLINE bool InBoxConeSums(const void* record, double phi, double lambda, double sums[2])
-{
-    const ConeModel* m = (const ConeModel*)record;
-    if (!ConeVerified(m)) return false;
-    if (!(fabs(phi - m->lat0) <= kConeReach && fabs(lambda - m->lon0) <= kConeReach)) return false;
-    ConeForwardSums(m, phi, lambda, &sums[0], &sums[1]);
-    return true;
-}
-
-bool FastConeSums(const void* record, double phi, double lambda, double sums[2])
-{
-    return InBoxConeSums(record, phi, lambda, sums);
-}
-
-bool FastConeStep(const void* record, WorkRegisters& reg)
-{
-    const ConeModel* m = (const ConeModel*)record;
-    if (m->forward != 0) {
-        double sums[2];
-        int32_t x, y;
-        if (!InBoxConeSums(record, reg.realX, reg.realY, sums)) return false;
-        if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
-        reg.intX = x;
-        reg.intY = y;
-        return true;
-    }
-    if (!ConeVerified(m) || !(m->n > 0)) return false;
-    const double X = reg.intX, Y = reg.intY;
-    const double reach = 0.18 * m->a;
-    if (!(fabs(X) <= reach && fabs(Y) <= reach)) return false;
-    double latitude, longitude;
-    if (ConeInverseReals(m, X, Y, &latitude, &longitude) == 0) return false;
-    reg.realX = latitude;
-    reg.realY = longitude;
-    return true;
-}
+#include "core/boxkernel.h"
+#include "models/cone.h"
 
 void ExpAtanhTerms(double e, double terms[13])
 {
@@ -142,37 +103,69 @@ void SetUpFastConeAlb(ConeAlbModel* m)
     m->gridReach = verified ? 0.3 * m->radius : NAN;
 }
 
-// The sums inside the box, false outside it; inlined into the step.
-static VOSTREL_FAST_INLINE bool InBoxConeAlbSums(const void* record, double phi, double lambda, double sums[2])
-{
-    const ConeAlbModel* m = (const ConeAlbModel*)record;
-    if (!(phi >= m->latLow && phi <= m->latHigh && fabs(lambda - m->lon0) <= kConeAlbReach)) return false;
-    ConeAlbForwardSums(m, phi, lambda, &sums[0], &sums[1]);
-    return true;
-}
+namespace {
 
-bool FastConeAlbSums(const void* record, double phi, double lambda, double sums[2])
-{
-    return InBoxConeAlbSums(record, phi, lambda, sums);
-}
-
-bool FastConeAlbStep(const void* record, WorkRegisters& reg)
-{
-    const ConeAlbModel* m = (const ConeAlbModel*)record;
-    if (m->forward != 0) {
-        double sums[2];
-        int32_t x, y;
-        if (!InBoxConeAlbSums(record, reg.realX, reg.realY, sums)) return false;
-        if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
-        reg.intX = x;
-        reg.intY = y;
-        return true;
+// The descriptions of the four kernels. A Cone model outside the verified
+// ranges is served by neither; a ConeAlb model's boxes are NaN then
+// (SetUpFastConeAlb), which no point lies in.
+struct ConeForward : ToGridKernel<ConeModel> {
+    static bool Serves(const Record& m) { return ConeVerified(&m); }
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record& m, V phi, V lambda)
+    {
+        return LaneMaskNotAbove(FastAbs(phi - m.lat0), FastConst<V>(kConeReach)) &
+               LaneMaskNotAbove(FastAbs(lambda - m.lon0), FastConst<V>(kConeReach));
     }
-    const double X = reg.intX, Y = reg.intY;
-    if (!(fabs(X) <= m->gridReach && fabs(Y) <= m->gridReach)) return false;
-    double latitude, longitude;
-    if (ConeAlbInverseReals(m, X, Y, &latitude, &longitude) == 0) return false;
-    reg.realX = latitude;
-    reg.realY = longitude;
-    return true;
-}
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V phi, V lambda, V* sumX, V* sumY)
+    {
+        ConeForwardSums(&m, phi, lambda, sumX, sumY);
+        return LaneAll<V>();
+    }
+};
+struct ConeInverse : FromGridKernel<ConeModel> {
+    static bool Serves(const Record& m) { return ConeVerified(&m) && m.n > 0; }
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record& m, V X, V Y)
+    {
+        const double reach = 0.18 * m.a;
+        return LaneMaskNotAbove(FastAbs(X), FastConst<V>(reach)) & LaneMaskNotAbove(FastAbs(Y), FastConst<V>(reach));
+    }
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V X, V Y, V* phi, V* lambda)
+    {
+        return ConeInverseReals(&m, X, Y, phi, lambda);
+    }
+};
+struct ConeAlbForward : ToGridKernel<ConeAlbModel> {
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record& m, V phi, V lambda)
+    {
+        return LaneMaskWithin(phi, m.latLow, m.latHigh) &
+               LaneMaskNotAbove(FastAbs(lambda - m.lon0), FastConst<V>(kConeAlbReach));
+    }
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V phi, V lambda, V* sumX, V* sumY)
+    {
+        ConeAlbForwardSums(&m, phi, lambda, sumX, sumY);
+        return LaneAll<V>();
+    }
+};
+struct ConeAlbInverse : FromGridKernel<ConeAlbModel> {
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record& m, V X, V Y)
+    {
+        return LaneMaskNotAbove(FastAbs(X), FastConst<V>(m.gridReach)) &
+               LaneMaskNotAbove(FastAbs(Y), FastConst<V>(m.gridReach));
+    }
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V X, V Y, V* phi, V* lambda)
+    {
+        return ConeAlbInverseReals(&m, X, Y, phi, lambda);
+    }
+};
+
+}  // namespace
+
+const KernelForms kConeKernels = DirectedKernel<ConeForward, ConeInverse>::kForms;
+const KernelForms kConeAlbKernels = DirectedKernel<ConeAlbForward, ConeAlbInverse>::kForms;

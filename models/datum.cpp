@@ -26,7 +26,7 @@
 #include "core/extended.h"
 #include "core/state.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/datum.h"
 
 // One arcsecond in radians: the double nearest to pi/648000.
 static const double kArcsecond = 4.84813681109536e-6;
@@ -67,6 +67,7 @@ const char* SetUpHelmertModel(void* record, const ModelItems& items)
     m->ry = v[9] * kArcsecond;
     m->rz = v[10] * kArcsecond;
     SetUpEllipsoids(m);
+    m->fast = datum_shift::HelmertShift(*m);
     return nullptr;
 }
 
@@ -76,6 +77,7 @@ const char* SetUpDeltaModel(void* record, const ModelItems& items)
     DeltaModel* m = (DeltaModel*)record;
     SetUpShift(m, items.numbers);
     SetUpEllipsoids(m);
+    m->fast = datum_shift::DeltaShift(*m);
     return nullptr;
 }
 

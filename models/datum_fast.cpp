@@ -1,13 +1,13 @@
-// The fast kernels of the datum families (core/fastpath.h): the steps of
+// The fast kernels of the datum families (core/boxkernel.h): the steps of
 // models/datum.cpp in double, over latitudes -80° to 80° and longitudes -180°
-// to 180°. The arithmetic is models/datum_shift.h, which the lane kernels
-// (models/datum_lanes.cpp) share.
+// to 180°. The arithmetic is in models/datum.h; here are the kernels'
+// descriptions.
 //
 // The same method: the point on the source ellipsoid, its geocentric move,
 // and Bowring's closed formula once on the target ellipsoid. What is computed
 // differently is equal in real arithmetic:
 // - sin and cos of the input angles come from their series about 0, pi/2
-//   or pi (models/datum_shift.h).
+//   or pi (models/datum.h).
 // - Every length is w = a / N times the step's (w = sqrt(1 - e^2 sin^2 phi)),
 //   so that no division waits on the square root.
 // - The moved point is taken in the frame of the input meridian: `along` and
@@ -27,30 +27,30 @@
 // Either declines where the turn it adds is not small (a shift of more than
 // 4 km at 80°, 25 km on the equator) and where its longitude lies within
 // 1e-12 of the ±pi seam, at which the step's could fall on the other side.
-#include "core/fastpath.h"
-#include "models/datum_shift.h"
-#include "models/models.h"
+#include "core/boxkernel.h"
+#include "models/datum.h"
 
 namespace {
 
-template <bool rotates>
-VOSTREL_FAST_INLINE bool FastShift(const datum_shift::Shift& m, WorkRegisters& reg)
-{
-    double phi, lambda;
-    if (datum_shift::ShiftPoints<rotates, double>(m, reg.realX, reg.realY, &phi, &lambda) == 0) return false;
-    reg.realX = phi;
-    reg.realY = lambda;
-    return true;
-}
+// A datum kernel over the records of Model, whose numbers were derived at
+// set-up (Model::fast).
+template <class Model, bool rotates>
+struct Kernel : KernelShape<Model, kKindRealPair, kKindRealPair> {
+    typedef Model Record;
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record&, V phi, V lambda)
+    {
+        return datum_shift::InBox(phi, lambda);
+    }
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V phi, V lambda, V* phiOut,
+                                                    V* lambdaOut)
+    {
+        return datum_shift::ShiftPoints<rotates, V>(m.fast, phi, lambda, phiOut, lambdaOut);
+    }
+};
 
 }  // namespace
 
-bool FastHelmertStep(const void* record, WorkRegisters& reg)
-{
-    return FastShift<true>(datum_shift::HelmertShift(*(const HelmertModel*)record), reg);
-}
-
-bool FastDeltaStep(const void* record, WorkRegisters& reg)
-{
-    return FastShift<false>(datum_shift::DeltaShift(*(const DeltaModel*)record), reg);
-}
+const KernelForms kHelmertKernels = BoxKernel<Kernel<HelmertModel, true>>::kForms;
+const KernelForms kDeltaKernels = BoxKernel<Kernel<DeltaModel, false>>::kForms;

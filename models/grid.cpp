@@ -33,7 +33,6 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "models/grid.h"
-#include "models/models.h"
 #include "platform/platform.h"
 
 namespace {
@@ -669,7 +668,7 @@ int RunGridStep(const void* record, WorkRegisters& reg)
 }
 
 // The step is double throughout: its fast kernel is the step itself.
-bool FastGridStep(const void* record, WorkRegisters& reg) { return RunGridStep(record, reg) != 0; }
+static bool FastGridStep(const void* record, WorkRegisters& reg) { return RunGridStep(record, reg) != 0; }
 
 // The lanes of a batch: Forward one lane after the other (eight
 // independent points in one loop, whose chains the processor overlaps, and
@@ -678,7 +677,7 @@ bool FastGridStep(const void* record, WorkRegisters& reg) { return RunGridStep(r
 // for the last) overlap too. Each lane gets the bits GridInverse gives it:
 // the same operations in the same order; a lane whose iterate leaves its
 // subgrid (a subgrid change, or the edge) is left to GridInverse itself.
-void LanesGridStep(const void* record, LaneRegisters& lanes)
+static void LanesGridStep(const void* record, LaneRegisters& lanes)
 {
     const GridModel* m = (const GridModel*)record;
     const GridFile& file = *m->file;
@@ -747,3 +746,7 @@ void LanesGridStep(const void* record, LaneRegisters& lanes)
         }
     }
 }
+
+// The real forms are the whole ones: a grid shift reads and writes no grid pair.
+const KernelForms kGridKernels = {kKindRealPair, kKindRealPair, FastGridStep, LanesGridStep,
+                                  FastGridStep,  LanesGridStep, nullptr};

@@ -33,7 +33,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/dispatch.h"
 #include "core/types.h"
+#include "models/families.h"
 
 // One grid file as loaded (models/grid.cpp): its subgrids and their nodes.
 struct GridFile;
@@ -75,5 +77,11 @@ struct GridSummary {
 void SummarizeGridFile(const GridFile& file, GridSummary* summary);
 // The path a loaded model's file was read from, as resolved.
 const char* GridModelPath(const GridModel& model);
+
+// The family's fast kernel (the step's own computation in double, which the
+// real forms share: a grid shift reads and writes no grid pair) and the
+// release of its files at detach (models/grid.cpp).
+extern const KernelForms kGridKernels;
+void ReleaseGridFiles(void);
 
 #endif  // VOSTREL_MODELS_GRID_H

@@ -37,7 +37,7 @@
 
 #include "core/extended.h"
 #include "core/gridpair.h"
-#include "models/models.h"
+#include "models/krovak.h"
 
 static const Extended kDegree = 0.0174532925199432957692369076848861271L;  // π/180
 static const Extended kQuarterPi = 0.785398163397448309615660845819875721L;

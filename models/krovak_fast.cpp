@@ -1,6 +1,6 @@
 // The fast kernel of the Krovak family step (core/fastpath.h): the closed
 // form of models/krovak.cpp in double, over the box of the national model
-// (KrovakFastConstants in models/models.h).
+// (KrovakFastConstants in models/krovak.h).
 //
 // Forward: the Gauss sphere's latitude U enters only through
 // E = tan(pi/4 + U/2) = t0 ((1 + sin phi)/(1 - sin phi))^(B/2) exp(-B e atanh(e sin phi)),
@@ -20,8 +20,8 @@
 // U/2)/t0)^(1/B), by a start from the series in the conformal latitude and
 // one Newton pass: the step's iteration converges to the same root.
 //
-// The arithmetic is that of the lane kernel (models/fast_terms.h,
-// models/krovak_lanes.cpp), in double, with core/fastmath.h's functions and
+// The arithmetic is written once over the lane type (models/krovak.h),
+// described here for the box-kernel template; in double, with core/fastmath.h's functions and
 // short series in place of the C library's: each lane gives the scalar
 // kernel's result bit for bit.
 //
@@ -31,9 +31,8 @@
 #include <math.h>
 
 #include "core/extended.h"
-#include "core/fastpath.h"
-#include "models/fast_terms.h"
-#include "models/models.h"
+#include "core/boxkernel.h"
+#include "models/krovak.h"
 
 static const double kDegree = 0.017453292519943295;
 static const double kQuarterPi = 0.78539816339744831;
@@ -113,39 +112,37 @@ void SetUpFastKrovak(KrovakModel* m)
     f.cosThetaMiddle = cos(f.thetaMiddle);
 }
 
-// The sums inside the box, false outside it; inlined into the step.
-static VOSTREL_FAST_INLINE bool InBoxKrovakSums(const void* record, double phi, double lambda, double sums[2])
-{
-    const KrovakModel* m = (const KrovakModel*)record;
-    const KrovakFastConstants& f = m->fast;
-    if (!(phi >= f.latLow && phi <= f.latHigh && lambda >= f.lonLow && lambda <= f.lonHigh)) return false;
-    KrovakForwardSums(m, phi, lambda, &sums[0], &sums[1]);
-    return true;
-}
+namespace {
 
-bool FastKrovakSums(const void* record, double phi, double lambda, double sums[2])
-{
-    return InBoxKrovakSums(record, phi, lambda, sums);
-}
-
-bool FastKrovakStep(const void* record, WorkRegisters& reg)
-{
-    const KrovakModel* m = (const KrovakModel*)record;
-    const KrovakFastConstants& f = m->fast;
-    if (m->forward != 0) {
-        double sums[2];
-        int32_t x, y;
-        if (!InBoxKrovakSums(record, reg.realX, reg.realY, sums)) return false;
-        if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
-        reg.intX = x;
-        reg.intY = y;
-        return true;
+// The descriptions of the two kernels: the record's boxes, NaN for a model
+// the kernel was not measured for (SetUpFastKrovak), which no point lies in.
+struct KrovakForward : ToGridKernel<KrovakModel> {
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record& m, V phi, V lambda)
+    {
+        return LaneMaskWithin(phi, m.fast.latLow, m.fast.latHigh) &
+               LaneMaskWithin(lambda, m.fast.lonLow, m.fast.lonHigh);
     }
-    const double x = reg.intX, y = reg.intY;
-    if (!(x >= f.xLow && x <= f.xHigh && y >= f.yLow && y <= f.yHigh)) return false;
-    double latitude, longitude;
-    if (KrovakInverseReals(m, x, y, &latitude, &longitude) == 0) return false;
-    reg.realX = latitude;
-    reg.realY = longitude;
-    return true;
-}
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V phi, V lambda, V* sumX, V* sumY)
+    {
+        KrovakForwardSums(&m, phi, lambda, sumX, sumY);
+        return LaneAll<V>();
+    }
+};
+struct KrovakInverse : FromGridKernel<KrovakModel> {
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record& m, V x, V y)
+    {
+        return LaneMaskWithin(x, m.fast.xLow, m.fast.xHigh) & LaneMaskWithin(y, m.fast.yLow, m.fast.yHigh);
+    }
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V x, V y, V* phi, V* lambda)
+    {
+        return KrovakInverseReals(&m, x, y, phi, lambda);
+    }
+};
+
+}  // namespace
+
+const KernelForms kKrovakKernels = DirectedKernel<KrovakForward, KrovakInverse>::kForms;

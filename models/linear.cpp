@@ -13,7 +13,7 @@
 #include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/linear.h"
 
 // Store items 1 to 6 in field order; nothing is derived.
 const char* SetUpLinearModel(void* record, const ModelItems& items)

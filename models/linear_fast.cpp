@@ -1,4 +1,4 @@
-// The fast kernel of the Linear family (core/fastpath.h): the step's sums
+// The fast kernel of the Linear family (core/boxkernel.h): the step's sums
 // (models/linear.cpp) in double, in the same order.
 //
 // The inputs are whole numbers, exact in double; each of the five operations
@@ -10,33 +10,24 @@
 // box |x|, |y| <= 2^25, which keeps the sums far inside the 32-bit range.
 // The largest difference measured over the box (tests/fastpath/
 // datum_sweep_test.cpp, 2 * 10^7 points of each model) is 7.4e-9.
-#include <stdint.h>
-
-#include "core/fastpath.h"
-#include "models/linear_sums.h"
-#include "models/models.h"
+#include "core/boxkernel.h"
+#include "models/linear.h"
 
 namespace {
 
-inline bool LinearSums(const LinearModel& m, int32_t intX, int32_t intY, double sums[2])
-{
-    return linear_sums::Sums<double>(m, intX, intY, &sums[0], &sums[1]) != 0;
-}
+struct Kernel : KernelShape<LinearModel, kKindIntPair, kKindIntPair> {
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Box(const Record&, V x, V y)
+    {
+        return linear_sums::InBox(x, y);
+    }
+    template <class V>
+    static VOSTREL_FAST_INLINE FastBits<V> Formulas(const Record& m, FastBits<V>, V x, V y, V* sumX, V* sumY)
+    {
+        return linear_sums::Sums(m, x, y, sumX, sumY);
+    }
+};
 
 }  // namespace
 
-bool FastLinearSums(const LinearModel& m, int32_t intX, int32_t intY, double sums[2])
-{
-    return LinearSums(m, intX, intY, sums);
-}
-
-bool FastLinearStep(const void* record, WorkRegisters& reg)
-{
-    double sums[2];
-    int32_t x, y;
-    if (!LinearSums(*(const LinearModel*)record, reg.intX, reg.intY, sums)) return false;
-    if (!FastDecideFloor(sums[0], &x) || !FastDecideFloor(sums[1], &y)) return false;
-    reg.intX = x;
-    reg.intY = y;
-    return true;
-}
+const KernelForms kLinearKernels = BoxKernel<Kernel>::kForms;

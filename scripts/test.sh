@@ -73,7 +73,7 @@ for part in "${parts[@]}"; do
   native)
     require main native bench
     configure_and_build native "$root/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON
+      -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON -DVOSTREL_GDAL=ON
     # The equivalence sweeps at 10^7 points per kernel and chain, over every core.
     step native "the tests" env VOSTREL_SWEEP_POINTS=10000000 \
       ctest --test-dir "$root/build/native" --output-on-failure --no-tests=error -j "$jobs"

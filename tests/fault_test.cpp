@@ -21,7 +21,7 @@
 
 #include "core/lifecycle.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 #include "platform/platform.h"
 #include "support/files.h"

@@ -86,18 +86,18 @@ protected:
 
 TEST_F(GridRef, TableHoldsTheFiftyThreeSquaresFromTheResource)
 {
-    ASSERT_EQ(g_module.squareCount, 53u) << "the SQUARE resource was not found in the module";
-    ASSERT_NE(g_module.squaresByName, nullptr);
-    ASSERT_NE(g_module.squaresByIndex, nullptr);
+    ASSERT_EQ(g_squares.count, 53u) << "the SQUARE resource was not found in the module";
+    ASSERT_NE(g_squares.byName, nullptr);
+    ASSERT_NE(g_squares.byIndex, nullptr);
     std::set<std::string> byName, byIndex, expected;
-    for (uint32_t i = 0; i < g_module.squareCount; ++i) {
-        const GridSquare& a = g_module.squaresByName[i];
-        const GridSquare& b = g_module.squaresByIndex[i];
+    for (uint32_t i = 0; i < g_squares.count; ++i) {
+        const GridSquare& a = g_squares.byName[i];
+        const GridSquare& b = g_squares.byIndex[i];
         byName.insert(std::string(a.name) + " " + std::to_string(a.eastIndex) + " " + std::to_string(a.northIndex));
         byIndex.insert(std::string(b.name) + " " + std::to_string(b.eastIndex) + " " + std::to_string(b.northIndex));
         if (i > 0) {
-            EXPECT_LT(strcmp(g_module.squaresByName[i - 1].name, a.name), 0) << "name order at " << i;
-            const GridSquare& p = g_module.squaresByIndex[i - 1];
+            EXPECT_LT(strcmp(g_squares.byName[i - 1].name, a.name), 0) << "name order at " << i;
+            const GridSquare& p = g_squares.byIndex[i - 1];
             EXPECT_TRUE(p.eastIndex < b.eastIndex || (p.eastIndex == b.eastIndex && p.northIndex < b.northIndex))
                 << "index order at " << i;
         }
@@ -158,9 +158,9 @@ TEST_F(GridRefLoad, MissingResourceLeavesAnEmptyTable)
     FreeSquareTable();
     g_platform.findResource = NoResource;
     EXPECT_EQ(LoadSquareTable(), 0);
-    EXPECT_EQ(g_module.squareCount, 0u);
-    EXPECT_EQ(g_module.squaresByName, nullptr);
-    EXPECT_EQ(g_module.squaresByIndex, nullptr);
+    EXPECT_EQ(g_squares.count, 0u);
+    EXPECT_EQ(g_squares.byName, nullptr);
+    EXPECT_EQ(g_squares.byIndex, nullptr);
 }
 
 TEST_F(GridRefLoad, FailedAllocationLeavesAnEmptyTableAndNoBlock)
@@ -171,9 +171,9 @@ TEST_F(GridRefLoad, FailedAllocationLeavesAnEmptyTableAndNoBlock)
         g_failAllocAt = failAt;
         g_platform.blockAlloc = CountingAlloc;
         EXPECT_EQ(LoadSquareTable(), 0) << "allocation " << failAt << " fails";
-        EXPECT_EQ(g_module.squareCount, 0u) << failAt;
-        EXPECT_EQ(g_module.squaresByName, nullptr) << failAt;
-        EXPECT_EQ(g_module.squaresByIndex, nullptr) << failAt;
+        EXPECT_EQ(g_squares.count, 0u) << failAt;
+        EXPECT_EQ(g_squares.byName, nullptr) << failAt;
+        EXPECT_EQ(g_squares.byIndex, nullptr) << failAt;
         g_platform = saved_;
     }
 }
@@ -183,10 +183,10 @@ TEST_F(GridRefLoad, TrailingPartialRecordIsIgnored)
     FreeSquareTable();
     g_platform.findResource = ShortResource;
     EXPECT_EQ(LoadSquareTable(), 1);
-    ASSERT_EQ(g_module.squareCount, 2u);
-    EXPECT_STREQ(g_module.squaresByName[0].name, "SV");
-    EXPECT_STREQ(g_module.squaresByName[1].name, "TQ");
-    EXPECT_STREQ(g_module.squaresByIndex[0].name, "SV");
+    ASSERT_EQ(g_squares.count, 2u);
+    EXPECT_STREQ(g_squares.byName[0].name, "SV");
+    EXPECT_STREQ(g_squares.byName[1].name, "TQ");
+    EXPECT_STREQ(g_squares.byIndex[0].name, "SV");
     ThreadRegisters().intX = 515783;
     ThreadRegisters().intY = 125731;
     EXPECT_EQ(RunStepOnRegisters(BuiltinStepCode("NatGrid_OrdSurv"), ThreadRegisters()), 1);
@@ -196,9 +196,9 @@ TEST_F(GridRefLoad, TrailingPartialRecordIsIgnored)
 TEST_F(GridRefLoad, FreeingTwiceIsHarmless)
 {
     FreeSquareTable();
-    EXPECT_EQ(g_module.squaresByName, nullptr);
-    EXPECT_EQ(g_module.squaresByIndex, nullptr);
-    EXPECT_EQ(g_module.squareCount, 0u);
+    EXPECT_EQ(g_squares.byName, nullptr);
+    EXPECT_EQ(g_squares.byIndex, nullptr);
+    EXPECT_EQ(g_squares.count, 0u);
     FreeSquareTable();
 }
 
@@ -255,7 +255,7 @@ TEST_F(GridRef, FailureTable)
         for (int way = 0; way < (r.tableLoaded ? 1 : 2); ++way) {
             AttachFile("builtin_gridref.reg");
             if (!r.tableLoaded && way == 0) FreeSquareTable();
-            if (!r.tableLoaded && way == 1) g_module.squareCount = 0;
+            if (!r.tableLoaded && way == 1) g_squares.count = 0;
             SetText(r.inText);
             ThreadRegisters().intX = r.inX;
             ThreadRegisters().intY = r.inY;

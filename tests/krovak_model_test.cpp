@@ -12,7 +12,11 @@
 
 #include "core/engine.h"
 #include "core/state.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 #include "support/library_fixture.h"
 
 namespace {

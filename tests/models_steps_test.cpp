@@ -16,7 +16,11 @@
 #include "core/loader.h"
 #include "core/state.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 #include "support/library_fixture.h"
 #include "support/step_cases.h"
 

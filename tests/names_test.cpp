@@ -5,7 +5,11 @@
 
 #include "core/names.h"
 #include "core/types.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/engine.h"
 #include "core/exports.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 #include "support/library_fixture.h"
 

@@ -155,6 +155,10 @@ int main(int argc, char** argv)
     convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case).\n" + kConvertFooter +
                            kRegistryFooter);
 
+    ConvertFileOptions convertFile;
+    AddConvertFileCommand(app, &convertFile);
+    convertFile.command->footer(convertFile.command->get_footer() + kRegistryFooter);
+
     std::string context;
     CLI::App* relationsCommand =
         app.add_subcommand("relations", "List the contexts, their relations and each relation's chain of steps");
@@ -189,6 +193,8 @@ int main(int argc, char** argv)
     std::string path = ResolveRegistryPath(registry);
     if (convertCommand->parsed())
         status = RunConvert(convert, path);
+    else if (convertFile.command->parsed())
+        status = RunConvertFile(convertFile, path);
     else if (relationsCommand->parsed())
         status = RunRelations(*contextOption ? &context : nullptr, path);
     else if (app.got_subcommand("systems"))

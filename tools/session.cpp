@@ -12,7 +12,7 @@
 #include "core/lifecycle.h"
 #include "core/names.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/systems.h"
 #include "core/types.h"
 #include "platform/posix/backend.h"

@@ -21,6 +21,9 @@
 #include <vector>
 
 struct RegStore;
+namespace CLI {
+class App;
+}
 
 // Exit statuses of every subcommand.
 enum : int {
@@ -119,6 +122,19 @@ struct ConvertOptions {
     bool append = false;                // the results after the line's fields, which stay as they are
 };
 int RunConvert(const ConvertOptions& options, const std::string& registryPath);
+// convert-file (tools/convert_file.cpp): a vector data set through GDAL.
+struct ConvertFileOptions {
+    CLI::App* command = nullptr;  // the subcommand, once added
+    std::string context, from, to, input, output;
+    std::string where;        // an attribute filter, empty: every feature
+    std::string format;       // GDAL driver of the output; empty: by the extension
+    bool keepFailed = false;  // write failed features as they were
+    bool overwrite = false;   // replace an existing output
+    bool ignoreSrs = false;   // convert a layer whose spatial reference is not FROM's
+    std::vector<std::string> openOptions, datasetOptions, layerOptions;  // NAME=VALUE for GDAL
+};
+void AddConvertFileCommand(CLI::App& app, ConvertFileOptions* options);
+int RunConvertFile(const ConvertFileOptions& options, const std::string& registryPath);
 int RunRelations(const std::string* context, const std::string& registryPath);
 int RunSystems(void);
 int RunCheck(const std::string& path);

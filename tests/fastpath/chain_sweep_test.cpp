@@ -162,4 +162,78 @@ TEST_F(FastpathEquivalence, ConfiguredChains)
     EXPECT_GT(swept, 30);  // every shipped context's relations from latitude and longitude or a grid it reaches
 }
 
+// The real-valued batch through the kernels' real forms and their lanes
+// against the same batch on the extended path (the steps in real mode, the
+// definition), for every relation of pairs of the shipped configuration over
+// the same territories: the same success, grid values within
+// kRealGridTolerance, angles within kFastRealTolerance. A relation from a grid
+// takes the unrounded grid values of the context's relation to that grid
+// (through the real batch on the extended path).
+TEST_F(FastpathEquivalence, ConfiguredChainsReal)
+{
+    FpGuard guard;
+    const uint32_t mode = g_module.fastPathMode;
+    const size_t points = (size_t)std::max<uint64_t>(64, SweepPoints(1000000) / 50);
+    const size_t side = std::max<size_t>(1, (size_t)sqrt((double)points));
+    std::vector<Relation> relations(g_module.relations, g_module.relations + g_module.relationCount);
+    int swept = 0;
+    for (const Territory& t : kTerritories) {
+        std::vector<double> lat(points), lon(points);
+        for (size_t i = 0; i < points; ++i) {
+            lat[i] = (t.latLow + (t.latHigh - t.latLow) * ((double)(i / side % side) + SweepUnit(SweepMix(2 * i + 1))) /
+                                     (double)side) *
+                     kDegree;
+            lon[i] = (t.lonLow +
+                      (t.lonHigh - t.lonLow) * ((double)(i % side) + SweepUnit(SweepMix(2 * i + 2))) / (double)side) *
+                     kDegree;
+        }
+        for (const Relation& relation : relations) {
+            if (strcmp(relation.contextName, t.context) != 0) continue;
+            if (relation.inputKind == kKindText || relation.outputKind == kKindText) continue;
+            const uint32_t source = RecountSource(relation.recountTyp);
+            std::vector<double> x = lat, y = lon;
+            std::vector<int32_t> status(points);
+            if (source != kSystemFiLambda) {
+                g_module.fastPathMode = kFastPathExact;
+                const int32_t made = RecountCoordArrayRealCore(t.context, MakeRecountTyp(kSystemFiLambda, source),
+                                                               (int32_t)points, lat.data(), lon.data(), x.data(),
+                                                               y.data(), status.data(), &guard);
+                g_module.fastPathMode = mode;
+                if (made == 0) continue;
+            }
+            std::vector<double> ex(points), ey(points), fx(points), fy(points);
+            std::vector<int32_t> exactStatus(points), fastStatus(points);
+            g_module.fastPathMode = kFastPathExact;
+            RecountCoordArrayRealCore(t.context, relation.recountTyp, (int32_t)points, x.data(), y.data(), ex.data(),
+                                      ey.data(), exactStatus.data(), &guard);
+            g_module.fastPathMode = kFastPathOn;
+            RecountCoordArrayRealCore(t.context, relation.recountTyp, (int32_t)points, x.data(), y.data(), fx.data(),
+                                      fy.data(), fastStatus.data(), &guard);
+            g_module.fastPathMode = mode;
+            const double tolerance = relation.outputKind == kKindIntPair ? kRealGridTolerance : kFastRealTolerance;
+            size_t converted = 0, mismatches = 0;
+            double largest = 0;
+            for (size_t i = 0; i < points; ++i) {
+                if (exactStatus[i] != fastStatus[i]) {
+                    ++mismatches;
+                    continue;
+                }
+                if (!exactStatus[i]) continue;
+                ++converted;
+                const double error = std::max(fabs(ex[i] - fx[i]), fabs(ey[i] - fy[i]));
+                largest = std::max(largest, error);
+                if (!(error <= tolerance)) ++mismatches;
+            }
+            char name[64];
+            snprintf(name, sizeof name, "%s %08x", t.context, relation.recountTyp);
+            printf("%s in real mode: %zu points, %zu converted, largest difference %.3g\n", name, points, converted,
+                   largest);
+            EXPECT_EQ(mismatches, 0u) << name;
+            EXPECT_GT(converted, 0u) << name;
+            ++swept;
+        }
+    }
+    EXPECT_GT(swept, 30);
+}
+
 }  // namespace

@@ -9,7 +9,11 @@
 #include <string.h>
 
 #include "fastpath/sweep.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 namespace {
 
@@ -50,51 +54,43 @@ KrovakModel Krovak(double fe, double fn, bool forward)
 
 const double kBesselA = 6377397.155, kBesselB = 6356078.962818;
 
-// Each model with its step, kernel and sums, as the sweep's plain functions.
-#define MODEL_ROW(Id, Record, make, run, kernel, lanes)                 \
-    const Record k##Id = make;                                          \
-    int Step##Id(WorkRegisters& reg) { return run(&k##Id, reg); }       \
-    bool Kernel##Id(WorkRegisters& reg) { return kernel(&k##Id, reg); } \
-    void Lanes##Id(LaneRegisters& reg) { lanes(&k##Id, reg); }
+// Each model with its step and its kernel's forms.
+#define MODEL_ROW(Id, Record, make, run, kernels) \
+    const Record k##Id = make;                    \
+    auto* const Step##Id = run;                   \
+    const KernelForms* const Kernels##Id = &kernels;
 
-#define SUMS_ROW(Id, stepSums, kernelSums)                          \
+#define SUMS_ROW(Id, stepSums)                                      \
     bool StepSums##Id(const WorkRegisters& in, long double sums[2]) \
     {                                                               \
         stepSums(&k##Id, in.realX, in.realY, sums);                 \
         return true;                                                \
-    }                                                               \
-    bool KernelSums##Id(const WorkRegisters& in, double sums[2])    \
-    {                                                               \
-        return kernelSums(&k##Id, in.realX, in.realY, sums);        \
     }
 
-MODEL_ROW(LamF, ConeModel, Cone(kBesselA, kBesselB, 49.5, 15, true), RunConeStep, FastConeStep, LanesConeStep)
-MODEL_ROW(LamI, ConeModel, Cone(kBesselA, kBesselB, 49.5, 15, false), RunConeStep, FastConeStep, LanesConeStep)
-MODEL_ROW(SouthF, ConeModel, Cone(kBesselA, kBesselB, -49.5, 15, true), RunConeStep, FastConeStep, LanesConeStep)
-MODEL_ROW(Low30F, ConeModel, Cone(6378137, 6356752.314245, 30, -100, true), RunConeStep, FastConeStep, LanesConeStep)
-MODEL_ROW(Low30I, ConeModel, Cone(6378137, 6356752.314245, 30, -100, false), RunConeStep, FastConeStep, LanesConeStep)
-MODEL_ROW(High75F, ConeModel, Cone(6378137, 6356752.314245, 75, 40, true), RunConeStep, FastConeStep, LanesConeStep)
-MODEL_ROW(High75I, ConeModel, Cone(6378137, 6356752.314245, 75, 40, false), RunConeStep, FastConeStep, LanesConeStep)
-MODEL_ROW(AlbF, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, true), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
-MODEL_ROW(AlbI, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, false), RunConeAlbStep, FastConeAlbStep, LanesConeAlbStep)
-MODEL_ROW(AlbSouthF, ConeAlbModel, ConeAlb(6371000, -29.5, -45.5, 20, true), RunConeAlbStep, FastConeAlbStep,
-          LanesConeAlbStep)
-MODEL_ROW(BenchAlbF, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, true), RunConeAlbStep, FastConeAlbStep,
-          LanesConeAlbStep)
-MODEL_ROW(BenchAlbI, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, false), RunConeAlbStep, FastConeAlbStep,
-          LanesConeAlbStep)
-MODEL_ROW(KrovakF, KrovakModel, Krovak(0, 0, true), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
-MODEL_ROW(KrovakI, KrovakModel, Krovak(0, 0, false), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
-MODEL_ROW(ShiftedF, KrovakModel, Krovak(-5000000, -1000000, true), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
-MODEL_ROW(ShiftedI, KrovakModel, Krovak(-5000000, -1000000, false), RunKrovakStep, FastKrovakStep, LanesKrovakStep)
+MODEL_ROW(LamF, ConeModel, Cone(kBesselA, kBesselB, 49.5, 15, true), RunConeStep, kConeKernels)
+MODEL_ROW(LamI, ConeModel, Cone(kBesselA, kBesselB, 49.5, 15, false), RunConeStep, kConeKernels)
+MODEL_ROW(SouthF, ConeModel, Cone(kBesselA, kBesselB, -49.5, 15, true), RunConeStep, kConeKernels)
+MODEL_ROW(Low30F, ConeModel, Cone(6378137, 6356752.314245, 30, -100, true), RunConeStep, kConeKernels)
+MODEL_ROW(Low30I, ConeModel, Cone(6378137, 6356752.314245, 30, -100, false), RunConeStep, kConeKernels)
+MODEL_ROW(High75F, ConeModel, Cone(6378137, 6356752.314245, 75, 40, true), RunConeStep, kConeKernels)
+MODEL_ROW(High75I, ConeModel, Cone(6378137, 6356752.314245, 75, 40, false), RunConeStep, kConeKernels)
+MODEL_ROW(AlbF, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, true), RunConeAlbStep, kConeAlbKernels)
+MODEL_ROW(AlbI, ConeAlbModel, ConeAlb(1e7, 29.5, 45.5, -96, false), RunConeAlbStep, kConeAlbKernels)
+MODEL_ROW(AlbSouthF, ConeAlbModel, ConeAlb(6371000, -29.5, -45.5, 20, true), RunConeAlbStep, kConeAlbKernels)
+MODEL_ROW(BenchAlbF, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, true), RunConeAlbStep, kConeAlbKernels)
+MODEL_ROW(BenchAlbI, ConeAlbModel, ConeAlb(6380000, 49, 51, 15, false), RunConeAlbStep, kConeAlbKernels)
+MODEL_ROW(KrovakF, KrovakModel, Krovak(0, 0, true), RunKrovakStep, kKrovakKernels)
+MODEL_ROW(KrovakI, KrovakModel, Krovak(0, 0, false), RunKrovakStep, kKrovakKernels)
+MODEL_ROW(ShiftedF, KrovakModel, Krovak(-5000000, -1000000, true), RunKrovakStep, kKrovakKernels)
+MODEL_ROW(ShiftedI, KrovakModel, Krovak(-5000000, -1000000, false), RunKrovakStep, kKrovakKernels)
 
-SUMS_ROW(LamF, ConeSums, FastConeSums)
-SUMS_ROW(SouthF, ConeSums, FastConeSums)
-SUMS_ROW(Low30F, ConeSums, FastConeSums)
-SUMS_ROW(High75F, ConeSums, FastConeSums)
-SUMS_ROW(AlbF, ConeAlbSums, FastConeAlbSums)
-SUMS_ROW(AlbSouthF, ConeAlbSums, FastConeAlbSums)
-SUMS_ROW(BenchAlbF, ConeAlbSums, FastConeAlbSums)
+SUMS_ROW(LamF, ConeSums)
+SUMS_ROW(SouthF, ConeSums)
+SUMS_ROW(Low30F, ConeSums)
+SUMS_ROW(High75F, ConeSums)
+SUMS_ROW(AlbF, ConeAlbSums)
+SUMS_ROW(AlbSouthF, ConeAlbSums)
+SUMS_ROW(BenchAlbF, ConeAlbSums)
 
 void KrovakSums(const KrovakModel* m, double phi, double lambda, long double sums[2])
 {
@@ -103,8 +99,8 @@ void KrovakSums(const KrovakModel* m, double phi, double lambda, long double sum
     sums[0] = x + 0.5L;
     sums[1] = y + 0.5L;
 }
-SUMS_ROW(KrovakF, KrovakSums, FastKrovakSums)
-SUMS_ROW(ShiftedF, KrovakSums, FastKrovakSums)
+SUMS_ROW(KrovakF, KrovakSums)
+SUMS_ROW(ShiftedF, KrovakSums)
 
 // The boxes as the kernels test them.
 #define CONE_FORWARD_BOX(m)                                                                        \
@@ -133,13 +129,13 @@ SUMS_ROW(ShiftedF, KrovakSums, FastKrovakSums)
         fn + 750000.0, fn + 1500000.0, fe + 0.0, fe + 1100000.0 \
     }
 
-#define FORWARD(Id, box)                                                                                     \
-    {                                                                                                        \
-#Id, kKindRealPair, kKindIntPair, box, Step##Id, Kernel##Id, StepSums##Id, KernelSums##Id, Lanes##Id \
+#define FORWARD(Id, box)                                                                   \
+    {                                                                                      \
+#Id, kKindRealPair, kKindIntPair, box, Step##Id, StepSums##Id, Kernels##Id, &k##Id \
     }
-#define INVERSE(Id, box)                                                                         \
-    {                                                                                            \
-#Id, kKindIntPair, kKindRealPair, box, Step##Id, Kernel##Id, nullptr, nullptr, Lanes##Id \
+#define INVERSE(Id, box)                                                              \
+    {                                                                                 \
+#Id, kKindIntPair, kKindRealPair, box, Step##Id, nullptr, Kernels##Id, &k##Id \
     }
 
 const SweepKernel kRows[] = {
@@ -182,12 +178,12 @@ TEST(FastpathEquivalenceKernels, ConeUnverifiedModels)
     WorkRegisters reg = {};
     reg.realX = 49.5 * kDegree;
     reg.realY = 15 * kDegree;
-    EXPECT_FALSE(FastConeStep(&lamMm, reg));
-    EXPECT_FALSE(FastConeAlbStep(&degenerate, reg));
+    EXPECT_FALSE(kConeKernels.fast(&lamMm, reg));
+    EXPECT_FALSE(kConeAlbKernels.fast(&degenerate, reg));
     reg.realY = 20 * kDegree;
-    EXPECT_FALSE(FastKrovakStep(&other, reg));
+    EXPECT_FALSE(kKrovakKernels.fast(&other, reg));
     reg.intX = 1000;
     reg.intY = -1000;
-    EXPECT_FALSE(FastConeStep(&south, reg));
-    EXPECT_FALSE(FastConeStep(&equator, reg));
+    EXPECT_FALSE(kConeKernels.fast(&south, reg));
+    EXPECT_FALSE(kConeKernels.fast(&equator, reg));
 }

@@ -13,7 +13,11 @@
 
 #include "core/fastpath.h"
 #include "fastpath/sweep.h"
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 namespace {
 
@@ -52,73 +56,23 @@ const DeltaModel kDelta[] = {
 };
 
 template <int i>
-int ExactLinear(WorkRegisters& reg)
-{
-    return RunLinearStep(&kLinear[i], reg);
-}
-template <int i>
-bool FastLinear(WorkRegisters& reg)
-{
-    return FastLinearStep(&kLinear[i], reg);
-}
-template <int i>
 bool ExactLinearSums(const WorkRegisters& in, long double sums[2])
 {
     LinearSums(kLinear[i], in.intX, in.intY, sums);
     return true;
 }
-template <int i>
-bool FastSums(const WorkRegisters& in, double sums[2])
-{
-    return FastLinearSums(kLinear[i], in.intX, in.intY, sums);
-}
-template <int i>
-void LanesLinear(LaneRegisters& lanes)
-{
-    LanesLinearStep(&kLinear[i], lanes);
-}
-template <int i>
-int ExactHelmert(WorkRegisters& reg)
-{
-    return RunHelmertStep(&kHelmert[i], reg);
-}
-template <int i>
-bool FastHelmert(WorkRegisters& reg)
-{
-    return FastHelmertStep(&kHelmert[i], reg);
-}
-template <int i>
-void LanesHelmert(LaneRegisters& lanes)
-{
-    LanesHelmertStep(&kHelmert[i], lanes);
-}
-template <int i>
-int ExactDelta(WorkRegisters& reg)
-{
-    return RunDeltaStep(&kDelta[i], reg);
-}
-template <int i>
-bool FastDelta(WorkRegisters& reg)
-{
-    return FastDeltaStep(&kDelta[i], reg);
-}
-template <int i>
-void LanesDelta(LaneRegisters& lanes)
-{
-    LanesDeltaStep(&kDelta[i], lanes);
-}
 
 // The boxes are the kernels' own (the files above).
 const double kLinearBox = 33554432;  // 2^25
-#define LINEAR_ROW(name, i)                                                                                   \
-    {                                                                                                         \
-        name, kKindIntPair, kKindIntPair, {-kLinearBox, kLinearBox, -kLinearBox, kLinearBox}, ExactLinear<i>, \
-            FastLinear<i>, ExactLinearSums<i>, FastSums<i>, LanesLinear<i>                                    \
+#define LINEAR_ROW(name, i)                                                                                  \
+    {                                                                                                        \
+        name, kKindIntPair, kKindIntPair, {-kLinearBox, kLinearBox, -kLinearBox, kLinearBox}, RunLinearStep, \
+            ExactLinearSums<i>, &kLinearKernels, &kLinear[i]                                                 \
     }
 #define DATUM_ROW(name, Family, i)                                                                                \
     {                                                                                                             \
         name, kKindRealPair, kKindRealPair, {-80 * kDegree, 80 * kDegree, -3.141592653589793, 3.141592653589793}, \
-            Exact##Family<i>, Fast##Family<i>, nullptr, nullptr, Lanes##Family<i>                                 \
+            Run##Family##Step, nullptr, &k##Family##Kernels, &k##Family[i]                                        \
     }
 
 const SweepKernel kRows[] = {
@@ -149,20 +103,20 @@ TEST(FastpathKernelDeclines, Linear)
     WorkRegisters reg{};
     reg.intX = 1000;
     reg.intY = -3;
-    EXPECT_TRUE(FastLinearStep(&kLinear[0], reg));
+    EXPECT_TRUE(kLinearKernels.fast(&kLinear[0], reg));
     // Halves: the sum lies on a whole number.
     const LinearModel half = MakeModelRecord<LinearModel>(SetUpLinearModel, {0.5, 0, 0, 1, 0, 0});
     reg = WorkRegisters{};
     reg.intX = -3;
-    EXPECT_FALSE(FastLinearStep(&half, reg));
+    EXPECT_FALSE(kLinearKernels.fast(&half, reg));
     EXPECT_EQ(reg.intX, -3);
     // Terms beyond 2^26, and coefficients that are not numbers.
     const LinearModel large = MakeModelRecord<LinearModel>(SetUpLinearModel, {4, 0, 0, 1, 0.25, 0.25});
     reg.intX = 20000000;
-    EXPECT_FALSE(FastLinearStep(&large, reg));
+    EXPECT_FALSE(kLinearKernels.fast(&large, reg));
     const LinearModel nan = MakeModelRecord<LinearModel>(SetUpLinearModel, {NAN, 0, 0, 1, 0.25, 0.25});
     reg.intX = 1;
-    EXPECT_FALSE(FastLinearStep(&nan, reg));
+    EXPECT_FALSE(kLinearKernels.fast(&nan, reg));
 }
 
 TEST(FastpathKernelDeclines, Datum)
@@ -172,8 +126,8 @@ TEST(FastpathKernelDeclines, Datum)
         WorkRegisters reg{};
         reg.realX = in[0];
         reg.realY = in[1];
-        EXPECT_FALSE(FastHelmertStep(&kHelmert[0], reg)) << in[0] << " " << in[1];
-        EXPECT_FALSE(FastDeltaStep(&kDelta[0], reg)) << in[0] << " " << in[1];
+        EXPECT_FALSE(kHelmertKernels.fast(&kHelmert[0], reg)) << in[0] << " " << in[1];
+        EXPECT_FALSE(kDeltaKernels.fast(&kDelta[0], reg)) << in[0] << " " << in[1];
         EXPECT_TRUE(reg.realX == in[0] || (isnan(reg.realX) && isnan(in[0])));
     }
     // A shift of 100 km, and a target ellipsoid without a minor axis.
@@ -184,19 +138,19 @@ TEST(FastpathKernelDeclines, Datum)
     WorkRegisters reg{};
     reg.realX = 70 * kDegree;
     reg.realY = 0.3;
-    EXPECT_FALSE(FastDeltaStep(&far, reg));
-    EXPECT_FALSE(FastDeltaStep(&flat, reg));
+    EXPECT_FALSE(kDeltaKernels.fast(&far, reg));
+    EXPECT_FALSE(kDeltaKernels.fast(&flat, reg));
     // On the seam the step's longitude may be either +pi or -pi; past it the
     // kernel's is the step's.
     const DeltaModel none = MakeModelRecord<DeltaModel>(SetUpDeltaModel,
                                                         {6378137, 6356752.314245, 6378137, 6356752.314245, 0, 0, 0});
     reg.realY = 3.141592653589793;
-    EXPECT_FALSE(FastDeltaStep(&none, reg));
+    EXPECT_FALSE(kDeltaKernels.fast(&none, reg));
     const DeltaModel across = MakeModelRecord<DeltaModel>(SetUpDeltaModel, {6378137, 6356752.314245, 6378137,
                                                                             6356752.314245, 0, -100, 0});
     reg.realY = 3.14159;
     WorkRegisters exact = reg;
-    ASSERT_TRUE(FastDeltaStep(&across, reg));
+    ASSERT_TRUE(kDeltaKernels.fast(&across, reg));
     RunDeltaStep(&across, exact);
     EXPECT_NEAR(reg.realY, exact.realY, kFastRealTolerance);
     EXPECT_LT(reg.realY, 0);
@@ -309,12 +263,12 @@ TEST(FastpathLanes, DatumEdges)
     for (uint32_t clear : {0u, 5u}) {
         for (const HelmertModel& m : kHelmert)
             ExpectLanesAsKernel(
-                inputs, [&](WorkRegisters& r) { return FastHelmertStep(&m, r); },
-                [&](LaneRegisters& l) { LanesHelmertStep(&m, l); }, true, clear);
+                inputs, [&](WorkRegisters& r) { return kHelmertKernels.fast(&m, r); },
+                [&](LaneRegisters& l) { kHelmertKernels.lanes(&m, l); }, true, clear);
         for (const DeltaModel* m : {&kDelta[0], &kDelta[1], &across, &back, &far, &flat})
             ExpectLanesAsKernel(
-                inputs, [&](WorkRegisters& r) { return FastDeltaStep(m, r); },
-                [&](LaneRegisters& l) { LanesDeltaStep(m, l); }, true, clear);
+                inputs, [&](WorkRegisters& r) { return kDeltaKernels.fast(m, r); },
+                [&](LaneRegisters& l) { kDeltaKernels.lanes(m, l); }, true, clear);
     }
 }
 
@@ -334,6 +288,6 @@ TEST(FastpathLanes, LinearEdges)
     for (uint32_t clear : {0u, 10u})
         for (const LinearModel* m : {&kLinear[0], &kLinear[1], &kLinear[2], &half, &large, &nan, &shifted})
             ExpectLanesAsKernel(
-                inputs, [&](WorkRegisters& r) { return FastLinearStep(m, r); },
-                [&](LaneRegisters& l) { LanesLinearStep(m, l); }, false, clear);
+                inputs, [&](WorkRegisters& r) { return kLinearKernels.fast(m, r); },
+                [&](LaneRegisters& l) { kLinearKernels.lanes(m, l); }, false, clear);
 }

@@ -12,7 +12,7 @@
 
 #include "builtin/builtin.h"
 #include "builtin/fast.h"
-#include "builtin/fast_sincos.h"
+#include "builtin/range_math.h"
 #include "core/fastpath.h"
 #include "core/fpguard.h"
 #include "fastpath/sweep.h"
@@ -42,38 +42,30 @@ const SweepKernel kRows[] = {
      kKindRealPair,
      kKindIntPair,
      {47.5 * kDegree, 63.0 * kDegree, -12.0 * kDegree, 6.0 * kDegree},
-     RunFiLambdaNatGrid,
-     FastFiLambdaNatGrid,
+     RunBuiltin<RunFiLambdaNatGrid>,
      NatGridExactSums,
-     FastFiLambdaNatGridSums,
-     LanesFiLambdaNatGrid},
+     &kFastFiLambdaNatGrid},
     {"NatGrid_FiLambda",
      kKindIntPair,
      kKindRealPair,
      {-350000, 950000, -250000, 1500000},
-     RunNatGridFiLambda,
-     FastNatGridFiLambda,
+     RunBuiltin<RunNatGridFiLambda>,
      nullptr,
-     nullptr,
-     LanesNatGridFiLambda},
+     &kFastNatGridFiLambda},
     {"FiLambda_WGS84",
      kKindRealPair,
      kKindIntPair,
      {36.0 * kDegree, 64.0 * kDegree, -5.0 * kDegree, 35.0 * kDegree},
-     RunFiLambdaWgs84,
-     FastFiLambdaWgs84,
+     RunBuiltin<RunFiLambdaWgs84>,
      Wgs84ExactSums,
-     FastFiLambdaWgs84Sums,
-     LanesFiLambdaWgs84},
+     &kFastFiLambdaWgs84},
     {"WGS84_FiLambda",
      kKindIntPair,
      kKindRealPair,
      {-600000, 1600000, -7200000, -3900000},
-     RunWgs84FiLambda,
-     FastWgs84FiLambda,
+     RunBuiltin<RunWgs84FiLambda>,
      nullptr,
-     nullptr,
-     LanesWgs84FiLambda},
+     &kFastWgs84FiLambda},
 };
 
 }  // namespace
@@ -109,7 +101,7 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
                 exact.intX = fast.intX = 400000;
                 exact.intY = fast.intY = (int32_t)n;
                 RunNatGridFiLambda(exact);
-                const bool decided = FastNatGridFiLambda(fast);
+                const bool decided = kFastNatGridFiLambda.fast(nullptr, fast);
                 lanes.intX[filled] = fast.intX;
                 lanes.intY[filled] = fast.intY;
                 fastOut[filled] = fast;
@@ -119,7 +111,7 @@ TEST(FastpathEquivalenceSteps, NatGridFootpoints)
                     for (int set = 0; set < laneSets; ++set) {
                         lanes.decided = (1u << kFastLanes) - 1;
                         lanes.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
-                        LanesNatGridFiLambda(lanes);
+                        kFastNatGridFiLambda.lanes(nullptr, lanes);
                         for (int j = 0; j < kFastLanes; ++j) {
                             const bool laneDecided = (lanes.decided >> j & 1) != 0;
                             if (laneDecided != decidedBy[j] ||

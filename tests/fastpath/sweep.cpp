@@ -64,6 +64,54 @@ void SetInput(const SweepKernel& k, double x, double y, WorkRegisters* reg, bool
     *inBox = x >= k.box[0] && x <= k.box[1] && y >= k.box[2] && y <= k.box[3];
 }
 
+// The registers of the real forms for point i at (x, y), of the whole
+// forms' input `in`: a grid input as its whole numbers on even points and
+// unrounded on odd ones.
+WorkRegisters RealInput(const SweepKernel& k, const WorkRegisters& in, uint64_t i, double x, double y)
+{
+    WorkRegisters real = in;
+    real.gridMode = kGridReal;
+    if (k.inputKind == kKindIntPair) {
+        real.realX = i % 2 == 0 ? in.intX : x;
+        real.realY = i % 2 == 0 ? in.intY : y;
+    }
+    return real;
+}
+
+// Runs the real form on `in` (from RealInput) and checks the rules of
+// SweepReport against the step in real mode and, on a whole input, against
+// the whole form (`fast`, where `wholeDecided`); returns whether the real
+// form decided, its registers in *out.
+bool SweepRealForm(const SweepKernel& k, const WorkRegisters& in, bool wholeInput, bool wholeDecided,
+                   const WorkRegisters& fast, WorkRegisters* out, SweepReport* r)
+{
+    if (k.kernels->fastReal == nullptr) return false;
+    *out = in;
+    if (!k.kernels->fastReal(k.record, *out)) {
+        if (wholeInput && wholeDecided) ++r->realFormMismatches;  // the whole form decided it
+        return false;
+    }
+    ++r->realFormDecided;
+    WorkRegisters step = in;
+    bool same = k.exact(k.record, step) != 0 && isfinite(out->realX) && isfinite(out->realY);
+    const double dx = fabs(step.realX - out->realX), dy = fabs(step.realY - out->realY);
+    if (k.outputKind == kKindIntPair) {
+        if (isfinite(dx) && isfinite(dy)) r->largestGridError = std::max(r->largestGridError, std::max(dx, dy));
+        same = same && dx <= kRealGridTolerance && dy <= kRealGridTolerance;
+        // Away from the halves (the whole form decided) it rounds to the whole form's integers.
+        if (wholeInput && wholeDecided)
+            same = same && floor(out->realX + 0.5) == fast.intX && floor(out->realY + 0.5) == fast.intY;
+    } else {
+        if (isfinite(dx) && isfinite(dy)) r->largestRealFormError = std::max(r->largestRealFormError, std::max(dx, dy));
+        same = same && dx <= kFastRealTolerance && dy <= kFastRealTolerance;
+        if (wholeInput && wholeDecided)
+            same = same && memcmp(&out->realX, &fast.realX, sizeof(double)) == 0 &&
+                   memcmp(&out->realY, &fast.realY, sizeof(double)) == 0;
+    }
+    if (!same) ++r->realFormMismatches;
+    return true;
+}
+
 struct Slice {
     SweepReport report;
     uint64_t firstMismatch;
@@ -76,7 +124,7 @@ bool RealModeAgrees(const SweepKernel& k, const WorkRegisters& in, const WorkReg
     WorkRegisters real = in;
     real.gridMode = kGridReal;
     if (k.inputKind == kKindIntPair) real.realX = in.intX, real.realY = in.intY;
-    if (k.exact(real) == 0) return false;
+    if (k.exact(k.record, real) == 0) return false;
     if (k.outputKind == kKindRealPair)
         return memcmp(&real.realX, &whole.realX, sizeof real.realX) == 0 &&
                memcmp(&real.realY, &whole.realY, sizeof real.realY) == 0;
@@ -96,8 +144,8 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
     FpGuard guard;  // the extended path's own environment on this thread
     SweepReport& r = slice->report;
     for (uint64_t block = from; block < to; block += kFastLanes) {
-        WorkRegisters inputs[kFastLanes], fastOut[kFastLanes];
-        bool decidedBy[kFastLanes];
+        WorkRegisters inputs[kFastLanes], fastOut[kFastLanes], realIn[kFastLanes], realOut[kFastLanes];
+        bool decidedBy[kFastLanes], realDecidedBy[kFastLanes];
         const int points = (int)std::min<uint64_t>(kFastLanes, to - block);
         for (int j = 0; j < points; ++j) {
             const uint64_t i = block + (uint64_t)j;
@@ -108,14 +156,17 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
             SetInput(k, x, y, &exact, &inBox);
             inputs[j] = exact;
             fast = exact;
-            const int exactResult = k.exact(exact);
+            const int exactResult = k.exact(k.record, exact);
             if (exactResult != 0 && i % 8 == 0) {
                 ++r.realChecked;
                 if (!RealModeAgrees(k, inputs[j], exact)) ++r.realMismatches;
             }
-            const bool decided = k.fast(fast);
+            const bool decided = k.kernels->fast(k.record, fast);
             decidedBy[j] = decided;
             fastOut[j] = fast;
+            realIn[j] = RealInput(k, inputs[j], i, x, y);
+            realDecidedBy[j] = SweepRealForm(k, realIn[j], k.inputKind != kKindIntPair || i % 2 == 0, decided, fast,
+                                             &realOut[j], &r);
             ++r.points;
             if (!decided) {
                 // A kernel that declines leaves the registers as they were:
@@ -136,16 +187,16 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
                 if (isfinite(dx) && isfinite(dy)) r.largestRealError = std::max(r.largestRealError, std::max(dx, dy));
             }
             if (!same && r.mismatches++ == 0) slice->firstMismatch = i;
-            if (inBox && k.exactSums != nullptr && k.fastSums != nullptr) {
+            if (inBox && k.exactSums != nullptr && k.kernels->sums != nullptr) {
                 long double exactSums[2];
                 double fastSums[2];
-                if (k.exactSums(inputs[j], exactSums) && k.fastSums(inputs[j], fastSums))
+                if (k.exactSums(inputs[j], exactSums) && k.kernels->sums(k.record, inputs[j], fastSums))
                     for (int m = 0; m < 2; ++m)
                         r.largestSumError = std::max(r.largestSumError,
                                                      (double)fabsl((long double)fastSums[m] - exactSums[m]));
             }
         }
-        if (k.lanes == nullptr || points != kFastLanes) continue;
+        if (k.kernels->lanes == nullptr || points != kFastLanes) continue;
         for (int set = 0; set < LaneSetCount(); ++set) {
             LaneRegisters lanes{};
             for (int j = 0; j < kFastLanes; ++j) {
@@ -156,7 +207,7 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
             }
             lanes.decided = (1u << kFastLanes) - 1;
             lanes.laneSet = set == 0 ? kFastLaneSetSse2 : kFastLaneSetAvx2;
-            k.lanes(lanes);
+            k.kernels->lanes(k.record, lanes);
             for (int j = 0; j < kFastLanes; ++j) {
                 const bool decided = (lanes.decided >> j & 1) != 0;
                 bool same = decided == decidedBy[j];
@@ -168,6 +219,20 @@ void SweepSlice(const SweepKernel& k, uint64_t from, uint64_t to, uint64_t n, Sl
                                memcmp(&lanes.realY[j], &fastOut[j].realY, sizeof(double)) == 0;
                 }
                 if (!same) ++r.laneMismatches;
+            }
+            if (k.kernels->lanesReal == nullptr) continue;
+            for (int j = 0; j < kFastLanes; ++j) {
+                lanes.realX[j] = realIn[j].realX;
+                lanes.realY[j] = realIn[j].realY;
+            }
+            lanes.decided = (1u << kFastLanes) - 1;
+            k.kernels->lanesReal(k.record, lanes);
+            for (int j = 0; j < kFastLanes; ++j) {
+                const bool decided = (lanes.decided >> j & 1) != 0;
+                if (decided != realDecidedBy[j] ||
+                    (decided && (memcmp(&lanes.realX[j], &realOut[j].realX, sizeof(double)) != 0 ||
+                                 memcmp(&lanes.realY[j], &realOut[j].realY, sizeof(double)) != 0)))
+                    ++r.realFormLaneMismatches;
             }
         }
     }
@@ -201,15 +266,22 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
         total.realMismatches += s.report.realMismatches;
         total.largestSumError = std::max(total.largestSumError, s.report.largestSumError);
         total.largestRealError = std::max(total.largestRealError, s.report.largestRealError);
+        total.realFormDecided += s.report.realFormDecided;
+        total.realFormMismatches += s.report.realFormMismatches;
+        total.realFormLaneMismatches += s.report.realFormLaneMismatches;
+        total.largestGridError = std::max(total.largestGridError, s.report.largestGridError);
+        total.largestRealFormError = std::max(total.largestRealFormError, s.report.largestRealFormError);
         if (s.report.mismatches != 0) firstMismatch = std::min(firstMismatch, s.firstMismatch);
     }
-    char line[256];
+    char line[384];
     snprintf(line, sizeof line,
              "%s: %llu points, %llu decided, %llu declined in the box, largest sum error %.3g, largest real error "
-             "%.3g rad, %llu run in real mode",
+             "%.3g rad, %llu run in real mode; real form %llu decided, largest grid error %.3g, largest real "
+             "error %.3g rad",
              k.name, (unsigned long long)total.points, (unsigned long long)total.decided,
              (unsigned long long)total.declinedBox, total.largestSumError, total.largestRealError,
-             (unsigned long long)total.realChecked);
+             (unsigned long long)total.realChecked, (unsigned long long)total.realFormDecided, total.largestGridError,
+             total.largestRealFormError);
     printf("%s\n", line);
     ::testing::Test::RecordProperty(k.name, line);
 
@@ -221,6 +293,10 @@ SweepReport RunSweep(const SweepKernel& k, uint64_t points)
                                         << total.realChecked;
     EXPECT_LE(total.largestSumError, kFastMargin / 25) << k.name;
     EXPECT_LE(total.largestRealError, kFastRealTolerance) << k.name;
+    EXPECT_EQ(total.realFormMismatches, 0u) << k.name << ": the real form differs";
+    EXPECT_EQ(total.realFormLaneMismatches, 0u) << k.name << ": real lanes that differ from the real form";
+    EXPECT_LE(total.largestGridError, kRealGridTolerance) << k.name;
+    EXPECT_LE(total.largestRealFormError, kFastRealTolerance) << k.name;
     // A kernel declines inside its box only next to a rounding boundary.
     EXPECT_LE(total.declinedBox, total.points / 1000) << k.name << ": declines too much of its box";
     return total;

@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "core/dispatch.h"
 #include "core/fastpath.h"
 #include "core/types.h"
 
@@ -37,17 +38,17 @@ struct SweepKernel {
     // The verified box of the inputs: xLow, xHigh, yLow, yHigh, in the input
     // registers' units (radians for a real pair, grid units for integers).
     double box[4];
-    int (*exact)(WorkRegisters& reg);  // the step
-    bool (*fast)(WorkRegisters& reg);  // its kernel
-    // For an integer output, the two sums whose floors the step and the
-    // kernel take, for the same input; false when a path has none for it.
-    // Either may be null: the results are then compared alone.
+    int (*exact)(const void* record, WorkRegisters& reg);  // the step
+    // For an integer output, the two sums whose floors the step takes, for
+    // the same input; false when it has none for it. May be null: the
+    // results are then compared alone (and so where the kernel has no sums).
     bool (*exactSums)(const WorkRegisters& in, long double sums[2]);
-    bool (*fastSums)(const WorkRegisters& in, double sums[2]);
-    // The kernel's lane kernel, or null: over kFastLanes points at a time it must
-    // decide exactly the lanes the kernel decides, with the kernel's outputs
-    // bit for bit, in SSE2 and (where the processor has it) AVX2.
-    void (*lanes)(LaneRegisters& lanes) = nullptr;
+    // The kernel's forms (core/boxkernel.h): the scalar kernel, its sums,
+    // and the lane kernel, which over kFastLanes points at a time must decide
+    // exactly the lanes the kernel decides, with the kernel's outputs bit for
+    // bit, in SSE2 and (where the processor has it) AVX2.
+    const KernelForms* kernels;
+    const void* record = nullptr;  // the model record the step and the kernel are handed
 };
 
 // What one sweep saw.
@@ -63,7 +64,24 @@ struct SweepReport {
     uint64_t realMismatches;  // of those, real results that do not round to the whole-mode result
     double largestSumError;   // the largest |fast sum - exact sum| seen, grid units
     double largestRealError;  // the largest real output difference, radians
+    // The real forms (grid values unrounded in the real registers), run on
+    // the same points (a grid input as the whole number on even points, the
+    // unrounded value on odd ones), against the step in real mode, the
+    // definition: a grid output within kRealGridTolerance and a real output
+    // within kFastRealTolerance of it. On a whole input they decide wherever
+    // the whole form does, a real output the same bits and a grid output
+    // rounding to the whole form's integers; the real lane form gives the
+    // real scalar form's decisions and bits.
+    uint64_t realFormDecided;         // points the real form decided
+    uint64_t realFormMismatches;      // points that break one of the rules
+    uint64_t realFormLaneMismatches;  // lanes of the real lane form that differ from the real scalar form
+    double largestGridError;          // the largest |real grid value - the step's in real mode|, grid units
+    double largestRealFormError;      // the largest real output difference of the real form, radians
 };
+
+// The largest difference allowed between a real form's grid value and the
+// step's unrounded one.
+const double kRealGridTolerance = 1e-6;
 
 // The points of each sweep: VOSTREL_SWEEP_POINTS, else `defaultPoints`.
 uint64_t SweepPoints(uint64_t defaultPoints);

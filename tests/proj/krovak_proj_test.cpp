@@ -8,7 +8,11 @@
 #include <math.h>
 #include <proj.h>
 
-#include "models/models.h"
+#include "models/cone.h"
+#include "models/datum.h"
+#include "models/families.h"
+#include "models/krovak.h"
+#include "models/linear.h"
 
 namespace {
 

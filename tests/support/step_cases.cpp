@@ -668,15 +668,9 @@ void RunCaseFile(const std::string& name)
 
 int RunStepOnRegisters(uint32_t step, WorkRegisters& reg)
 {
-    const uint32_t family = StepFamily(step), index = StepIndex(step);
-    if (family == kFamilySpecial) {
-        if (index >= 1 && index <= kSpecialStepCount && kSpecialSteps[index].run != nullptr)
-            return kSpecialSteps[index].run(reg);
-    } else if (family < kFamilyCount && kModelFamilies[family].run != nullptr &&
-               index < g_module.models[family].count) {
-        return kModelFamilies[family].run(ModelRecord(family, index), reg);
-    }
-    return 0;
+    ResolvedStep resolved;
+    ResolveStep(step, &resolved);
+    return resolved.run(resolved.record, reg);
 }
 
 uint32_t BuiltinStepCode(const char* name)

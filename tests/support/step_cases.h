@@ -49,7 +49,7 @@
 
 #include "core/engine.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
 
 // The markers a run presets in the registers and outputs it expects the step

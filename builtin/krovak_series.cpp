@@ -26,13 +26,13 @@
 // below); in the inverse step everything stays Extended and only φ and λ are
 // rounded, when they are stored.
 #include "builtin/builtin.h"
-#include "builtin/krovak_constants.h"
+#include "builtin/krovak_series.h"
 #include "core/extended.h"
 #include "core/gridpair.h"
 #include "core/state.h"
 #include "core/types.h"
 
-using namespace krovak;  // the constants, builtin/krovak_constants.h
+using namespace krovak;  // the constants, builtin/krovak_series.h
 
 // The two values whose floors "FiLambda_Krovak" takes, X + 1/2 and Y + 1/2,
 // as it forms them from (φ, λ); NaN or infinite where its result is.

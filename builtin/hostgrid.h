@@ -1,17 +1,37 @@
-// The arithmetic of the host grid fast kernels, once over the lane type V of
-// core/fastmath.h (double, FastVec2, FastVec4): the scalar kernels
-// (builtin/hostgrid_fast.cpp) are its double form with their box tests, the
-// lane kernels (builtin/hostgrid_lanes.cpp) its vector forms with the box
-// tests as masks, so that every lane gives the scalar kernel's decision and
-// bits.
-#ifndef VOSTREL_BUILTIN_HOSTGRID_KERNEL_H
-#define VOSTREL_BUILTIN_HOSTGRID_KERNEL_H
+// The host grid steps' constants and the formulas of their fast kernels
+// (builtin/hostgrid.cpp is the definition; builtin/hostgrid_fast.cpp
+// describes the kernels from the formulas here). The constants are Extended
+// literals holding exactly the written decimals. The formulas are written
+// once over the lane type V of core/fastmath.h (double, FastVec2, FastVec4),
+// so that every lane gives the scalar kernel's bits.
+#ifndef VOSTREL_BUILTIN_HOSTGRID_H
+#define VOSTREL_BUILTIN_HOSTGRID_H
 
 #include <stdint.h>
 
-#include "builtin/fast_math.h"
-#include "builtin/hostgrid_constants.h"
+#include "builtin/range_math.h"
+#include "core/extended.h"
 #include "core/fastmath.h"
+#include "core/lanes.h"
+
+namespace hostgrid {
+
+inline constexpr Extended kLambda0 = 0.20943951023931953L;  // λ0 = 12°, the reference meridian
+inline constexpr Extended kUnitsPerRadian = 406393.2345L;   // R, grid units per radian on the Mercator sphere
+// 1/(10·R): the inverse works in tenths of a unit and multiplies by this
+// reciprocal held in Extended instead of dividing.
+inline constexpr Extended kTenthsPerRadianInv = 1.0L / 4063932.345L;
+// x0 = 24600 units from λ0 to x = 0 and y0 = 406900 = R times the isometric
+// latitude of y = 0. The forward step writes them with the half unit of its
+// rounding folded in (−24599.5 and 406900.5); the inverse in tenths.
+inline constexpr Extended kForwardX0 = 24599.5L;
+inline constexpr Extended kForwardY0 = 406900.5L;
+inline constexpr Extended kInverseX0Tenths = 246000.0L;
+inline constexpr Extended kInverseY0Tenths = 4069000.0L;
+inline constexpr Extended kQuarterPi = 0.7853981633974483L;  // π/4, 16 digits
+inline constexpr Extended kHalfPi = 1.5707963267948966L;     // π/2, 16 digits
+
+}  // namespace hostgrid
 
 namespace hostgrid_kernel {
 
@@ -68,10 +88,11 @@ VOSTREL_FAST_INLINE void ForwardSums(V phi, V lambda, V* sumX, V* sumY)
     *sumY = kForwardY0 - isometric * kUnitsPerRadian;
 }
 
-// The inverse kernel's latitude and longitude of a grid point inside its box
+// The inverse kernel's latitude and longitude of a grid point inside its box,
+// every lane computed
 // (x and y the whole grid numbers).
 template <class V>
-VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
+VOSTREL_FAST_INLINE FastBits<V> InverseReals(V x, V y, V* phiOut, V* lambdaOut)
 {
     const V s = (kInverseY0Tenths - 10.0 * y) * kTenthsPerRadianInv;  // isometric latitude
     const V w = -0.0007734622 + s * (1.0099349085 + s * (-0.0049460768 + s * 0.0009256651));
@@ -85,8 +106,9 @@ VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
     const V invSum = 1.0 / (expW * expW + 1.0);
     *phiOut = AngleOfUnit(2.0 * expW * invSum, (expW * expW - 1.0) * invSum) + kHalfPiShort;
     *lambdaOut = (10.0 * x + kInverseX0Tenths) * kTenthsPerRadianInv + kLambda0;
+    return LaneAll<V>();
 }
 
 }  // namespace hostgrid_kernel
 
-#endif  // VOSTREL_BUILTIN_HOSTGRID_KERNEL_H
+#endif  // VOSTREL_BUILTIN_HOSTGRID_H

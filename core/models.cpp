@@ -5,7 +5,7 @@
 //   SOFTWARE\Trelvik\Vostrel\Transformation\<family word>
 //     <model name> (at most 31 characters) = text of at most 192 bytes
 // The text lists the model's parameters in the family's value format
-// (families.def, scanned by scan.cpp); the value's type is not examined. Each value that
+// (models/families.def, scanned by core/modeltext.cpp); the value's type is not examined. Each value that
 // scans completely and that its family's set-up accepts becomes one record;
 // the rest are skipped silently (a diagnostic tool hears of them, and of the
 // set-up's reason, through ReportDrop).
@@ -23,9 +23,8 @@
 #include "core/blocks.h"
 #include "core/loader.h"
 #include "core/state.h"
-#include "core/steps.h"
+#include "core/dispatch.h"
 #include "core/types.h"
-#include "models/models.h"
 #include "platform/platform.h"
 
 const char kModelRootPath[] = "SOFTWARE\\Trelvik\\Vostrel\\Transformation";

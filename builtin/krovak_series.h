@@ -1,16 +1,43 @@
-// The arithmetic of the Krovak fast kernels, once over the lane type V of
-// core/fastmath.h (double, FastVec2, FastVec4): the scalar kernels
-// (builtin/krovak_fast.cpp) are its double form with their box tests, the
-// lane kernels (builtin/krovak_lanes.cpp) its vector forms with the box tests
-// as masks, so that every lane gives the scalar kernel's decision and bits.
-#ifndef VOSTREL_BUILTIN_KROVAK_KERNEL_H
-#define VOSTREL_BUILTIN_KROVAK_KERNEL_H
+// The Krovak steps' constants and the formulas of their fast kernels
+// (builtin/krovak_series.cpp, the historical series in Extended, is the
+// definition; builtin/krovak_series_fast.cpp describes the kernels from the
+// formulas here). The constants are Extended literals holding exactly the
+// written decimals; see krovak_series.cpp on why each is written as it is.
+// The formulas are written once over the lane type V of core/fastmath.h
+// (double, FastVec2, FastVec4), so that every lane gives the scalar
+// kernel's bits.
+#ifndef VOSTREL_BUILTIN_KROVAK_SERIES_H
+#define VOSTREL_BUILTIN_KROVAK_SERIES_H
 
 #include <stdint.h>
 
-#include "builtin/fast_math.h"
-#include "builtin/krovak_constants.h"
+#include "builtin/range_math.h"
+#include "core/extended.h"
 #include "core/fastmath.h"
+#include "core/lanes.h"
+
+namespace krovak {
+
+inline constexpr Extended kPhi0 = 0.8639379797372L;         // φ0 = 49°30′, where both series are expanded
+inline constexpr Extended kU0 = 0.863239102664L;            // U0, the sphere latitude of φ0
+inline constexpr Extended kLambdaFerro = 0.3083415011845L;  // λF = 17°40′, Greenwich east of Ferro
+inline constexpr Extended kAlpha = 1.000597498367L;         // α, sphere longitude per ellipsoid longitude
+// 1/α as an 18-digit Extended constant, used by the inverse in place of a
+// division by α.
+inline constexpr Extended kAlphaInv = 0.999402858424116387L;
+inline constexpr Extended kCosAk = 0.8634999695344L;  // cos αk, αk = 30°17′17.3031″ (oblique pole from the north pole)
+inline constexpr Extended kSinAk = 0.5043488897718L;  // sin αk
+inline constexpr Extended kVk =
+    0.7422081354325L;  // Vk = 42°31′31.41725″, sphere longitude from Ferro of the oblique pole
+inline constexpr Extended kK = 9.931008767326L;   // tan(S0/2 + 45°), S0 = 78°30′ the standard parallel
+inline constexpr Extended kN = 0.9799247046208L;  // the cone constant n = sin S0
+// 1/n as the inverse uses it: this 12-digit value, deliberately not 1/kN
+// computed. Keep it as written.
+inline constexpr Extended kNInv = 1.02048656931L;
+inline constexpr Extended kRho0 = 1298039.00461L;  // ρ0, radius of the standard parallel, grid scale 0.9999 included
+inline constexpr Extended kQuarterPi = 0.7853981633974L;  // π/4 written to 13 digits, deliberately not full π/4
+
+}  // namespace krovak
 
 namespace krovak_kernel {
 
@@ -121,13 +148,14 @@ VOSTREL_FAST_INLINE void ForwardSums(V phi, V lambda, V* sumX, V* sumY)
     *sumY = rho * (sinD * cosMd - cosD * sinMd) + 0.5;
 }
 
-// The inverse kernel's latitude and longitude of a grid point inside its box
+// The inverse kernel's latitude and longitude of a grid point inside its box,
+// every lane computed
 // (x and y the whole grid numbers): the step's formulas with its powers and
 // angles near 0 taken as in the forward kernel, and sin s, cos s from
 // T = tan(s/2 + π/4 - τ) directly, as fractions over T² + 1 that cancel in
 // sin w.
 template <class V>
-VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
+VOSTREL_FAST_INLINE FastBits<V> InverseReals(V x, V y, V* phiOut, V* lambdaOut)
 {
     const V rho = FastSqrt(x * x + y * y);  // the squares and their sum are exact
     const V invRho = 1.0 / rho;
@@ -165,8 +193,9 @@ VOSTREL_FAST_INLINE void InverseReals(V x, V y, V* phiOut, V* lambdaOut)
     *phiOut = kPhi0Hi +
               (1.001416022789 * t + (kPhi0Lo + t * t * (-8.687150417e-05 + t * (1.670197e-07 + t * 1.175089e-08))));
     *lambdaOut = v * kAlphaInv - kLambdaFerro;
+    return LaneAll<V>();
 }
 
 }  // namespace krovak_kernel
 
-#endif  // VOSTREL_BUILTIN_KROVAK_KERNEL_H
+#endif  // VOSTREL_BUILTIN_KROVAK_SERIES_H

@@ -29,7 +29,7 @@
 #include "core/ascii.h"
 #include "core/names.h"
 #include "core/numbers.h"
-#include "models/models.h"
+#include "core/dispatch.h"
 
 static const char* SkipWhite(const char* p)
 {

@@ -1,19 +1,59 @@
-// The arithmetic of the datum families' fast kernels (models/datum_fast.cpp)
-// and lane kernels (models/datum_lanes.cpp), written once over the lane type
-// (core/fastmath.h): plain double for the kernel, FastVec2 and FastVec4 for
-// the lanes, which therefore give each lane the kernel's decision and its
-// outputs bit for bit. The method and its measured error are described in
-// models/datum_fast.cpp.
-#ifndef VOSTREL_MODELS_DATUM_SHIFT_H
-#define VOSTREL_MODELS_DATUM_SHIFT_H
+// The datum families Helmert and Delta (models/datum.cpp): geocentric
+// similarities and translations of a latitude and longitude, their records.
+#ifndef VOSTREL_MODELS_DATUM_H
+#define VOSTREL_MODELS_DATUM_H
+
+#include <stdint.h>
 
 #include <float.h>
 #include <math.h>
 
+#include "core/dispatch.h"
 #include "core/fastmath.h"
-#include "core/fastpath.h"
-#include "models/lane_masks.h"
-#include "models/models.h"
+#include "core/lanes.h"
+#include "models/families.h"
+#include "models/range_math.h"
+
+namespace datum_shift {
+
+// A model's numbers as the fast kernels' arithmetic uses them, derived once
+// at set-up (HelmertShift, DeltaShift).
+struct Shift {
+    double srcA, srcE2, srcPolar;  // srcPolar = (1 - e^2) a
+    double dstA, dstBB;            // dstBB = b^2
+    double numFactor, denFactor;   // (a^2 - b^2) / b and (a^2 - b^2) / a * b^3
+    double tx, ty, tz, scale, rx, ry, rz;
+};
+
+}  // namespace datum_shift
+
+// All lengths of one model in one unit.
+struct HelmertModel {
+    char name[kModelNameSize];
+    double srcA, srcB;        // semi-major and semi-minor axis of the source ellipsoid
+    double dstA, dstB;        // the same of the target ellipsoid
+    double tx, ty, tz;        // translation along the geocentric axes
+    double scale;             // stored as a change in ppm, held as the factor 1 + s * 1e-6
+    double rx, ry, rz;        // stored in arcseconds, held in radians (position-vector signs)
+    double srcE2;             // derived: first eccentricity squared of the source ellipsoid
+    double dstAxesSqDiff;     // derived: dstA^2 - dstB^2
+    datum_shift::Shift fast;  // derived: the fast kernels' numbers (models/datum_fast.cpp)
+};
+
+struct DeltaModel {
+    char name[kModelNameSize];
+    double srcA, srcB;
+    double dstA, dstB;
+    double tx, ty, tz;
+    double srcE2;             // derived, as for Helmert
+    double dstAxesSqDiff;     // derived, as for Helmert
+    datum_shift::Shift fast;  // derived, as for Helmert
+};
+
+// The datum families' fast kernels (models/datum_fast.cpp) and the
+// arithmetic they share, over the lane type.
+extern const KernelForms kHelmertKernels;
+extern const KernelForms kDeltaKernels;
 
 namespace datum_shift {
 
@@ -24,14 +64,6 @@ const double kTwoPiHi = 6.283185307179586, kTwoPiLo = 2.4492935982947064e-16;
 const double kLatLimit = 80 * 0.017453292519943295;
 const double kSmallTurn = 0.00390625;  // 2^-8
 const double kSeam = 1e-12;
-
-// A model's numbers as the arithmetic uses them.
-struct Shift {
-    double srcA, srcE2, srcPolar;  // srcPolar = (1 - e^2) a
-    double dstA, dstBB;            // dstBB = b^2
-    double numFactor, denFactor;   // (a^2 - b^2) / b and (a^2 - b^2) / a * b^3
-    double tx, ty, tz, scale, rx, ry, rz;
-};
 
 inline Shift MakeShift(double srcA, double srcE2, double dstA, double dstB, double dstAxesSqDiff, double tx, double ty,
                        double tz, double scale, double rx, double ry, double rz)
@@ -61,12 +93,9 @@ inline Shift DeltaShift(const DeltaModel& m)
     return MakeShift(m.srcA, m.srcE2, m.dstA, m.dstB, m.dstAxesSqDiff, m.tx, m.ty, m.tz, 1, 0, 0, 0);
 }
 
-// Whether V is one point (the fast kernel): its tests are then branches,
-// taken before the work they guard, and its sine and cosine choose their
-// quarter by a branch; the lanes' by masks. Either way the same operations
-// give every output.
-template <class V>
-constexpr bool kOnePoint = sizeof(V) == sizeof(double);
+// For one point (the fast kernel) the tests are branches, taken before the
+// work they guard, and the sine and cosine choose their quarter by a branch;
+// for lanes by masks. Either way the same operations give every output.
 
 // sin and cos of |x| <= pi/4 (and a little more) by their Taylor series to
 // x^17 and x^18 (the terms left out are below 1e-19), the polynomials in x^2
@@ -163,14 +192,7 @@ VOSTREL_FAST_INLINE V SmallAtan(V t)
 template <bool rotates, class V>
 VOSTREL_FAST_INLINE FastBits<V> ShiftPoints(const Shift& m, V phi, V lambda, V* phiOut, V* lambdaOut)
 {
-    FastBits<V> ok;
-    if constexpr (kOnePoint<V>) {
-        if (!(fabs(phi) <= kLatLimit && fabs(lambda) <= kPi)) return 0;
-        ok = ~0ull;
-    } else {
-        ok = LaneMaskNotAbove(FastAbs(phi), FastConst<V>(kLatLimit)) &
-             LaneMaskNotAbove(FastAbs(lambda), FastConst<V>(kPi));
-    }
+    FastBits<V> ok = ~FastBits<V>{};
     V sinPhi, cosPhi, sinLambda, cosLambda;
     SinCos(phi, &sinPhi, &cosPhi);
     SinCos(lambda, &sinLambda, &cosLambda);
@@ -234,19 +256,14 @@ VOSTREL_FAST_INLINE FastBits<V> ShiftPoints(const Shift& m, V phi, V lambda, V* 
     return ok;
 }
 
-// The lanes first to first + lanes of V - 1: outputs written in every one,
-// the bits of those not decided cleared.
-template <bool rotates, class V>
-VOSTREL_FAST_INLINE void ShiftLanes(const Shift& m, LaneRegisters& lanes, int first)
+// The box: latitudes within kLatLimit, longitudes within pi.
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> InBox(V phi, V lambda)
 {
-    V phi2, lambda2;
-    const FastBits<V> ok = ShiftPoints<rotates, V>(m, FastLoadLanes<V>(lanes.realX, first),
-                                                   FastLoadLanes<V>(lanes.realY, first), &phi2, &lambda2);
-    FastStoreLanes(lanes.realX, first, phi2);
-    FastStoreLanes(lanes.realY, first, lambda2);
-    LaneKeepDecided<V>(lanes, first, ok);
+    return LaneMaskNotAbove(FastAbs(phi), FastConst<V>(kLatLimit)) &
+           LaneMaskNotAbove(FastAbs(lambda), FastConst<V>(kPi));
 }
 
 }  // namespace datum_shift
 
-#endif  // VOSTREL_MODELS_DATUM_SHIFT_H
+#endif  // VOSTREL_MODELS_DATUM_H

@@ -1,15 +1,16 @@
-// The arithmetic of the WGS84 kernels (builtin/wgs84_fast.cpp), written once
-// over the lane type (core/fastmath.h): the scalar kernels are its double
-// form with their box tests, the lane kernels (builtin/wgs84_lanes.cpp) its
-// SSE2 and AVX2 forms, bit for bit the same.
-#ifndef VOSTREL_BUILTIN_WGS84_KERNEL_H
-#define VOSTREL_BUILTIN_WGS84_KERNEL_H
+// The WGS84 steps' fast-kernel formulas (builtin/wgs84.cpp is the
+// definition; builtin/wgs84_fast.cpp describes the kernels from the formulas
+// here), written once over the lane type V of core/fastmath.h (double,
+// FastVec2, FastVec4), so that every lane gives the scalar kernel's bits.
+#ifndef VOSTREL_BUILTIN_WGS84_H
+#define VOSTREL_BUILTIN_WGS84_H
 
+#include <math.h>
 #include <stdint.h>
 
-#include "builtin/fast_sincos.h"
-#include "builtin/grid_lanes.h"
+#include "builtin/range_math.h"
 #include "core/fastmath.h"
+#include "core/lanes.h"
 
 namespace wgs84_kernel {
 
@@ -43,10 +44,10 @@ const double kI6 = 0x1.ffcf5374ed2c5p-28;
 // −7200000 to −3900000). The angles whose sine and cosine the kernels take,
 // φ and μ, lie within 0.61 and 1.14 rad.
 const double kDegree = 0.017453292519943295;
-const double kForwardPhiLow = 36.0 * kDegree, kForwardPhiHigh = 64.0 * kDegree;
-const double kForwardLambdaLow = -5.0 * kDegree, kForwardLambdaHigh = 35.0 * kDegree;
-const int32_t kInverseEastLow = -600000, kInverseEastHigh = 1600000;
-const int32_t kInverseYLow = -7200000, kInverseYHigh = -3900000;
+const double kLatLow = 36.0 * kDegree, kLatHigh = 64.0 * kDegree;
+const double kLonLow = -5.0 * kDegree, kLonHigh = 35.0 * kDegree;
+const int32_t kXLow = -600000, kXHigh = 1600000;
+const int32_t kYLow = -7200000, kYHigh = -3900000;
 
 // The forward sums (x + 0.5 and northing + 0.5) at the registers' latitude
 // and longitude inside the forward box.
@@ -117,6 +118,14 @@ VOSTREL_FAST_INLINE void Inverse(V east, V north, V* phiOut, V* lambdaOut)
     *lambdaOut = lambda + (((kLambda0 - lambda) + deltaLambda) + kLambda0Lo);
 }
 
+// The inverse at x and the negated northing y (intY), every lane computed.
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> InverseReals(V x, V y, V* phi, V* lambda)
+{
+    Inverse(x, FastConst<V>(0.0) - y, phi, lambda);
+    return LaneAll<V>();
+}
+
 }  // namespace wgs84_kernel
 
-#endif  // VOSTREL_BUILTIN_WGS84_KERNEL_H
+#endif  // VOSTREL_BUILTIN_WGS84_H

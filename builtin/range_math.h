@@ -1,12 +1,18 @@
-// Range-specific double functions of the Krovak and host grid kernels, in
-// place of the C library's, whose speed and last bits differ between the
+// The functions over a kernel's own range that the built-in steps' fast
+// kernels take in place of the C library's (core/fastmath.h holds the
+// general ones): the Krovak and host grid kernels' short series, angles and
+// logarithms, whose speed and last bits would otherwise differ between the
 // builds (the Win32 build's asin, log, exp and sin take 30 to 80 ns a call,
-// glibc's 4 to 9), so that both builds compute the same. Each states the range
-// it is made for and its truncation error there; the kernels' equivalence
-// sweeps measure the whole kernels' errors. The constants are computed at
-// compile time in Extended.
-#ifndef VOSTREL_BUILTIN_FAST_MATH_H
-#define VOSTREL_BUILTIN_FAST_MATH_H
+// glibc's 4 to 9), so that both builds compute the same; and the National
+// Grid and WGS84 kernels' sine and cosine about 7/8.
+// Each states the range it is made for and its truncation error there; the
+// kernels' equivalence sweeps measure the whole kernels' errors. The
+// constants are computed at compile time in Extended.
+//
+#ifndef VOSTREL_BUILTIN_RANGE_MATH_H
+#define VOSTREL_BUILTIN_RANGE_MATH_H
+
+#include <math.h>
 
 #include "core/extended.h"
 #include "core/fastmath.h"
@@ -183,4 +189,51 @@ VOSTREL_FAST_INLINE V ExpSmall(V y)
 
 }  // namespace fastmath
 
-#endif  // VOSTREL_BUILTIN_FAST_MATH_H
+// The sine and cosine of the National Grid and WGS84 kernels' latitudes, inlined in place of the C
+// library's sincos, which takes about 25 ns on the kernels' critical path:
+// every argument those kernels pass lies between 0.605 and 1.145 rad, within
+// 0.27 of 7/8, where the Taylor series of sin r and 1 − cos r about 7/8 to
+// r^13 and r^14 miss by less than 3e-21. Measured against the long double
+// functions over that range (tests/fastpath/grid_sweep_test.cpp): both within
+// 1.5e-16 (1.3 units in the last place for the sine, 1.8 for the cosine
+// below 0.5). The same on every platform, and written once over the lane
+// type (core/fastmath.h): the lane kernels take the same sines bit for bit.
+namespace grid_sincos {
+
+const double kCentre = 0.875;
+const double kSinCentre = 0x1.88fb7640b8da2p-1, kSinCentreLo = -0x1.498p-55;  // sin 7/8 in two parts
+const double kCosCentre = 0x1.4830bd7d4ceb3p-1, kCosCentreLo = 0x1.df8p-55;   // cos 7/8 in two parts
+// 1/n!
+const double k3 = 0x1.5555555555555p-3, k4 = 0x1.5555555555555p-5, k5 = 0x1.1111111111111p-7;
+const double k6 = 0x1.6c16c16c16c17p-10, k7 = 0x1.a01a01a01a01ap-13, k8 = 0x1.a01a01a01a01ap-16;
+const double k9 = 0x1.71de3a556c734p-19, k10 = 0x1.27e4fb7789f5cp-22, k11 = 0x1.ae64567f544e4p-26;
+const double k12 = 0x1.1eed8eff8d898p-29, k13 = 0x1.6124613a86d09p-33, k14 = 0x1.93974a8c07c9dp-37;
+
+}  // namespace grid_sincos
+
+// sin x and cos x for 0.605 <= x <= 1.145 (outside, the result is not the sine).
+template <class V>
+VOSTREL_FAST_INLINE void GridSinCos(V x, V* s, V* c)
+{
+    using namespace grid_sincos;
+    const V r = x - kCentre;  // exact
+    const V z = r * r, z2 = z * z;
+    const V sinR = r * ((1.0 - z * k3) + z2 * ((k5 - z * k7) + z2 * ((k9 - z * k11) + z2 * k13)));
+    const V oneMinusCosR = z * ((0.5 - z * k4) + z2 * ((k6 - z * k8) + z2 * ((k10 - z * k12) + z2 * k14)));
+    *s = kSinCentre + ((kSinCentreLo + kCosCentre * sinR) - kSinCentre * oneMinusCosR);
+    *c = kCosCentre + ((kCosCentreLo - kSinCentre * sinR) - kCosCentre * oneMinusCosR);
+}
+
+// The square root, correctly rounded: the C library's for a double (the
+// compiler schedules it with the rest), FastSqrt for lanes.
+template <class V>
+VOSTREL_FAST_INLINE V GridSqrt(V x)
+{
+    if constexpr (sizeof(V) == sizeof(double)) {
+        return sqrt(x);
+    } else {
+        return FastSqrt(x);
+    }
+}
+
+#endif  // VOSTREL_BUILTIN_RANGE_MATH_H

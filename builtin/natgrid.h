@@ -1,16 +1,17 @@
-// The arithmetic of the National Grid kernels (builtin/natgrid_fast.cpp),
-// written once over the lane type (core/fastmath.h): the scalar kernels are
-// its double form with their box tests, the lane kernels
-// (builtin/natgrid_lanes.cpp) its SSE2 and AVX2 forms, bit for bit the same.
-#ifndef VOSTREL_BUILTIN_NATGRID_KERNEL_H
-#define VOSTREL_BUILTIN_NATGRID_KERNEL_H
+// The National Grid steps' fast-kernel formulas (builtin/natgrid.cpp is the
+// definition; builtin/natgrid_fast.cpp describes the kernels from the
+// formulas here), written once over the lane type V of core/fastmath.h
+// (double, FastVec2, FastVec4), so that every lane gives the scalar kernel's
+// bits.
+#ifndef VOSTREL_BUILTIN_NATGRID_H
+#define VOSTREL_BUILTIN_NATGRID_H
 
 #include <math.h>
 #include <stdint.h>
 
-#include "builtin/fast_sincos.h"
-#include "builtin/grid_lanes.h"
+#include "builtin/range_math.h"
 #include "core/fastmath.h"
+#include "core/lanes.h"
 
 namespace natgrid_kernel {
 
@@ -37,10 +38,10 @@ const double kBK0 = 0x1.ee74f375790bcp+13;
 // 950000, N −250000 to 1500000. The latitudes whose sine and cosine the
 // kernels take lie within 0.82 and 1.11 rad.
 const double kDegree = 0.017453292519943295;
-const double kForwardPhiLow = 47.5 * kDegree, kForwardPhiHigh = 63.0 * kDegree;
-const double kForwardLambdaLow = -12.0 * kDegree, kForwardLambdaHigh = 6.0 * kDegree;
-const int32_t kInverseEastLow = -350000, kInverseEastHigh = 950000;
-const int32_t kInverseNorthLow = -250000, kInverseNorthHigh = 1500000;
+const double kLatLow = 47.5 * kDegree, kLatHigh = 63.0 * kDegree;
+const double kLonLow = -12.0 * kDegree, kLonHigh = 6.0 * kDegree;
+const int32_t kXLow = -350000, kXHigh = 950000;
+const int32_t kYLow = -250000, kYHigh = 1500000;
 
 // The step iterates while |residual| > 0.0001 m. Its residuals and the
 // kernel's differ by less than 2.1e-9 m over the box (every northing);
@@ -134,7 +135,7 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
                 ok &= ~going;
                 break;
             }
-            if (GridMaskNone<V>(going & ok)) break;
+            if (!LaneAny<V>(going & ok)) break;
             shift = FastSelect<V>(going, shift + residual * kInvAF0, shift);
             ok &= ~(going & ~FastMaskLess(FastAbs(shift), maxShift));
             residual = FastSelect<V>(going, residualE - shift * (m1 + shift * (m2 + shift * m3)), residual);
@@ -165,6 +166,20 @@ VOSTREL_FAST_INLINE FastBits<V> Inverse(V east, V north, V* phiOut, V* lambdaOut
     return ok;
 }
 
+// The inverse's latitude and longitude, where the footpoint's passes decide:
+// lanes outside the box stand at the grid's origin, inside every bound of the
+// passes, so that they end no later.
+template <class V>
+VOSTREL_FAST_INLINE FastBits<V> InverseReals(V east, V north, V* phi, V* lambda)
+{
+    if constexpr (!kOnePoint<V>) {
+        const FastBits<V> inBox = LaneMaskWithin(east, kXLow, kXHigh) & LaneMaskWithin(north, kYLow, kYHigh);
+        east = FastSelect<V>(inBox, east, FastConst<V>(0.0));
+        north = FastSelect<V>(inBox, north, FastConst<V>(0.0));
+    }
+    return Inverse(east, north, phi, lambda);
+}
+
 }  // namespace natgrid_kernel
 
-#endif  // VOSTREL_BUILTIN_NATGRID_KERNEL_H
+#endif  // VOSTREL_BUILTIN_NATGRID_H
