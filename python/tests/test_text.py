@@ -78,9 +78,17 @@ def test_format(system, x, y, labelled, expected):
     assert vostrel.format(system, x, y, labelled=labelled) == expected
 
 
+def test_format_writes_float_grid_values_in_whole_units():
+    # The float metres convert() gives, shown as the library's whole-unit text (halves up).
+    assert vostrel.format("Krovak", 1042495.5, 744252.49) == ("1042496", "744252")
+    assert vostrel.format("UTM33", 457101.94665094296, 5548842.95042166) == ("457102", "-5548843")
+    x, y = vostrel.Converter("CZ", "FiLambda", "Krovak").convert(50.0903, 14.4003)
+    assert vostrel.format("Krovak", x, y) == ("1042496", "744252")
+
+
 def test_format_refuses_what_the_library_cannot_take():
-    with pytest.raises(ValueError, match="whole number"):
-        vostrel.format("Krovak", 1.5, 2)
+    with pytest.raises(vostrel.InputError, match="a number is wanted"):
+        vostrel.format("Krovak", float("nan"), 2)
     with pytest.raises(ValueError, match="32-bit"):
         vostrel.format("Krovak", 2**31, 2)
     with pytest.raises(ValueError, match="63"):

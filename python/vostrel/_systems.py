@@ -15,20 +15,39 @@ easting = -Y, northing = -X).
 from __future__ import annotations
 
 import ctypes
+import math
 from dataclasses import dataclass
 from typing import Dict, List, NamedTuple, Optional, Tuple, Union
 
-from vostrel._library import (CONTEXT_SIZE, OUTPUT_BUFFER_SIZE, ConfigurationError, EnumRelationsProc, from_ansi,
-                              native, to_ansi)
-from vostrel._systems_table import RELATION_WORDS, WORDS
+from vostrel._library import (CONTEXT_SIZE, OUTPUT_BUFFER_SIZE, ConfigurationError, ConversionError, EnumRelationsProc,
+                              InputError, RelationError, from_ansi, native, to_ansi)
+from vostrel._systems_table import AREAS, RELATION_WORDS, WORDS
 
-__all__ = ["System", "Relation", "systems", "relations", "format", "parse_latlon", "resolve_system",
+__all__ = ["Area", "System", "Relation", "systems", "relations", "format", "parse_latlon", "resolve_system",
            "RADIANS_PER_DEGREE", "DEGREES_PER_RADIAN"]
 
 #: The factors the library's own text exports use between degrees and radians.
 RADIANS_PER_DEGREE = 0.017453292519943295
 DEGREES_PER_RADIAN = 57.29577951308232
 
+
+class Area(NamedTuple):
+    """Where a grid's points lie, in the library's pair (the WGS84 northing negated):
+    the whole units ``x0 <= x <= x1`` and ``y0 <= y <= y1``, and a real value where its
+    nearest whole unit (halves up) is one of them; ``text`` states it for messages. A
+    point outside is none of the grid's, and a result outside comes from a point far
+    from it (latitude and longitude swapped, say): either fails."""
+
+    x0: int
+    x1: int
+    y0: int
+    y1: int
+    text: str
+
+
+#: Each grid's area by its system code (the systems table's area columns, as
+#: the command-line tool checks them).
+_GRID_AREAS = {code: Area(*row) for code, row in AREAS.items()}
 
 
 @dataclass(frozen=True)
@@ -46,7 +65,7 @@ class System:
     when only the northing is negated. ``epsg`` is the EPSG code of an EPSG
     name (0 for a word) and ``epsg_codes`` the codes of the word's row.
     ``name`` and ``description`` are the library's Czech display name and
-    input form.
+    input form; ``area`` where a grid's points lie (None for the others).
     """
 
     word: str
@@ -60,6 +79,7 @@ class System:
     epsg: int = 0
     epsg_codes: Tuple[int, ...] = ()
     english: str = ""
+    area: Optional[Area] = None
 
     def written(self, x, y):  # type: ignore[no-untyped-def]
         """The pair as this name writes it, from the library's (x, y) (numbers or arrays)."""
@@ -111,13 +131,14 @@ def _table() -> Dict[str, System]:
             description = _load_string(lib.LoadCoordModel, code)
             for spelled, rule, epsg in [(word, axes, 0)] + [(f"EPSG:{c}", epsg_axes, c) for c in epsg_codes]:
                 table[spelled.upper()] = System(spelled, code, relation_code, kind, tuple(rule) == (1, -2), name,
-                                                description, tuple(rule), epsg, tuple(epsg_codes), english)
+                                                description, tuple(rule), epsg, tuple(epsg_codes), english,
+                                                _GRID_AREAS.get(code))
         _systems = table
     return _systems
 
 
 def resolve_system(word: str) -> System:
-    """The system of a word (whole, any letter case); ``ValueError`` listing the words otherwise."""
+    """The system of a word (whole, any letter case); ``RelationError`` listing the words otherwise."""
     if not isinstance(word, str):
         raise TypeError(f"a system word must be a str, not {type(word).__name__}")
     table = _table()
@@ -126,8 +147,8 @@ def resolve_system(word: str) -> System:
         words = ", ".join(s.word for s in table.values() if not s.epsg)
         codes = ", ".join(s.word for s in table.values() if s.epsg)
         if word.upper().startswith("EPSG:"):
-            raise ValueError(f"the EPSG code of {word!r} names no system served here (EPSG codes: {codes})")
-        raise ValueError(f"unknown coordinate system {word!r} (words: {words}; EPSG codes: {codes})")
+            raise RelationError(f"the EPSG code of {word!r} names no system served here (EPSG codes: {codes})")
+        raise RelationError(f"unknown coordinate system {word!r} (words: {words}; EPSG codes: {codes})")
     return system
 
 
@@ -147,10 +168,10 @@ def systems() -> List[System]:
 
 
 def context_bytes(context: str) -> bytes:
-    """A context name as the library takes it; ``ValueError`` when it is longer than 8 characters."""
+    """A context name as the library takes it; ``RelationError`` when it is longer than 8 characters."""
     data = to_ansi(context, "the context name")
     if len(data) > CONTEXT_SIZE:
-        raise ValueError(f"the context name {context!r} is longer than {CONTEXT_SIZE} characters")
+        raise RelationError(f"the context name {context!r} is longer than {CONTEXT_SIZE} characters")
     return data
 
 
@@ -174,12 +195,14 @@ def format(system: str, x: Union[int, float, str], y: Union[int, float, None] = 
            labelled: bool = False) -> Tuple[str, str]:
     """The library's two texts (``DisplayCoord``) for one value of a system.
 
-    Whole-number systems take two integers; "FiLambda" (degrees, minutes and
+    Grid systems take two numbers, written in whole units (a float rounded half
+    up, as the library's texts have no fractions); "FiLambda" (degrees, minutes and
     seconds) and "FiLambdaDecimal" take latitude and longitude in degrees;
     "UTM33" takes the easting and the positive northing; "OrdSurv" takes the
     grid-reference text as ``x`` and gives it back with an empty second text.
     ``labelled`` chooses the labelled formats ("X = 1042499", "50°05'25.1" sš.").
-    ``ValueError`` for values the library does not format (a NaN angle, say).
+    ``InputError`` for values it cannot hand to the library, ``ConversionError`` for
+    values the library does not format (a NaN angle, say).
     """
     sys_ = resolve_system(system)
     lib = native()
@@ -188,7 +211,7 @@ def format(system: str, x: Union[int, float, str], y: Union[int, float, None] = 
     if sys_.kind == "text":
         text = to_ansi(str(x), "a grid reference")
         if len(text) >= 64:
-            raise ValueError(f"a grid reference has at most 63 characters: {x!r}")
+            raise InputError(f"a grid reference has at most 63 characters: {x!r}")
         value_x: ctypes._SimpleCData | ctypes.Array = ctypes.create_string_buffer(text, 64)  # type: ignore[type-arg]
         value_y: ctypes._SimpleCData | ctypes.Array = ctypes.create_string_buffer(1)  # type: ignore[type-arg]
     elif sys_.kind == "degrees":
@@ -201,18 +224,20 @@ def format(system: str, x: Union[int, float, str], y: Union[int, float, None] = 
             raise TypeError(f"{sys_.word} takes two values")
         ix, iy = sys_.library(_whole(x), _whole(y))
         if not (-2**31 <= ix < 2**31 and -2**31 <= iy < 2**31):
-            raise ValueError(f"{sys_.word} values are 32-bit whole numbers: {x!r}, {y!r}")
+            raise InputError(f"{sys_.word} values are 32-bit whole numbers: {x!r}, {y!r}")
         value_x, value_y = ctypes.c_int32(ix), ctypes.c_int32(iy)
     if not lib.DisplayCoord(sys_.code, ctypes.byref(value_x), ctypes.byref(value_y), out_x, out_y, int(bool(labelled))):
-        raise ValueError(f"the library cannot format {x!r}, {y!r} as {sys_.word}")
+        raise ConversionError(f"the library cannot format {x!r}, {y!r} as {sys_.word}")
     return from_ansi(out_x.value), from_ansi(out_y.value)
 
 
 def _whole(value: Union[int, float, str]) -> int:
+    """A grid value as the library's text shows it: whole units, a float rounded half up."""
     if isinstance(value, float):
-        if not value.is_integer():
-            raise ValueError(f"a whole number is wanted, not {value!r}")
-        return int(value)
+        if not math.isfinite(value):
+            raise InputError(f"a number is wanted, not {value!r}")
+        whole = math.floor(value)
+        return whole + (value - whole >= 0.5)  # exact: value - floor(value) has no rounding
     if isinstance(value, str):
         raise TypeError(f"a number is wanted, not the text {value!r}")
     return int(value)
@@ -224,10 +249,10 @@ def parse_latlon(text: str) -> float:
     The text holds decimal degrees ("50.0903", "14,4003") or degrees, minutes and
     seconds separated by any other characters ("50°5'25.1"", "50 5 25.1"); a
     '-' anywhere makes the angle negative, a hemisphere word does not.
-    ``ValueError`` when the library reads no angle from it.
+    ``ConversionError`` when the library reads no angle from it.
     """
     data = to_ansi(text, "an angle")
     radians = ctypes.c_double()
     if not native().ScanFiLambda(data, ctypes.byref(radians)):
-        raise ValueError(f"no angle in {text!r}")
+        raise ConversionError(f"no angle in {text!r}")
     return radians.value * DEGREES_PER_RADIAN
