@@ -9,7 +9,9 @@
 # The purposes:
 #   main      the library and the command-line tool (scripts/run.sh)
 #   native    the native tests (GoogleTest, pkg-config for the install test,
-#             the NTv2 grids of proj-data for the grid family's tests)
+#             the NTv2 grids of proj-data for the grid family's tests, GDAL
+#             and the Natural Earth files of python3-geopandas for
+#             convert-file's)
 #   bench     the benchmarks and their PROJ comparison (the native tests run
 #             the ext_compare check that is built with them)
 #   sanitize  clang with its sanitizer runtimes
@@ -47,6 +49,8 @@ native_packages=(
   "libgtest-dev        /usr/lib/*/cmake/GTest/GTestConfig.cmake"
   "pkg-config          pkg-config"
   "proj-data           /usr/share/proj/BETA2007.gsb"
+  "libgdal-dev         /usr/lib/*/cmake/gdal/GDALConfig.cmake"
+  "python3-geopandas   /usr/lib/python3/dist-packages/geopandas/datasets/naturalearth_lowres/naturalearth_lowres.shp"
 )
 # shellcheck disable=SC2034
 bench_packages=(
@@ -95,6 +99,8 @@ python_packages=(
   "python3-setuptools  /usr/lib/python3/dist-packages/setuptools/__init__.py"
   "python3-venv        /usr/lib/python3.11/ensurepip/__init__.py"
   "python3-pip         /usr/lib/python3/dist-packages/pip/__init__.py"
+  "python3-shapely     /usr/lib/python3/dist-packages/shapely/__init__.py"
+  "python3-geopandas   /usr/lib/python3/dist-packages/geopandas/__init__.py"
 )
 
 # present PROBE: true when the command or the file (a glob) is there.

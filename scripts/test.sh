@@ -73,7 +73,7 @@ for part in "${parts[@]}"; do
   native)
     require main native bench
     configure_and_build native "$root/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON
+      -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=ON -DVOSTREL_GDAL=ON
     # The equivalence sweeps at 10^7 points per kernel and chain, over every core.
     step native "the tests" env VOSTREL_SWEEP_POINTS=10000000 \
       ctest --test-dir "$root/build/native" --output-on-failure --no-tests=error -j "$jobs"
@@ -89,7 +89,7 @@ for part in "${parts[@]}"; do
     configure_and_build sanitize "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DVOSTREL_SANITIZE=ON \
       -DVOSTREL_TESTS=ON -DVOSTREL_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     step sanitize "the tests" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir "$root/build/sanitize" --output-on-failure --no-tests=error -j "$jobs"
     ;;
   win32)

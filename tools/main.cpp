@@ -152,14 +152,28 @@ int main(int argc, char** argv)
         ->add_option("--grid-precision", convert.gridPrecision,
                      "Decimals of grid values (0 to 6; default 0, whole units): read and written unrounded")
         ->type_name("N");
-    convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case).\n" + kConvertFooter +
-                           kRegistryFooter);
+    convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case), or EPSG:N for " +
+                           ToolEpsgList() + " (vostrel systems).\n" + kConvertFooter + kRegistryFooter);
+
+    ConvertFileOptions convertFile;
+    AddConvertFileCommand(app, &convertFile);
+    convertFile.command->footer(convertFile.command->get_footer() + kRegistryFooter);
 
     std::string context;
     CLI::App* relationsCommand =
         app.add_subcommand("relations", "List the contexts, their relations and each relation's chain of steps");
     CLI::Option* contextOption =
         relationsCommand->add_option("--context", context, "Only this context")->type_name("CTX");
+    PipelineOptions pipelines;
+    bool proj = false;
+    CLI::Option* projOption = relationsCommand->add_flag("--proj", proj, "Write each relation as a PROJ pipeline");
+    CLI::Option* jsonOption = relationsCommand->add_flag("--projjson", pipelines.json,
+                                                         "Write each relation as PROJJSON");
+    projOption->excludes(jsonOption);
+    CLI::Option* fromOption = relationsCommand->add_option("FROM", pipelines.from,
+                                                           "With --proj: only relations from this system");
+    relationsCommand->add_option("TO", pipelines.to, "With --proj: only relations to this system")->needs(fromOption);
+    fromOption->needs("TO");
 
     relationsCommand->footer(kRegistryFooter);
     app.add_subcommand("systems", "List the coordinate systems with their names and input forms")
@@ -189,7 +203,15 @@ int main(int argc, char** argv)
     std::string path = ResolveRegistryPath(registry);
     if (convertCommand->parsed())
         status = RunConvert(convert, path);
-    else if (relationsCommand->parsed())
+    else if (convertFile.command->parsed())
+        status = RunConvertFile(convertFile, path);
+    else if (relationsCommand->parsed() && (*projOption || *jsonOption)) {
+        pipelines.context = *contextOption ? &context : nullptr;
+        status = RunPipelines(pipelines, path);
+    } else if (relationsCommand->parsed() && !pipelines.from.empty()) {
+        fprintf(stderr, "vostrel relations: FROM and TO go with --proj or --projjson\n");
+        status = kExitUsage;
+    } else if (relationsCommand->parsed())
         status = RunRelations(*contextOption ? &context : nullptr, path);
     else if (app.got_subcommand("systems"))
         status = RunSystems();

@@ -20,7 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/systems.h"
+
 struct RegStore;
+namespace CLI {
+class App;
+}
 
 // Exit statuses of every subcommand.
 enum : int {
@@ -49,16 +54,11 @@ void InitOutput(void);
 // "vostrel: write error: <reason>" to standard error, when any write failed.
 bool FinishOutput(void);
 
-// --- Coordinate system words ------------------------------------------------
-// The relation words (Sevrinka, FiLambda, Krovak, NatGrid, OrdSurv, WGS84),
-// FiLambdaDecimal and the tool's own UTM33 (kToolSystemUtm33, see
-// tools/pointline.h), matched whole and ignoring case. 0xffff: none.
-uint16_t ToolSystemFromWord(const char* word);
+// --- Coordinate systems -----------------------------------------------------
+// The names the tool takes (words and EPSG codes) are in tools/systems.h.
+// The word of a CoordSystem, "?" for none; the value kind in which its values
+// travel, and a kind's name for messages.
 const char* ToolSystemWord(uint16_t code);
-// The words, comma-separated, for messages.
-const char* ToolSystemWordList(void);
-// The value kind in which a system's values travel (FiLambdaDecimal's are
-// FiLambda's), and its name for messages.
 uint16_t ToolSystemKind(uint16_t code);
 const char* ToolKindName(uint16_t kind);
 // The relation name of a code ("Sevrinka_Krovak") into a buffer.
@@ -119,7 +119,28 @@ struct ConvertOptions {
     bool append = false;                // the results after the line's fields, which stay as they are
 };
 int RunConvert(const ConvertOptions& options, const std::string& registryPath);
+// convert-file (tools/convert_file.cpp): a vector data set through GDAL.
+struct ConvertFileOptions {
+    CLI::App* command = nullptr;  // the subcommand, once added
+    std::string context, from, to, input, output;
+    std::string where;        // an attribute filter, empty: every feature
+    std::string format;       // GDAL driver of the output; empty: by the extension
+    bool keepFailed = false;  // write failed features as they were
+    bool overwrite = false;   // replace an existing output
+    bool ignoreSrs = false;   // convert a layer whose spatial reference is not FROM's
+    std::vector<std::string> openOptions, datasetOptions, layerOptions;  // NAME=VALUE for GDAL
+};
+void AddConvertFileCommand(CLI::App& app, ConvertFileOptions* options);
+int RunConvertFile(const ConvertFileOptions& options, const std::string& registryPath);
 int RunRelations(const std::string* context, const std::string& registryPath);
+// relations --proj / --projjson (tools/pipeline.h): the names are empty or
+// both given.
+struct PipelineOptions {
+    const std::string* context = nullptr;  // only this context
+    std::string from, to;                  // only the relation between these names, as their axes write them
+    bool json = false;                     // PROJJSON instead of the pipeline string
+};
+int RunPipelines(const PipelineOptions& options, const std::string& registryPath);
 int RunSystems(void);
 int RunCheck(const std::string& path);
 
