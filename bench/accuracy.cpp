@@ -53,11 +53,13 @@
 #include "proj_chains.h"
 #include "builtin/builtin.h"
 #include "core/names.h"
+#include "core/systems.h"
 #include "models/cone.h"
 #include "models/datum.h"
 #include "models/families.h"
 #include "models/krovak.h"
 #include "models/linear.h"
+#include "tools/systems.h"
 #include "vostrel.h"
 
 namespace {
@@ -140,14 +142,6 @@ struct Value {
     char text[64];
 };
 
-// PROJ's reference grid of a system in a context: ETRS89 longitude and
-// latitude (radians) to the grid in PROJ's axes, and how they map to the
-// library's integer pair.
-struct Grid {
-    PJ* pj = nullptr;
-    int axes = 0;  // 0: x, y; 1: -y, -x (Krovak: southing, westing); 2: x, -y (the WGS84 grid)
-};
-
 const char kKrovak[] = "+step +inv +proj=cart +ellps=bessel +step +proj=krovak +ellps=bessel";
 const char kCzechHelmert[] =
     "+proj=pipeline +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=570.8 +y=85.7 +z=462.8 +rx=4.998 "
@@ -162,6 +156,44 @@ const char kBritain[] =
     "+y_0=-100000 +a=6377563.396 +b=6356256.909";
 const char kUtm33[] = "+proj=utm +zone=33 +ellps=WGS84";
 
+// The reference of a grid system in a context (see the head of the file):
+// PROJ's operation from ETRS89 longitude and latitude (radians) to the
+// system's EPSG pair, whose axis rule (the systems table) gives the
+// library's pair; or, for a system without an independent definition, the
+// library's own steps to and from the values of another system.
+struct Reference {
+    const char* context;  // null: every context
+    uint16_t system;
+    const char* proj;      // null: the library's steps
+    const char* projTail;  // appended to it, or null
+    const char* toStep;    // the built-in step from `via` to the system, and back
+    const char* fromStep;
+    uint16_t via;
+};
+const Reference kReferences[] = {
+    {"CZ", kSystemKrovak, kCzechHelmert, kKrovak, nullptr, nullptr, 0},
+    {"CZHIST", kSystemKrovak, kCzechHelmert, kKrovak, nullptr, nullptr, 0},
+    {"SK", kSystemKrovak, kSlovakHelmert, kKrovak, nullptr, nullptr, 0},
+    {nullptr, kSystemNatGrid, kBritain, nullptr, nullptr, nullptr, 0},
+    {nullptr, kSystemWgs84, kUtm33, nullptr, nullptr, nullptr, 0},
+    {nullptr, kSystemSevrinka, nullptr, nullptr, "Cr_FiLambda_Sevrinka", "Cr_Sevrinka_FiLambda", kSystemFiLambda},
+    {nullptr, kSystemOrdSurv, nullptr, nullptr, "NatGrid_OrdSurv", "OrdSurv_NatGrid", kSystemNatGrid},
+};
+
+const Reference* FindReference(const std::string& context, uint32_t system)
+{
+    for (const Reference& r : kReferences)
+        if (r.system == system && (r.context == nullptr || context == r.context)) return &r;
+    return nullptr;
+}
+
+// PROJ's reference grid of a system in a context, and the axis rule that
+// writes the library's pair as PROJ's.
+struct Grid {
+    PJ* pj = nullptr;
+    ToolAxes axes = {1, 2};
+};
+
 class References {
 public:
     ~References()
@@ -169,24 +201,22 @@ public:
         for (auto& entry : grids_) proj_destroy(entry.second.pj);
     }
 
-    // The grid of a system (3, 4, 7) in a context, made once; null when
-    // the context has none.
+    // The grid of a system in a context, made once; null when the context
+    // has none.
     const Grid* GridOf(const std::string& context, uint32_t system)
     {
         std::string key = context + "/" + std::to_string(system);
         auto found = grids_.find(key);
         if (found != grids_.end()) return found->second.pj != nullptr ? &found->second : nullptr;
         Grid grid;
+        const Reference* reference = FindReference(context, system);
         std::string definition;
-        if (system == kSystemKrovak && (context == "CZ" || context == "CZHIST"))
-            definition = std::string(kCzechHelmert) + kKrovak, grid.axes = 1;
-        else if (system == kSystemKrovak && context == "SK")
-            definition = std::string(kSlovakHelmert) + kKrovak, grid.axes = 1;
-        else if (system == kSystemNatGrid || system == kSystemOrdSurv)
-            definition = kBritain;
-        else if (system == kSystemWgs84)
-            definition = kUtm33, grid.axes = 2;
-        if (!definition.empty()) grid.pj = proj_create(PJ_DEFAULT_CTX, definition.c_str());
+        if (reference != nullptr && reference->proj != nullptr)
+            definition = std::string(reference->proj) + (reference->projTail != nullptr ? reference->projTail : "");
+        if (!definition.empty()) {
+            grid.pj = proj_create(PJ_DEFAULT_CTX, definition.c_str());
+            grid.axes = DefaultExportName((uint16_t)system)->axes;
+        }
         grids_[key] = grid;
         return grid.pj != nullptr ? &grids_[key] : nullptr;
     }
@@ -197,99 +227,97 @@ private:
 
 References* g_references;
 
-// The library's integer pair from PROJ's axes and back.
-void ToLibraryAxes(const Grid& g, double x, double y, double* a, double* b)
-{
-    if (g.axes == 1)
-        *a = -y, *b = -x;
-    else if (g.axes == 2)
-        *a = x, *b = -y;
-    else
-        *a = x, *b = y;
-}
-void FromLibraryAxes(const Grid& g, double a, double b, double* x, double* y)
-{
-    if (g.axes == 1)
-        *x = -b, *y = -a;
-    else if (g.axes == 2)
-        *x = a, *y = -b;
-    else
-        *x = a, *y = b;
-}
-
 // Runs one built-in step on the given registers.
 int RunSpecial(uint32_t index, WorkRegisters& reg) { return kSpecialSteps[index].run(nullptr, reg); }
+
+// Runs the built-in step of that name.
+int RunNamedStep(const char* name, WorkRegisters& reg)
+{
+    for (uint32_t i = 1; i <= kSpecialStepCount; ++i)
+        if (strcmp(kSpecialSteps[i].name, name) == 0) return RunSpecial(i, reg);
+    return 0;
+}
+
+// A value into the registers of its system's kind, and back.
+void LoadRegisters(uint32_t system, const Value& v, WorkRegisters& reg)
+{
+    reg.intX = v.integer[0], reg.intY = v.integer[1];
+    reg.realX = v.real[0], reg.realY = v.real[1];
+    memcpy(reg.text, v.text, sizeof reg.text);
+    (void)system;
+}
+void StoreRegisters(uint32_t system, const WorkRegisters& reg, Value* v)
+{
+    const uint16_t kind = SystemRelationKind(system);
+    if (kind == kKindRealPair) v->real[0] = reg.realX, v->real[1] = reg.realY;
+    if (kind == kKindIntPair) v->integer[0] = reg.intX, v->integer[1] = reg.intY;
+    if (kind == kKindText) memcpy(v->text, reg.text, sizeof v->text);
+}
 
 // The point P made into a value of the system. False when it has none there.
 bool MakeValue(const std::string& context, uint32_t system, const GeoPoint& p, Value* v)
 {
-    WorkRegisters& reg = ThreadRegisters();
-    switch (system) {
-    case kSystemFiLambda: v->real[0] = p.lat, v->real[1] = p.lon; return true;
-    case kSystemSevrinka:
-        reg.realX = p.lat, reg.realY = p.lon;
-        if (!RunSpecial(4, reg)) return false;  // "Cr_FiLambda_Sevrinka"
-        v->integer[0] = reg.intX, v->integer[1] = reg.intY;
-        return true;
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84:
-    case kSystemOrdSurv: {
-        const Grid* g = g_references->GridOf(context, system);
-        if (g == nullptr) return false;
-        PJ_COORD c = proj_trans(g->pj, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
-        double a, b;
-        ToLibraryAxes(*g, c.xy.x, c.xy.y, &a, &b);
-        if (!(fabs(a) < 2e9 && fabs(b) < 2e9)) return false;
-        v->integer[0] = (int32_t)floor(a + 0.5), v->integer[1] = (int32_t)floor(b + 0.5);
-        if (system != kSystemOrdSurv) return true;
-        reg.intX = v->integer[0], reg.intY = v->integer[1];
-        if (!RunSpecial(7, reg)) return false;  // "NatGrid_OrdSurv"
-        memcpy(v->text, reg.text, sizeof v->text);
+    if (SystemRelationKind(system) == kKindRealPair) {
+        v->real[0] = p.lat, v->real[1] = p.lon;
         return true;
     }
-    default: return false;
+    const Reference* reference = FindReference(context, system);
+    if (reference == nullptr) return false;
+    if (reference->toStep != nullptr) {
+        // The library's own steps from the value of the system they read.
+        Value from = {};
+        WorkRegisters& reg = ThreadRegisters();
+        if (!MakeValue(context, reference->via, p, &from)) return false;
+        LoadRegisters(reference->via, from, reg);
+        if (!RunNamedStep(reference->toStep, reg)) return false;
+        StoreRegisters(system, reg, v);
+        return true;
     }
+    const Grid* g = g_references->GridOf(context, system);
+    if (g == nullptr) return false;
+    PJ_COORD c = proj_trans(g->pj, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
+    const double written[2] = {c.xy.x, c.xy.y};
+    double pair[2];
+    ReadAxes(g->axes, written, pair);
+    if (!(fabs(pair[0]) < 2e9 && fabs(pair[1]) < 2e9)) return false;
+    v->integer[0] = (int32_t)floor(pair[0] + 0.5), v->integer[1] = (int32_t)floor(pair[1] + 0.5);
+    return true;
 }
 
 // What a value of the system means, as a point. False when it means none.
 bool Meaning(const std::string& context, uint32_t system, const Value& v, GeoPoint* p)
 {
-    WorkRegisters& reg = ThreadRegisters();
-    int32_t x = v.integer[0], y = v.integer[1];
-    switch (system) {
-    case kSystemFiLambda: p->lat = v.real[0], p->lon = v.real[1]; return isfinite(p->lat) && isfinite(p->lon);
-    case kSystemSevrinka:
-        reg.intX = x, reg.intY = y;
-        if (!RunSpecial(3, reg)) return false;  // "Cr_Sevrinka_FiLambda"
-        p->lat = reg.realX, p->lon = reg.realY;
-        return true;
-    case kSystemOrdSurv:
-        memcpy(reg.text, v.text, sizeof reg.text);
-        if (!RunSpecial(8, reg)) return false;  // "OrdSurv_NatGrid"
-        x = reg.intX, y = reg.intY;
-        // fall through
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84: {
-        const Grid* g = g_references->GridOf(context, system);
-        if (g == nullptr) return false;
-        double a, b;
-        FromLibraryAxes(*g, x, y, &a, &b);
-        PJ_COORD c = proj_trans(g->pj, PJ_INV, proj_coord(a, b, 0, 0));
-        p->lat = c.lp.phi, p->lon = c.lp.lam;
+    if (SystemRelationKind(system) == kKindRealPair) {
+        p->lat = v.real[0], p->lon = v.real[1];
         return isfinite(p->lat) && isfinite(p->lon);
     }
-    default: return false;
+    const Reference* reference = FindReference(context, system);
+    if (reference == nullptr) return false;
+    if (reference->fromStep != nullptr) {
+        Value to = {};
+        WorkRegisters& reg = ThreadRegisters();
+        LoadRegisters(system, v, reg);
+        if (!RunNamedStep(reference->fromStep, reg)) return false;
+        StoreRegisters(reference->via, reg, &to);
+        return Meaning(context, reference->via, to, p);
     }
+    const Grid* g = g_references->GridOf(context, system);
+    if (g == nullptr) return false;
+    const double pair[2] = {(double)v.integer[0], (double)v.integer[1]};
+    double written[2];
+    WriteAxes(g->axes, pair, written);
+    PJ_COORD c = proj_trans(g->pj, PJ_INV, proj_coord(written[0], written[1], 0, 0));
+    p->lat = c.lp.phi, p->lon = c.lp.lam;
+    return isfinite(p->lat) && isfinite(p->lon);
 }
 
 // Runs a relation of the context through RecountCoord.
 bool Convert(const char* context, uint32_t source, uint32_t target, const Value& in, Value* out)
 {
     auto pointer = [](uint32_t system, const Value& v, int component) -> const void* {
-        if (system == kSystemFiLambda) return &v.real[component];
-        if (system == kSystemOrdSurv) return v.text;
+        const uint16_t kind = SystemRelationKind(system);
+        if (kind == kKindRealPair) return &v.real[component];
+        if (kind == kKindText) return v.text;
         return &v.integer[component];
     };
     RecountRequest request;
@@ -323,15 +351,8 @@ Stats Summarise(std::vector<double> errors, size_t failed)
 
 const char* SystemWord(uint32_t system)
 {
-    switch (system) {
-    case kSystemSevrinka: return "Sevrinka";
-    case kSystemFiLambda: return "FiLambda";
-    case kSystemKrovak: return "Krovak";
-    case kSystemNatGrid: return "NatGrid";
-    case kSystemOrdSurv: return "OrdSurv";
-    case kSystemWgs84: return "WGS84";
-    default: return "?";
-    }
+    const SystemInfo* info = FindSystem(system);
+    return info != nullptr && info->word != nullptr ? info->word : "?";
 }
 
 std::string Figure(double metres)
@@ -392,7 +413,12 @@ void MeasureContext(const std::string& context, const std::vector<GeoPoint>& poi
         }
         Stats e = Summarise(errors, failed), r = Summarise(trips, tripFailed);
         std::string name = std::string(SystemWord(s)) + " → " + SystemWord(t);
-        if (s == kSystemSevrinka || t == kSystemSevrinka) name += " (h)";
+        // A system the library alone defines (the host grid).
+        auto own = [&](uint32_t system) {
+            const Reference* r = FindReference(context, system);
+            return r != nullptr && r->toStep != nullptr && r->via == kSystemFiLambda;
+        };
+        if (own(s) || own(t)) name += " (h)";
         if (e.failed > 0) name += " (" + Count(e.failed) + " failed)";
         printf("| %s | %s | %s | %s |", name.c_str(), Figure(e.max).c_str(), Figure(e.p95).c_str(),
                Figure(e.median).c_str());

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Times the Python package against pyproj on the same points held in NumPy
 arrays, in one run: latitude/longitude (WGS84) to Krovak, to the National Grid
-and to UTM zone 33, and back, each the fastest of a few repetitions.
+and to UTM zone 33, and back, each the fastest of a few repetitions; the
+package in float metres (its default, the real-valued batch) and in whole
+metres (whole=True, the whole-unit batch).
 
     VOSTREL_LIBRARY=build/native/libvostrel.so.1 VOSTREL_REGISTRY=config/vostrel.reg \\
         PYTHONPATH=python /usr/bin/python3 bench/python_bench.py [--points N] [--repeat R]
@@ -43,29 +45,33 @@ def main() -> None:
     args = parser.parse_args()
     n = args.points
     rng = np.random.default_rng(2026)
-    path = "batch export" if vostrel.has_batch_export() else "RecountCoord per point"
-    print(f"{n} points, fastest of {args.repeat}; vostrel {path}, "
+    path = "RecountCoordArray" if vostrel.has_batch_export() else "RecountCoord per point"
+    print(f"{n} points, fastest of {args.repeat}; vostrel RecountCoordArrayReal and {path}, "
           f"pyproj {pyproj.__version__} (PROJ {pyproj.proj_version_str}), NumPy {np.__version__}, "
           f"Python {platform.python_version()}")
     print()
-    print("| chain | vostrel ns/point | pyproj ns/point | pyproj / vostrel |")
-    print("|---|---:|---:|---:|")
+    print("| chain | vostrel ns/point | vostrel whole=True | pyproj ns/point | pyproj / vostrel |")
+    print("|---|---:|---:|---:|---:|")
     for label, context, word, crs, (la0, la1), (lo0, lo1) in CHAINS:
         lat, lon = rng.uniform(la0, la1, n), rng.uniform(lo0, lo1, n)
         forward = vostrel.Converter(context, "FiLambda", word)
-        inverse = vostrel.Converter(context, word, "FiLambda")
+        whole = vostrel.Converter(context, "FiLambda", word, whole=True)
         p_forward = pyproj.Transformer.from_crs("EPSG:4326", crs)
         p_inverse = pyproj.Transformer.from_crs(crs, "EPSG:4326")
         x, y = forward.convert(lat, lon)
+        wx, wy = whole.convert(lat, lon)
         px, py = p_forward.transform(lat, lon)
         rows = [
-            (f"latitude/longitude to {label}", lambda: forward.convert(lat, lon),
+            (f"latitude/longitude to {label}", lambda: forward.convert(lat, lon), lambda: whole.convert(lat, lon),
              lambda: p_forward.transform(lat, lon)),
-            (f"{label} to latitude/longitude", lambda: inverse.convert(x, y), lambda: p_inverse.transform(px, py)),
+            (f"{label} to latitude/longitude", lambda: forward.inverse().convert(x, y),
+             lambda: whole.inverse().convert(wx, wy), lambda: p_inverse.transform(px, py)),
         ]
-        for name, ours, theirs in rows:
-            t_ours, t_theirs = fastest(ours, args.repeat), fastest(theirs, args.repeat)
-            print(f"| {name} | {t_ours / n * 1e9:.0f} | {t_theirs / n * 1e9:.0f} | {t_theirs / t_ours:.2f} |")
+        for name, ours, ours_whole, theirs in rows:
+            t_ours, t_whole = fastest(ours, args.repeat), fastest(ours_whole, args.repeat)
+            t_theirs = fastest(theirs, args.repeat)
+            print(f"| {name} | {t_ours / n * 1e9:.0f} | {t_whole / n * 1e9:.0f} | {t_theirs / n * 1e9:.0f} "
+                  f"| {t_theirs / t_ours:.2f} |")
 
 
 if __name__ == "__main__":

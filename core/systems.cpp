@@ -2,7 +2,7 @@
 #include "core/systems.h"
 
 constexpr SystemInfo kSystems[kSystemCount] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes) \
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes, show) \
     {code, word, relation != 0, kind, via, then},
 #include "resources/systems.def"
 #undef SYSTEM

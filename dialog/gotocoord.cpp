@@ -50,9 +50,13 @@ const size_t kClipboardTextSize = 128;
 const size_t kResultTextSize = 129;  // two texts, ", " and the NUL
 
 // The order in which the control groups (resources/dialog.txt) are shown or
-// hidden.
-const uint16_t kShowOrder[] = {kSystemSevrinka, kSystemFiLambdaDecimal, kSystemFiLambda,
-                               kSystemKrovak,   kSystemNatGrid,         kSystemOrdSurv};
+// hidden: the show column of the systems table, by code.
+constexpr uint16_t kShowRank[] = {
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes, show) show,
+#include "resources/systems.def"
+#undef SYSTEM
+};
+static_assert(sizeof kShowRank / sizeof kShowRank[0] == kSystemCount, "one rank per code");
 
 // The control group of a system, or null for a system without controls
 // (WGS84, 0 and unknown codes).
@@ -105,11 +109,30 @@ void BuildRequest(RecountRequest* request, const GoToCoordData* record, uint32_t
 // exactly one group is visible, or none for WGS84, 0 and unknown codes.
 void ShowGroup(void* dialog, uint16_t system)
 {
-    for (uint16_t shown : kShowOrder) {
-        const DialogControlGroup* group = FindGroup(shown);
-        for (size_t i = 0; group != nullptr && i < group->count; ++i)
-            PlatformShowWindow(PlatformGetDlgItem(dialog, group->ids[i]), shown == system ? kShowShow : kShowHide);
+    for (uint16_t rank = 1; rank <= kSystemCount; ++rank)
+        for (uint16_t shown = 0; shown < kSystemCount; ++shown) {
+            if (kShowRank[shown] != rank) continue;
+            const DialogControlGroup* group = FindGroup(shown);
+            for (size_t i = 0; group != nullptr && i < group->count; ++i)
+                PlatformShowWindow(PlatformGetDlgItem(dialog, group->ids[i]), shown == system ? kShowShow : kShowHide);
+        }
+}
+
+// The group's controls that a form needs: its edits (two angles of three
+// fields, two numbers or one text) and, for angles, the radio buttons north,
+// south, east and west. False for a group that lacks them (the template and
+// the systems table disagree).
+bool GroupFits(const DialogControlGroup* group, SystemForm form)
+{
+    if (group == nullptr) return false;
+    switch (form) {
+    case kFormDegrees: return group->editCount >= 6 && group->radioCount >= 4;
+    case kFormDecimal: return group->editCount >= 2 && group->radioCount >= 4;
+    case kFormIntegers: return group->editCount >= 2;
+    case kFormText: return group->editCount >= 1;
+    case kFormNone: break;
     }
+    return false;
 }
 
 // The magnitude of an angle rounded to whole arcseconds,
@@ -166,7 +189,8 @@ void FillGroup(void* dialog, const GoToCoordData* record)
         return;
     }
     const SystemInfo* info = FindSystem(system);
-    if (info == nullptr || FindGroup(system) == nullptr) return;
+    const DialogControlGroup* group = FindGroup(system);
+    if (info == nullptr || !GroupFits(group, FindSystemText(system)->form)) return;
 
     ValueSlot inX = {}, inY = {}, outX = {}, outY = {};
     inX.integer = record->x;
@@ -175,38 +199,34 @@ void FillGroup(void* dialog, const GoToCoordData* record)
     BuildRequest(&request, record, MakeRecountTyp(kSystemSevrinka, info->via), &inX, &inY, &outX, &outY);
     if (!RecountCoordCore(&request)) return;
 
-    switch (system) {
-    case kSystemFiLambda:
-    case kSystemFiLambdaDecimal: {
+    const SystemForm form = FindSystemText(system)->form;
+    switch (form) {
+    case kFormDegrees:
+    case kFormDecimal: {
         double latitude = SlotReal(outX), longitude = SlotReal(outY);
         uint32_t latSeconds, lonSeconds;
         if (!ToArcseconds(latitude, &latSeconds) || !ToArcseconds(longitude, &lonSeconds)) return;
-        bool degrees = system == kSystemFiLambda;
-        int north = degrees ? kIdNorth : kIdDecimalNorth, south = degrees ? kIdSouth : kIdDecimalSouth;
-        int east = degrees ? kIdEast : kIdDecimalEast, west = degrees ? kIdWest : kIdDecimalWest;
-        PlatformCheckRadioButton(dialog, north, south, latitude < 0 ? south : north);
-        PlatformCheckRadioButton(dialog, east, west, longitude < 0 ? west : east);
-        if (degrees) {
-            PutDegrees(dialog, kIdLatDegrees, latSeconds);
-            PutDegrees(dialog, kIdLonDegrees, lonSeconds);
+        const int* radio = group->radios;  // north, south, east, west
+        PlatformCheckRadioButton(dialog, radio[0], radio[1], latitude < 0 ? radio[1] : radio[0]);
+        PlatformCheckRadioButton(dialog, radio[2], radio[3], longitude < 0 ? radio[3] : radio[2]);
+        if (form == kFormDegrees) {
+            PutDegrees(dialog, group->edits[0], latSeconds);
+            PutDegrees(dialog, group->edits[3], lonSeconds);
         } else {
-            PutDecimal(dialog, kIdLatDecimal, latSeconds);
-            PutDecimal(dialog, kIdLonDecimal, lonSeconds);
+            PutDecimal(dialog, group->edits[0], latSeconds);
+            PutDecimal(dialog, group->edits[1], lonSeconds);
         }
         break;
     }
-    case kSystemKrovak:
-        PlatformSetDlgItemInt(dialog, kIdKrovakX, (uint32_t)SlotInteger(outX), 1);
-        PlatformSetDlgItemInt(dialog, kIdKrovakY, (uint32_t)SlotInteger(outY), 1);
+    case kFormIntegers:
+        PlatformSetDlgItemInt(dialog, group->edits[0], (uint32_t)SlotInteger(outX), 1);
+        PlatformSetDlgItemInt(dialog, group->edits[1], (uint32_t)SlotInteger(outY), 1);
         break;
-    case kSystemNatGrid:
-        PlatformSetDlgItemInt(dialog, kIdEasting, (uint32_t)SlotInteger(outX), 1);
-        PlatformSetDlgItemInt(dialog, kIdNorthing, (uint32_t)SlotInteger(outY), 1);
-        break;
-    case kSystemOrdSurv:
+    case kFormText:
         outX.text[kTextSize - 1] = '\0';
-        PlatformSetDlgItemText(dialog, kIdGridReference, outX.text);
+        PlatformSetDlgItemText(dialog, group->edits[0], outX.text);
         break;
+    case kFormNone: break;
     }
 }
 
@@ -260,33 +280,33 @@ void ReadGroup(void* dialog, GoToCoordData* record, int32_t labelled)
     }
 
     ValueSlot inX = {}, inY = {}, outX = {}, outY = {};
-    bool haveInput = true;
-    switch (system) {
-    case kSystemFiLambda:
-        inX.real = ReadDegrees(dialog, kIdLatDegrees);
-        inY.real = ReadDegrees(dialog, kIdLonDegrees);
-        if (PlatformIsDlgButtonChecked(dialog, kIdSouth) == 1) inX.real = -inX.real;
-        if (PlatformIsDlgButtonChecked(dialog, kIdWest) == 1) inY.real = -inY.real;
+    const DialogControlGroup* group = FindGroup(system);
+    const SystemText* text = FindSystemText(system);
+    bool haveInput = text != nullptr && GroupFits(group, text->form);
+    switch (haveInput ? text->form : kFormNone) {
+    case kFormDegrees:
+    case kFormDecimal: {
+        const int* radio = group->radios;  // north, south, east, west
+        if (text->form == kFormDegrees) {
+            inX.real = ReadDegrees(dialog, group->edits[0]);
+            inY.real = ReadDegrees(dialog, group->edits[3]);
+        } else {
+            inX.real = ReadDecimalDegrees(dialog, group->edits[0]);
+            inY.real = ReadDecimalDegrees(dialog, group->edits[1]);
+        }
+        if (PlatformIsDlgButtonChecked(dialog, radio[1]) == 1) inX.real = -inX.real;
+        if (PlatformIsDlgButtonChecked(dialog, radio[3]) == 1) inY.real = -inY.real;
         break;
-    case kSystemFiLambdaDecimal:
-        inX.real = ReadDecimalDegrees(dialog, kIdLatDecimal);
-        inY.real = ReadDecimalDegrees(dialog, kIdLonDecimal);
-        if (PlatformIsDlgButtonChecked(dialog, kIdDecimalSouth) == 1) inX.real = -inX.real;
-        if (PlatformIsDlgButtonChecked(dialog, kIdDecimalWest) == 1) inY.real = -inY.real;
+    }
+    case kFormIntegers:
+        inX.integer = ReadInt(dialog, group->edits[0]);
+        inY.integer = ReadInt(dialog, group->edits[1]);
         break;
-    case kSystemKrovak:
-        inX.integer = ReadInt(dialog, kIdKrovakX);
-        inY.integer = ReadInt(dialog, kIdKrovakY);
-        break;
-    case kSystemNatGrid:
-        inX.integer = ReadInt(dialog, kIdEasting);
-        inY.integer = ReadInt(dialog, kIdNorthing);
-        break;
-    case kSystemOrdSurv:
-        PlatformGetDlgItemText(dialog, kIdGridReference, inX.text, (int)kTextSize);  // at most 63 characters
+    case kFormText:
+        PlatformGetDlgItemText(dialog, group->edits[0], inX.text, (int)kTextSize);  // at most 63 characters
         inX.text[kTextSize - 1] = '\0';
         break;
-    default: haveInput = false; break;
+    case kFormNone: haveInput = false; break;
     }
 
     bool converted = false;

@@ -15,14 +15,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const uint16_t kSystems[] = {
-        kSystemSevrinka, kSystemFiLambda,        kSystemKrovak, kSystemNatGrid,
-        kSystemOrdSurv,  kSystemFiLambdaDecimal, kSystemWgs84,  kToolSystemUtm33,
-    };
     static const char kDelimiters[] = {0, ',', ';', '\t'};
     if (size < 2) return 0;
+    size_t systems;
+    const ToolSystem* table = ToolSystems(&systems);  // every word and EPSG name of the systems table
     LineFormat format;
-    format.from = kSystems[data[0] % (sizeof kSystems / sizeof kSystems[0])];
+    format.from = &table[data[0] % systems];
     format.delimiter = kDelimiters[data[1] & 3];
     format.columnX = (data[1] >> 2) & 3;
     format.columnY = (data[1] >> 4) & 3;
@@ -47,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (read == LineRead::kPoint) {
         if (where.coordinates == 0) __builtin_trap();
-        if (format.from == kSystemOrdSurv && memchr(point->text, '\0', sizeof point->text) == nullptr) __builtin_trap();
-        if (format.from == kSystemOrdSurv && strlen(point->text) != 14) __builtin_trap();
-        if ((format.from == kSystemFiLambdaDecimal || format.from == kSystemFiLambda) &&
-            !(fabs(point->reals[0]) <= 1.5707963267948966 + 1e-15 &&
-              fabs(point->reals[1]) <= 3.141592653589793 + 1e-15))
+        const ToolRead reads = format.from->read;
+        if (reads == kReadGridReference && memchr(point->text, '\0', sizeof point->text) == nullptr) __builtin_trap();
+        if (reads == kReadGridReference && strlen(point->text) != 14) __builtin_trap();
+        if ((reads == kReadAngles || reads == kReadDecimal) && !(fabs(point->reals[0]) <= 1.5707963267948966 + 1e-15 &&
+                                                                 fabs(point->reals[1]) <= 3.141592653589793 + 1e-15))
             __builtin_trap();
         const bool grid = format.from != kSystemOrdSurv && format.from != kSystemFiLambda &&
                           format.from != kSystemFiLambdaDecimal;

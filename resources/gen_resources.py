@@ -2,8 +2,13 @@
 """Makes the library's resources for both builds from the one source in resources/.
 
     gen_resources.py SOURCE_DIR OUT_DIR [VERSION]
+    gen_resources.py --sources SOURCE_DIR        (or --check-sources)
 
-Checks that the string ids of systems.def are in strings.txt, and writes
+Checks the rows of systems.def (string ids in strings.txt, the WORD rows'
+systems, reads, axis rules, areas and EPSG codes). With --sources, writes
+the generated files kept in the source tree: python/vostrel/_systems_table.py
+and the SYSTEMS section of docs/vostrel.1 (--check-sources fails when they
+are not current). Otherwise writes
 into OUT_DIR:
   square.bin           the "SQUARE" RCDATA resource: 7-byte records, little-endian
   vostrel.rc           the Win32 resource script (UTF-8, code page 65001): the
@@ -27,6 +32,7 @@ into OUT_DIR:
 Only files whose content changes are rewritten.
 """
 import os
+import re
 import struct
 import sys
 
@@ -67,28 +73,239 @@ def read_strings(path):
 # format and those after it, each with its labelled twin (bare id + 20).
 FORM_FORMATS = {"kFormNone": 0, "kFormIntegers": 2, "kFormDegrees": 4, "kFormDecimal": 0, "kFormText": 1}
 LABELLED_OFFSET = 20
+SYSTEM_COLUMNS = ["code", "word", "relation", "kind", "via", "then", "name", "model", "form", "format", "x0", "x1",
+                  "y0", "y1", "area", "axes", "show"]
+WORD_COLUMNS = ["word", "system", "name", "read", "axes", "epsg", "epsg_axes", "epsg_note", "english", "line"]
+READS = ("kReadNumbers", "kReadAngles", "kReadDecimal", "kReadGridReference")
+
+
+def row_arguments(text, path, number):
+    """The arguments of one SYSTEM(...) or WORD(...) row: C string literals
+    (adjacent ones joined), identifiers and numbers, as Python values."""
+    args, current, i = [], None, 0
+    while i < len(text):
+        c = text[i]
+        if c in " \t\n":
+            i += 1
+        elif c == '"':
+            j, chunk = i + 1, []
+            while text[j] != '"':
+                if text[j] == "\\":
+                    j += 1
+                chunk.append(text[j])
+                j += 1
+            current = (current or "") + "".join(chunk)
+            i = j + 1
+        elif c == ",":
+            args.append(current)
+            current, i = None, i + 1
+        elif text.startswith("//", i):
+            i = text.index("\n", i) if "\n" in text[i:] else len(text)
+        else:
+            j = i
+            while j < len(text) and text[j] not in ', \t\n"':
+                j += 1
+            token = text[i:j]
+            number_like = token.lstrip("-").isdigit() and token.count("-") <= 1
+            current = None if token == "nullptr" else int(token) if number_like else token
+            i = j
+    args.append(current)
+    return args
+
+
+def read_systems(path):
+    """The SYSTEM and WORD rows of systems.def, as dicts of their columns."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    systems, words = [], []
+    for kind, columns, rows in (("SYSTEM(", SYSTEM_COLUMNS, systems), ("WORD(", WORD_COLUMNS, words)):
+        start = 0
+        while True:
+            at = text.find("\n" + kind, start)
+            if at < 0:
+                break
+            number = text.count("\n", 0, at) + 2
+            end, depth, j = None, 0, at + 1 + len(kind)
+            in_string = False
+            while end is None:
+                c = text[j]
+                if in_string:
+                    in_string = c != '"' or text[j - 1] == "\\"
+                elif c == '"':
+                    in_string = True
+                elif c == "(":
+                    depth += 1
+                elif c == ")":
+                    if depth == 0:
+                        end = j
+                    depth -= 1
+                j += 1
+            args = row_arguments(text[at + 1 + len(kind):end], path, number)
+            if len(args) != len(columns):
+                sys.exit(f"{path}:{number}: expected the {len(columns)} columns of a {kind[:-1]} row")
+            row = dict(zip(columns, args))
+            row["line_number"] = number
+            rows.append(row)
+            start = end
+    if not systems:
+        sys.exit(f"{path}: no system rows")
+    return systems, words
+
+
+def parse_axes(rule, path, number):
+    """An axis rule ("x -y") as two signed axis numbers (x 1, y 2)."""
+    parts = rule.split()
+    values = [(-1 if p.startswith("-") else 1) * {"x": 1, "y": 2}.get(p.lstrip("-"), 0) for p in parts]
+    if len(values) != 2 or 0 in values or abs(values[0]) == abs(values[1]):
+        sys.exit(f"{path}:{number}: the axis rule '{rule}' is not two of x, y, -x, -y")
+    return values
 
 
 def check_systems(path, strings):
-    """Checks that every string id systems.def names is in the string table."""
+    """Checks the rows of systems.def: every string id they name is in the
+    string table, the WORD rows name known systems, reads, axis rules, areas
+    and EPSG codes (each code on one row). Returns the rows."""
     known = {i for i, _ in strings}
-    rows = 0
-    for number, line in read_lines(path):
-        if not line.startswith("SYSTEM("):
-            continue
-        rows += 1
-        fields = [f.strip() for f in line[len("SYSTEM("):line.rindex(")")].split(",")]
-        if len(fields) != 16 or fields[8] not in FORM_FORMATS:
-            sys.exit(f"{path}:{number}: expected the sixteen columns of a system row (an area text has no comma)")
-        name, model, form, first = int(fields[6]), int(fields[7]), fields[8], int(fields[9])
-        wanted = [name] + ([model] if model else [])
-        for k in range(FORM_FORMATS[form]):
-            wanted += [first + k, first + k + LABELLED_OFFSET]
+    systems, words = read_systems(path)
+    codes = {}
+    for row in systems:
+        number = row["line_number"]
+        if row["form"] not in FORM_FORMATS:
+            sys.exit(f"{path}:{number}: unknown form {row['form']}")
+        wanted = [row["name"]] + ([row["model"]] if row["model"] else [])
+        for k in range(FORM_FORMATS[row["form"]]):
+            wanted += [row["format"] + k, row["format"] + k + LABELLED_OFFSET]
         for ident in wanted:
             if ident not in known:
                 sys.exit(f"{path}:{number}: string {ident} is not in strings.txt")
-    if rows == 0:
-        sys.exit(f"{path}: no system rows")
+        if (row["area"] is None) != (row["x0"] == row["x1"] == row["y0"] == row["y1"] == 0):
+            sys.exit(f"{path}:{number}: a system has both an area's bounds and its text, or neither")
+        codes[row["code"]] = row
+    seen_epsg, seen_words = set(), set()
+    for row in words:
+        number = row["line_number"]
+        if row["system"] not in codes:
+            sys.exit(f"{path}:{number}: {row['system']} has no SYSTEM row")
+        if row["name"] and row["name"] not in known:
+            sys.exit(f"{path}:{number}: string {row['name']} is not in strings.txt")
+        if row["read"] not in READS:
+            sys.exit(f"{path}:{number}: unknown read {row['read']}")
+        if row["word"].upper() in seen_words:
+            sys.exit(f"{path}:{number}: the word {row['word']} is on two rows")
+        seen_words.add(row["word"].upper())
+        row["axes_rule"] = parse_axes(row["axes"], path, number)
+        row["epsg_rule"] = parse_axes(row["epsg_axes"], path, number)
+        row["epsg_codes"] = [int(c) for c in row["epsg"].split()]
+        for code in row["epsg_codes"]:
+            if code in seen_epsg:
+                sys.exit(f"{path}:{number}: EPSG:{code} is on two rows")
+            seen_epsg.add(code)
+        system = codes[row["system"]]
+        row["code_value"] = list(codes).index(row["system"])
+        row["own_word"] = system["word"] == row["word"]
+    return systems, words
+
+
+PYTHON_TABLE_HEAD = '''"""The systems table of the package: the WORD rows of resources/systems.def.
+
+Generated by resources/gen_resources.py --sources: do not edit. A test checks
+that it is current. The codes of the relation words are checked against the
+library itself when the package first loads it.
+"""
+# (word, system code, relation system code, kind, axes, epsg codes, epsg axes, epsg note, english, line)
+# kind: "int", "degrees" or "text"; axes: the first and second value as
+# written, each the system's x (1) or y (2), negative when negated.
+'''
+
+
+def python_table(systems, words):
+    """python/vostrel/_systems_table.py: one tuple per WORD row."""
+    codes = {row["code"]: i for i, row in enumerate(systems)}
+    kinds = {"kKindIntPair": "int", "kKindRealPair": "degrees", "kKindText": "text"}
+    lines = [PYTHON_TABLE_HEAD, "WORDS = ("]
+    for row in words:
+        system = systems[codes[row["system"]]]
+        via = system["via"]
+        values = (row["word"], codes[row["system"]], via, kinds[system["kind"]], tuple(row["axes_rule"]),
+                  tuple(row["epsg_codes"]), tuple(row["epsg_rule"]), row["epsg_note"], row["english"], row["line"])
+        lines.append(f"    {values!r},")
+    lines.append(")")
+    lines.append("RELATION_WORDS = " + repr(tuple(r["word"] for r in systems if r["relation"])))
+    lines.append("# The grids' areas by system code, in the library's pair: (x0, x1, y0, y1, the area as messages")
+    lines.append("# state it); a pair outside them is no point of the grid.")
+    lines.append("AREAS = {")
+    for i, row in enumerate(systems):
+        if row["area"] is not None:
+            lines.append(f"    {i}: {(row['x0'], row['x1'], row['y0'], row['y1'], row['area'])!r},")
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+def roff_text(text):
+    return text.replace("\\", "\\e").replace("-", "\\-").replace("'", "\\(aq")
+
+
+MAN_BEGIN = ".\\\" The systems: generated from resources/systems.def by gen_resources.py --sources."
+MAN_END = ".\\\" End of the generated systems."
+
+
+def man_systems(words):
+    """The SYSTEMS section of docs/vostrel.1: one tagged paragraph per word."""
+    lines = [MAN_BEGIN, ".SH SYSTEMS",
+             "The names that",
+             ".B convert",
+             "takes for",
+             ".I FROM",
+             "and",
+             ".IR TO ,",
+             "in any letter case, and the",
+             ".B EPSG:\\fIcode\\fR",
+             "names of the systems that EPSG names, in EPSG\\(aqs axis order and signs:"]
+    for row in words:
+        names = row["word"] + "".join(f", EPSG:{c}" for c in row["epsg_codes"])
+        lines.append(".TP")
+        lines.append(".B " + roff_text(names))
+        lines.append(roff_text(row["english"][0].upper() + row["english"][1:]) + ".")
+        lines.append("A line reads: " + roff_text(row["line"]) + ".")
+        lines.append("EPSG: " + roff_text(row["epsg_note"]) + ".")
+    lines.append(MAN_END)
+    return lines
+
+
+def write_sources(source, systems, words, check):
+    """The generated files kept in the source tree: the Python package's table
+    and the manual's SYSTEMS section. With check, only reports (status 1)
+    those that are not current."""
+    root = os.path.dirname(os.path.abspath(source))
+    stale = []
+    table_path = os.path.join(root, "python", "vostrel", "_systems_table.py")
+    man_path = os.path.join(root, "docs", "vostrel.1")
+    with open(man_path, encoding="utf-8") as f:
+        man = f.read().split("\n")
+    # The tag of each read form's paragraph in INPUT: the words that read so.
+    for i, line in enumerate(man[:-1]):
+        marker = re.fullmatch(r'\.\\" The words that read (\w+) \(generated\):', line)
+        if marker:
+            names = [w["word"] for w in words if w["read"] == marker.group(1)]
+            if not names:
+                sys.exit(f"{man_path}:{i + 1}: no word reads {marker.group(1)}")
+            man[i + 1] = (".B " + names[0] if len(names) == 1
+                          else ".BR " + ' ", " '.join(names))
+    if MAN_BEGIN in man:
+        first, last = man.index(MAN_BEGIN), man.index(MAN_END)
+        man = man[:first] + man_systems(words) + man[last + 1:]
+    else:
+        at = man.index(".SH OPTIONS")
+        man = man[:at] + man_systems(words) + man[at:]
+    for path, content in ((table_path, python_table(systems, words)), (man_path, "\n".join(man))):
+        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        if old != content:
+            stale.append(path)
+            if not check:
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(content)
+    if check and stale:
+        sys.exit("not current (run resources/gen_resources.py --sources resources): " + ", ".join(stale))
 
 
 def square_bytes(squares):
@@ -197,15 +414,25 @@ def dialog_header(dialogs):
         lines += [f"    kId{c['name']} = {c['id']}," for c in dialog["controls"] if c["name"]]
         lines.append("};")
     lines += ["", "struct DialogControlGroup {", "    uint16_t system;  // the CoordSystem whose controls these are",
-              "    const int* ids;", "    size_t count;", "};", ""]
+              "    const int* ids;", "    size_t count;",
+              "    const int* edits;  // its edit controls, in template order", "    size_t editCount;",
+              "    const int* radios;  // its radio buttons, in template order", "    size_t radioCount;",
+              "};", ""]
     for dialog in dialogs:
+        by_id = {c["id"]: c for c in dialog["controls"]}
         for group in dialog["groups"]:
-            ids = ", ".join(str(i) for i in group["ids"])
-            lines.append(f"const int kGroupControls{group['system']}[] = {{{ids}}};")
+            group["edits"] = [i for i in group["ids"] if by_id[i]["class"] == "edit"]
+            group["radios"] = [i for i in group["ids"]
+                               if by_id[i]["class"] == "button" and by_id[i]["style"] & 0xF == 0x9]
+            for name in ("ids", "edits", "radios"):
+                values = ", ".join(str(i) for i in group[name]) or "0"
+                lines.append(f"const int kGroup{name.capitalize()}{group['system']}[] = {{{values}}};")
         lines.append("// In template order.")
         lines.append(f"const DialogControlGroup kControlGroups[] = {{")
         for group in dialog["groups"]:
-            lines.append(f"    {{{group['system']}, kGroupControls{group['system']}, {len(group['ids'])}}},")
+            n = group["system"]
+            lines.append(f"    {{{n}, kGroupIds{n}, {len(group['ids'])}, kGroupEdits{n}, {len(group['edits'])}, "
+                         f"kGroupRadios{n}, {len(group['radios'])}}},")
         lines.append("};")
         lines.append(f"const size_t kControlGroupCount = {len(dialog['groups'])};")
     lines += ["", "#endif  // VOSTREL_DIALOG_IDS_H"]
@@ -359,6 +586,12 @@ def write_if_changed(path, content):
 
 
 def main():
+    if sys.argv[1] in ("--sources", "--check-sources"):
+        source = sys.argv[2]
+        systems, words = check_systems(os.path.join(source, "systems.def"),
+                                       read_strings(os.path.join(source, "strings.txt")))
+        write_sources(source, systems, words, sys.argv[1] == "--check-sources")
+        return
     source, out = sys.argv[1], sys.argv[2]
     version = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(out, exist_ok=True)

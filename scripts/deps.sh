@@ -99,6 +99,8 @@ python_packages=(
   "python3-setuptools  /usr/lib/python3/dist-packages/setuptools/__init__.py"
   "python3-venv        /usr/lib/python3.11/ensurepip/__init__.py"
   "python3-pip         /usr/lib/python3/dist-packages/pip/__init__.py"
+  "python3-shapely     /usr/lib/python3/dist-packages/shapely/__init__.py"
+  "python3-geopandas   /usr/lib/python3/dist-packages/geopandas/__init__.py"
 )
 
 # present PROBE: true when the command or the file (a glob) is there.

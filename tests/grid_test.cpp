@@ -551,6 +551,16 @@ TEST_F(GridFamily, EachFileIsReadOnceForAllItsModels)
     EXPECT_EQ(sideways, 1);
 }
 
+// A directory is no grid file: refused through either back end.
+TEST_F(GridFamily, ADirectoryIsRefused)
+{
+    Attach(GridStore(VOSTREL_TEST_WORK_DIR, {{"A", ".,Forward"}}));
+    EXPECT_EQ(g_module.models[kFamilyGrid].count, 0u);
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_NE(reports_[0].find("it cannot be opened (no permission, or not a regular file)"), std::string::npos)
+        << reports_[0];
+}
+
 // A file over the size limit is refused before anything is allocated.
 int32_t HugeReadFile(const char*, void*, size_t, size_t* size)
 {

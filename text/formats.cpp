@@ -37,7 +37,7 @@ const Extended kInverse60 = 1.0L / 60.0L;
 // The text columns of the systems table, indexed by code (the rows stand in
 // code order; core/systems.cpp checks it).
 const SystemText kSystemTexts[] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes) \
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes, show) \
     {name, model, form, format},
 #include "resources/systems.def"
 #undef SYSTEM

@@ -32,6 +32,7 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "core/dispatch.h"
+#include "core/systems.h"
 #include "core/types.h"
 #include "models/cone.h"
 #include "models/datum.h"
@@ -309,6 +310,15 @@ std::string FamilyFormat(const std::string& family)
     return "the family's format";
 }
 
+// The relation-name words of the systems table in its order, comma-separated.
+std::string RelationWordList(void)
+{
+    std::string list;
+    for (const SystemInfo& system : kSystems)
+        if (system.relationWord) list += (list.empty() ? "" : ", ") + std::string(system.word);
+    return list;
+}
+
 // The family words as step texts try them, comma-separated.
 std::string FamilyList(void)
 {
@@ -451,7 +461,7 @@ void ExplainDrop(Checker* checker, const Drop& drop)
     case kDropBadRelationName: {
         std::string name = drop.hasDetail ? drop.detail : LastPart(path);
         size_t underscore = name.find('_');
-        std::string words = " (words: Sevrinka, FiLambda, Krovak, NatGrid, OrdSurv, WGS84)";
+        std::string words = " (words: " + RelationWordList() + ")";
         if (underscore == std::string::npos)
             checker->Add(keyLine, false, relation + "its name has no underscore between the source and the target");
         else if (SystemFromName(name.c_str()) == kNoCode)

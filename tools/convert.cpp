@@ -43,9 +43,9 @@ namespace {
 
 // Everything about one convert run that does not change from line to line.
 struct Conversion {
-    uint16_t from;    // as given: 6 for FiLambdaDecimal, kToolSystemUtm33
-    uint16_t to;      // as given
-    uint16_t source;  // the relation's systems (6 becomes 2)
+    const ToolSystem* from;  // as given (tools/systems.h)
+    const ToolSystem* to;
+    uint16_t source;  // the relation's systems (FiLambdaDecimal's are FiLambda's)
     uint16_t target;
     uint16_t display;  // the system DisplayCoord formats
     bool labelled;
@@ -305,15 +305,16 @@ void CutGridReference(char* text, int digits)
 }
 
 // One grid value's text (`number`) in the labelled format of its axis (0:
-// x, 1: y) in the tool system `system`: the library's labelled format with
-// the number in place of its integer ("X = %d"), UTM33's the tool's own.
-void LabelGridValue(uint16_t system, int axis, const char* number, char* out, size_t size)
+// x, 1: y) as the name `name` writes it: the library's labelled format with
+// the number in place of its integer ("X = %d"), or, for a name whose axis
+// rule is not the library's (UTM33, EPSG:5514), the tool's own "x = ", "y = ".
+void LabelGridValue(const ToolSystem* name, int axis, const char* number, char* out, size_t size)
 {
     char format[kTextSize] = "";
-    if (system == kToolSystemUtm33) {
+    if (!AxesAreLibrary(name->axes)) {
         snprintf(format, sizeof format, "%s", axis == 0 ? "x = %d" : "y = %d");
     } else {
-        const SystemText* text = FindSystemText(system);
+        const SystemText* text = FindSystemText(name->system);
         if (text != nullptr && text->format != 0)
             PlatformLoadString(g_module.moduleHandle, text->format + kLabelledOffset + (uint32_t)axis, format,
                                (int)sizeof format);
@@ -333,7 +334,7 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
 {
     char x[kTextSize * 2], y[kTextSize * 2];
     x[0] = y[0] = '\0';
-    *count = conv->target == kSystemOrdSurv ? 1 : 2;
+    *count = ToolSystemKind(conv->target) == kKindText ? 1 : 2;
     if (conv->decimalOut) {
         if (!isfinite(out->reals[0]) || !isfinite(out->reals[1])) return false;
         WriteDecimalDegrees(out->reals[0], conv->precision, x, sizeof x);
@@ -343,7 +344,8 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
             !WriteDegrees(out->reals[1], false, conv->labelled, conv->precision, y, sizeof y))
             return false;
     } else if (ToolSystemKind(conv->target) == kKindIntPair && conv->gridPrecision > 0) {
-        const double values[2] = {out->reals[0], conv->to == kToolSystemUtm33 ? -out->reals[1] : out->reals[1]};
+        double values[2];
+        WriteAxes(conv->to->axes, out->reals, values);
         char* texts[2] = {x, y};
         for (int i = 0; i < 2; ++i) {
             char number[kTextSize];
@@ -355,13 +357,19 @@ bool FormatPoint(const Conversion* conv, Values* out, std::string texts[2], size
         }
     } else if (ToolSystemKind(conv->target) == kKindIntPair && !conv->labelled) {
         // The library's bare integer formats are "%d" (strings 1021, 1027 and
-        // 1029 for every integer system): the same digits, written directly.
-        long long values[2] = {out->ints[0], conv->to == kToolSystemUtm33 ? -(long long)out->ints[1] : out->ints[1]};
+        // 1029 for every integer system): the same digits, written directly,
+        // in the order and signs of the target's axis rule.
+        long long values[2];
+        WriteAxes(conv->to->axes, out->ints, values);
         char* texts[2] = {x, y};
         for (int i = 0; i < 2; ++i) *std::to_chars(texts[i], texts[i] + kTextSize, values[i]).ptr = '\0';
-    } else if (conv->to == kToolSystemUtm33) {
-        snprintf(x, sizeof x, conv->labelled ? "x = %d" : "%d", (int)out->ints[0]);
-        snprintf(y, sizeof y, conv->labelled ? "y = %lld" : "%lld", -(long long)out->ints[1]);
+    } else if (ToolSystemKind(conv->target) == kKindIntPair && !AxesAreLibrary(conv->to->axes)) {
+        // Labelled, in another order or signs than the library's formats
+        // describe: the axes as written, x and y.
+        long long values[2];
+        WriteAxes(conv->to->axes, out->ints, values);
+        snprintf(x, sizeof x, "x = %lld", values[0]);
+        snprintf(y, sizeof y, "y = %lld", values[1]);
     } else {
         const void *px, *py;
         switch (ToolSystemKind(conv->target)) {
@@ -568,7 +576,7 @@ struct GridArea {
     bool Holds(double x, double y) const { return x >= x0 - 0.5 && x < x1 + 0.5 && y >= y0 - 0.5 && y < y1 + 0.5; }
 };
 const GridArea kGridAreas[] = {
-#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes) \
+#define SYSTEM(code, word, relation, kind, via, then, name, model, form, format, x0, x1, y0, y1, area, axes, show) \
     {x0, x1, y0, y1, area, axes},
 #include "resources/systems.def"
 #undef SYSTEM
@@ -577,18 +585,21 @@ const GridArea kGridAreas[] = {
 // The names of the columns --append adds after a header's own: the target
 // system's word and its axes from the systems table (Krovak_X, Krovak_Y),
 // or the word alone for a grid reference.
-void AppendedColumnNames(uint16_t to, uint16_t target, std::string names[2])
+void AppendedColumnNames(const ToolSystem* to, uint16_t target, std::string names[2])
 {
     const char* axes = target < sizeof kGridAreas / sizeof kGridAreas[0] ? kGridAreas[target].axes : nullptr;
-    const char* word = ToolSystemWord(to);
+    const std::string word = to->name;
     const char* middle = axes != nullptr ? strstr(axes, " and ") : nullptr;
     if (middle == nullptr) {
         names[0] = word;
-        names[1] = std::string(word) + "_2";
+        names[1] = word + "_2";
         return;
     }
-    names[0] = std::string(word) + "_" + std::string(axes, (size_t)(middle - axes));
-    names[1] = std::string(word) + "_" + std::string(middle + 5);
+    // The axes in the order the name writes them (EPSG:5514: Y, then X).
+    const std::string axis[2] = {std::string(axes, (size_t)(middle - axes)), std::string(middle + 5)};
+    const bool swapped = abs(to->axes.first) == 2;
+    names[0] = word + "_" + axis[swapped ? 1 : 0];
+    names[1] = word + "_" + axis[swapped ? 0 : 1];
 }
 
 const GridArea* FindGridArea(uint16_t system)
@@ -600,12 +611,13 @@ const GridArea* FindGridArea(uint16_t system)
 // False with the reason when a pair of a relation system lies outside its
 // grid's area: `what` is "point" for an input, "result" for an output, and
 // the pair (whole units, or the reals of the real-valued path) is shown as
-// the tool system `shown` writes it (UTM33's northing positive). A real
-// value is in the area where its whole unit, rounded half up, is. An input
-// whose two values, the other way round, lie in the area is most likely
-// given in the wrong order (the commonest slip with grids): the reason says so.
-bool CheckArea(const Conversion* conv, uint16_t system, uint16_t shown, const Values* v, const char* what, char* reason,
-               size_t size)
+// the name `shown` writes it (UTM33's northing positive, EPSG:5514's
+// easting and northing). A real value is in the area where its whole unit,
+// rounded half up, is. An input whose two values, the other way round, lie
+// in the area is most likely given in the wrong order (the commonest slip
+// with grids): the reason says so.
+bool CheckArea(const Conversion* conv, uint16_t system, const ToolSystem* shown, const Values* v, const char* what,
+               char* reason, size_t size)
 {
     const GridArea* area = FindGridArea(system);
     if (area == nullptr) return true;
@@ -613,7 +625,9 @@ bool CheckArea(const Conversion* conv, uint16_t system, uint16_t shown, const Va
     const double x = real ? v->reals[0] : v->ints[0], y = real ? v->reals[1] : v->ints[1];
     if (area->Holds(x, y)) return true;
     char texts[2][64];
-    const double shownValues[2] = {x, shown == kToolSystemUtm33 ? -y : y};
+    const double library[2] = {x, y};
+    double shownValues[2];
+    WriteAxes(shown->axes, library, shownValues);
     for (int i = 0; i < 2; ++i) {
         if (real)
             WriteGridDecimal(shownValues[i], conv->gridPrecision, texts[i], sizeof texts[i]);
@@ -621,8 +635,12 @@ bool CheckArea(const Conversion* conv, uint16_t system, uint16_t shown, const Va
             snprintf(texts[i], sizeof texts[i], "%lld", (long long)shownValues[i]);
     }
     const bool result = strcmp(what, "result") == 0;
-    // The swapped pair in the library's values: UTM33's northing is negated in them.
-    const bool swapped = !result && (shown == kToolSystemUtm33 ? area->Holds(-y, -x) : area->Holds(y, x));
+    // The pair as written, the other way round, in the library's values
+    // (UTM33's northing is negated in them, EPSG:5514's two swapped).
+    const double otherWay[2] = {shownValues[1], shownValues[0]};
+    double otherLibrary[2];
+    ReadAxes(shown->axes, otherWay, otherLibrary);
+    const bool swapped = !result && area->Holds(otherLibrary[0], otherLibrary[1]);
     char hint[64] = "";
     if (result)
         snprintf(hint, sizeof hint, "; latitude and longitude in the wrong order?");
@@ -704,27 +722,21 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
 {
     Conversion conv;
     for (const auto* word : {&options.from, &options.to})
-        if (ToolSystemFromWord(word->c_str()) == (uint16_t)kNoCode) {
-            fprintf(stderr, "vostrel convert: unknown coordinate system \"%s\" (systems: %s)\n", word->c_str(),
-                    ToolSystemWordList());
+        if (FindToolSystem(word->c_str()) == nullptr) {
+            fprintf(stderr, "vostrel convert: %s\n", UnknownSystemMessage(word->c_str()).c_str());
             return kExitUsage;
         }
-    conv.from = ToolSystemFromWord(options.from.c_str());
-    conv.to = ToolSystemFromWord(options.to.c_str());
+    conv.from = FindToolSystem(options.from.c_str());
+    conv.to = FindToolSystem(options.to.c_str());
     // The systems of the relation: FiLambdaDecimal travels as FiLambda, UTM33 as WGS84.
-    auto relationSystem = [](uint16_t code) -> uint16_t {
-        if (code == kSystemFiLambdaDecimal) return kSystemFiLambda;
-        if (code == kToolSystemUtm33) return kSystemWgs84;
-        return code;
-    };
-    conv.source = relationSystem(conv.from);
-    conv.target = relationSystem(conv.to);
-    bool geographic = conv.target == kSystemFiLambda;
-    conv.decimalOut = geographic && (conv.to == kSystemFiLambdaDecimal || options.decimal);
+    conv.source = conv.from->relation;
+    conv.target = conv.to->relation;
+    bool geographic = ToolSystemKind(conv.target) == kKindRealPair;
+    conv.decimalOut = geographic && (FindSystemText(conv.to->system)->form == kFormDecimal || options.decimal);
     conv.dmsOut = geographic && !conv.decimalOut && options.precision >= 0;
     conv.precision = options.precision >= 0 ? options.precision : (conv.decimalOut ? 7 : 1);
     conv.gridDigits = options.gridDigits;
-    conv.display = conv.decimalOut ? (uint16_t)kSystemFiLambdaDecimal : conv.target;
+    conv.display = conv.to->system;
     conv.labelled = options.labelled;
     conv.identity = conv.source == conv.target;
     if (options.precision > 9 || (options.precision < 0 && options.precisionGiven)) {
@@ -736,7 +748,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
         fprintf(stderr, "vostrel convert: --grid-precision takes 0 to 6 decimals\n");
         return kExitUsage;
     }
-    if (options.gridPrecision > 0 && (conv.from == kSystemOrdSurv || conv.to == kSystemOrdSurv)) {
+    if (options.gridPrecision > 0 && (conv.from->kind == kKindText || conv.to->kind == kKindText)) {
         fprintf(stderr, "vostrel convert: --grid-precision: a grid reference holds whole metres (OrdSurv takes and "
                         "gives no decimals)\n");
         return kExitUsage;
@@ -821,7 +833,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 if (options.append) {
                     SplitHeaderLine(format, buffer, length, &where, nullptr);
                     AppendResults(buffer, length, where, options.delimiter, false, appendedNames,
-                                  conv.target == kSystemOrdSurv ? 1 : 2, &output);
+                                  ToolSystemKind(conv.target) == kKindText ? 1 : 2, &output);
                     if (!WriteOut(output)) break;
                 } else if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) {
                     break;
@@ -861,7 +873,7 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
                 continue;
             }
             bool ok = got == LineRead::kPoint;
-            size_t count = conv.target == kSystemOrdSurv ? 1 : 2;
+            size_t count = ToolSystemKind(conv.target) == kKindText ? 1 : 2;
             if (ok) {
                 if (!conv.identity) ok = CheckInputArea(&conv, &in, reason, sizeof reason);
                 if (ok) ok = ConvertPoint(&conv, &in, &out, reason, sizeof reason);

@@ -225,12 +225,12 @@ bool EndsWithMark(const char* bytes, FieldSpan span) { return MarkAtEnd(bytes, s
 // standing alone joins the angle before it (or, first on the line or after
 // an angle that has its letter, the one after it); the digit groups after
 // a grid reference's letters join them. Fills where->fields.
-void JoinWords(const char* bytes, uint16_t from, LineFields* where)
+void JoinWords(const char* bytes, ToolRead read, LineFields* where)
 {
     const std::vector<FieldSpan>& tokens = where->tokens;
     std::vector<FieldSpan>& fields = where->fields;
     fields.clear();
-    bool angles = from == kSystemFiLambda || from == kSystemFiLambdaDecimal;
+    bool angles = read == kReadAngles || read == kReadDecimal;
     bool lastHasLetter = true;  // nothing before the first word to join
     for (size_t i = 0; i < tokens.size(); ++i) {
         FieldSpan t = tokens[i];
@@ -246,7 +246,7 @@ void JoinWords(const char* bytes, uint16_t from, LineFields* where)
                 leadingLetter = true;
             }
         }
-        if (from == kSystemOrdSurv && t.end - t.begin == 2 && IsAsciiLetter(bytes[t.begin]) &&
+        if (read == kReadGridReference && t.end - t.begin == 2 && IsAsciiLetter(bytes[t.begin]) &&
             IsAsciiLetter(bytes[t.begin + 1])) {
             // The letters and the digit groups after them: two groups of
             // unequal lengths are one reference that ReadGridReference
@@ -575,18 +575,15 @@ bool ReadRealGridNumber(const char* text, double* value)
 }
 
 // Reads the coordinate fields (Windows-1250 texts) as a point of `from`:
-// grid numbers into the integers, or with `realGrid` unrounded into the
-// reals; with `decimalComma` (no delimiter is a comma) a grid number's comma
-// is its decimal point.
-bool ReadValues(uint16_t from, bool realGrid, bool decimalComma, char* texts[2], const char* shown[2], PointValues* in,
-                std::string* scratch, char* reason, size_t size)
+// the numbers as written, then in the library's order and signs; grid
+// numbers into the integers, or with `realGrid` unrounded into the reals;
+// with `decimalComma` (no delimiter is a comma) a grid number's comma is its
+// decimal point.
+bool ReadValues(const ToolSystem& from, bool realGrid, bool decimalComma, char* texts[2], const char* shown[2],
+                PointValues* in, std::string* scratch, char* reason, size_t size)
 {
-    switch (from) {
-    case kSystemSevrinka:
-    case kSystemKrovak:
-    case kSystemNatGrid:
-    case kSystemWgs84:
-    case kToolSystemUtm33:
+    switch (from.read) {
+    case kReadNumbers: {
         for (int i = 0; decimalComma && i < 2; ++i)
             if (!TakeDecimalComma(texts[i])) {
                 Refuse(scratch, reason, size,
@@ -594,32 +591,34 @@ bool ReadValues(uint16_t from, bool realGrid, bool decimalComma, char* texts[2],
                 return false;
             }
         if (realGrid) {
+            double written[2];
             for (int i = 0; i < 2; ++i)
-                if (!ReadRealGridNumber(texts[i], &in->reals[i])) {
+                if (!ReadRealGridNumber(texts[i], &written[i])) {
                     Refuse(scratch, reason, size, "\"%s\" is not a number", shown[i]);
                     return false;
                 }
-            if (from == kToolSystemUtm33) in->reals[1] = -in->reals[1];
+            ReadAxes(from.axes, written, in->reals);
             return true;
         }
+        int32_t written[2];
         for (int i = 0; i < 2; ++i)
-            if (!ReadGridNumber(texts[i], &in->ints[i])) {
+            if (!ReadGridNumber(texts[i], &written[i])) {
                 Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[i]);
                 return false;
             }
-        if (from == kToolSystemUtm33) {
-            if (in->ints[1] == INT32_MIN) {
-                Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[1]);
-                return false;
-            }
-            in->ints[1] = -in->ints[1];
+        if (!ReadAxes(from.axes, written, in->ints)) {
+            // A negated value beyond the 32-bit range.
+            int i = written[0] == INT32_MIN && from.axes.first < 0 ? 0 : 1;
+            Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[i]);
+            return false;
         }
         return true;
-    case kSystemFiLambda:
-    case kSystemFiLambdaDecimal: {
+    }
+    case kReadAngles:
+    case kReadDecimal: {
         Angle angles[2];
         for (int i = 0; i < 2; ++i)
-            if (!ReadAngle(texts[i], shown[i], from == kSystemFiLambdaDecimal, &angles[i], scratch, reason, size))
+            if (!ReadAngle(texts[i], shown[i], from.read == kReadDecimal, &angles[i], scratch, reason, size))
                 return false;
         // Letters name the axes: a longitude given first with its letter
         // ("14.4E 50.1N") is taken as such.
@@ -655,7 +654,7 @@ bool ReadValues(uint16_t from, bool realGrid, bool decimalComma, char* texts[2],
         in->reals[1] = angles[1].degrees * kRadiansPerDegree;
         return true;
     }
-    case kSystemOrdSurv: return ReadGridReference(texts[0], shown[0], in->text, scratch, reason, size);
+    case kReadGridReference: return ReadGridReference(texts[0], shown[0], in->text, scratch, reason, size);
     }
     snprintf(reason, size, "no such system");
     return false;
@@ -753,7 +752,7 @@ bool SplitFields(const LineFormat& format, const char* bytes, size_t length, boo
         where->separator = ' ';
         SplitWords(bytes, length, &where->tokens);
         if (joinWords)
-            JoinWords(bytes, format.from, where);
+            JoinWords(bytes, format.from->read, where);
         else
             where->fields = where->tokens;
     }
@@ -808,7 +807,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
     bool quotes = format.delimiter == ',';
     if (!SplitFields(format, bytes, length, true, where, reason, size)) return LineRead::kFailed;
 
-    bool grid = format.from == kSystemOrdSurv;
+    bool grid = format.from->read == kReadGridReference;
     size_t wanted = grid ? 1 : 2;
     size_t columns[2] = {format.columnX, format.columnY};
     size_t need = grid ? columns[0] + 1 : (columns[0] > columns[1] ? columns[0] : columns[1]) + 1;
@@ -823,7 +822,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
     // from angles written with blanks, unless both coordinate fields have a
     // fraction: only the last number of an angle may have one, so each is a
     // whole angle and the numbers after them (a height, an id) pass through.
-    if (format.delimiter == 0 && where->separator == ' ' && format.from == kSystemFiLambda &&
+    if (format.delimiter == 0 && where->separator == ' ' && format.from->read == kReadAngles &&
         where->fields.size() >= 4) {
         size_t numbers = 0;
         for (const FieldSpan& f : where->fields) numbers += IsNumberToken(bytes, f) ? 1 : 0;
@@ -888,9 +887,9 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
             return LineRead::kFailed;
         }
     }
-    if (!ReadValues(format.from, format.realGrid, format.delimiter != ',', texts, shown, point, scratch, reason, size))
+    if (!ReadValues(*format.from, format.realGrid, format.delimiter != ',', texts, shown, point, scratch, reason, size))
         return LineRead::kFailed;
-    if (format.delimiter == 0 && where->separator == ' ' && format.from == kSystemFiLambda &&
+    if (format.delimiter == 0 && where->separator == ' ' && format.from->read == kReadAngles &&
         columns[1] == columns[0] + 1 && !ReadsOneWay(bytes, *where, columns[0], scratch, reason, size))
         return LineRead::kFailed;
     return LineRead::kPoint;

@@ -13,22 +13,21 @@
 // Blank lines and lines whose first non-blank character is '#' are passed
 // over (the tool echoes them).
 //
-// What each system reads (a tool system code: the library's CoordSystem
-// codes and kToolSystemUtm33):
-//   Sevrinka, Krovak, NatGrid, WGS84, UTM33
-//                    two numbers, decimals rounded half up to whole units
+// What each system reads (the `read` column of its row, tools/systems.h):
+//   kReadNumbers     two numbers, decimals rounded half up to whole units
 //                    (floor(v + 0.5)) as written, or with realGrid taken as
 //                    they are into the reals; a decimal comma where no
 //                    delimiter is a comma (538883,4), but not one that could
-//                    group thousands (538,883); UTM33's northing counts
-//                    northwards
-//   FiLambda         two angles, latitude then longitude: decimal degrees,
+//                    group thousands (538,883); in the order and signs of
+//                    the name's axis rule (UTM33's northing counts
+//                    northwards)
+//   kReadAngles      two angles, latitude then longitude: decimal degrees,
 //                    degrees and decimal minutes, or degrees minutes
 //                    seconds, with or without the marks ° ' " (or ''), a
 //                    sign or a hemisphere letter (N S E W, or the library's
 //                    labels sš. jš. vd. zd.) before or after
-//   FiLambdaDecimal  the same in decimal degrees only
-//   OrdSurv          one grid reference: two letters and 2, 4, 6, 8 or 10
+//   kReadDecimal     the same in decimal degrees only
+//   kReadGridReference one grid reference: two letters and 2, 4, 6, 8 or 10
 //                    digits, with or without blanks (TQ 388 773, TQ388773),
 //                    naming the south-west corner of the square it gives
 // Without a delimiter, an angle written with marks and blanks (50° 5' 15")
@@ -50,11 +49,7 @@
 
 #include "core/engine.h"
 #include "core/types.h"
-
-// The tool's word UTM33: the library's WGS84 system (UTM zone 33) with the
-// northing positive, as users of UTM write it. Not a CoordSystem of the
-// library: the tool negates the northing on the way in and out.
-const uint16_t kToolSystemUtm33 = 8;
+#include "tools/systems.h"
 
 // One point of the input or the output, in the form of its system's kind:
 // whole numbers, radians, or a text (the engine's request value).
@@ -68,7 +63,7 @@ enum class LineRead {
 
 // How the fields of every line are found.
 struct LineFormat {
-    uint16_t from = kSystemFiLambda;    // the tool system code of the source
+    const ToolSystem* from = nullptr;   // the source system (tools/systems.h)
     char delimiter = 0;                 // 0: white space (or tab and ';')
     uint32_t columnX = 0, columnY = 1;  // the coordinate fields, from 0
     bool realGrid = false;              // grid numbers unrounded, in the reals (the real-valued path)
@@ -91,7 +86,8 @@ struct LineFields {
 
 // Reads one input line of `length` bytes (any bytes, its line end already
 // taken off) as a point of the format's source system; values come out in
-// the kinds the library takes (radians; UTM33's northing negated). `ansi`
+// the kinds, order and signs the library takes (radians; UTM33's northing
+// negated). `ansi`
 // and `scratch` are buffers reused from line to line, so that reading
 // allocates only while they grow. On kFailed the reason (in the terminal's
 // encoding, quoting at most 80 characters of a field) is in `reason`, and

@@ -15,6 +15,9 @@
 #include "core/names.h"
 #include "core/state.h"
 #include "core/types.h"
+#include "platform/platform.h"
+#include "text/text.h"
+#include "tools/pipeline.h"
 #include "tools/tool.h"
 
 namespace {
@@ -116,49 +119,109 @@ int RunRelations(const std::string* context, const std::string& registryPath)
     return status;
 }
 
-// The systems in code order, each with the library's display name and
-// input description (string table, Windows-1250), what it is in English and
-// the tool's line form; then the tool's own word UTM33, with its Czech name
-// (Windows-1250) beside the English.
+// relations --proj / --projjson: each relation's PROJ pipeline, or the step
+// that has none. With a context and both names, the one relation's pipeline
+// alone, so that a shell can hand it on (ogr2ogr -ct "$(vostrel ...)").
+int RunPipelines(const PipelineOptions& options, const std::string& registryPath)
+{
+    const ToolSystem *from = nullptr, *to = nullptr;
+    for (const std::string* name : {&options.from, &options.to}) {
+        if (name->empty()) continue;
+        const ToolSystem* found = FindToolSystem(name->c_str());
+        if (found == nullptr) {
+            fprintf(stderr, "vostrel relations: %s\n", UnknownSystemMessage(name->c_str()).c_str());
+            return kExitUsage;
+        }
+        (name == &options.from ? from : to) = found;
+    }
+    if (!IsReadableFile(registryPath)) {
+        fprintf(stderr, "vostrel relations: cannot read the configuration %s\n", registryPath.c_str());
+        return kExitUsage;
+    }
+    RegStore* store = AttachLibrary(registryPath);
+    std::vector<const Relation*> order = ListingOrder();
+    std::string wanted;
+    if (options.context != nullptr && !Utf8ToAnsi(options.context->data(), options.context->size(), &wanted))
+        wanted = "\\";  // matches no context
+    const bool alone = options.context != nullptr && from != nullptr;
+    int status = kExitFailed;  // until a pipeline is written
+    const char* lastContext = nullptr;
+    size_t listed = 0;
+    for (const Relation* relation : order) {
+        if (options.context != nullptr && CompareNoCase(relation->contextName, wanted.c_str()) != 0) continue;
+        uint16_t source = (uint16_t)RecountSource(relation->recountTyp);
+        uint16_t target = (uint16_t)RecountTarget(relation->recountTyp);
+        if (from != nullptr && (from->relation != source || to->relation != target)) continue;
+        const ToolSystem* in = from != nullptr ? from : DefaultExportName(source);
+        const ToolSystem* out = to != nullptr ? to : DefaultExportName(target);
+        PipelineExport exported;
+        if (in != nullptr && out != nullptr) exported = ExportPipeline(*relation, *in, *out);
+        if (in == nullptr || out == nullptr) exported.missing = "a system of it has no word";
+        ++listed;
+        std::string text = options.json ? PipelineJson(exported.pipeline) : exported.pipeline;
+        char name[48];
+        FormatRelationName(relation->recountTyp, name, sizeof name);
+        if (alone) {
+            if (!exported.ok) {
+                fprintf(stderr, "vostrel relations: %s in context %s: no PROJ pipeline: %s\n", name,
+                        TerminalText(relation->contextName).c_str(), exported.missing.c_str());
+                break;
+            }
+            if (PrintOut("%s\n", text.c_str())) status = kExitOk;
+            break;
+        }
+        if (lastContext == nullptr || CompareNoCase(lastContext, relation->contextName) != 0) {
+            lastContext = relation->contextName;
+            if (!PrintOut("%s\n", TerminalText(relation->contextName).c_str())) break;
+        }
+        bool written = exported.ok ? PrintOut("  %-18s %s -> %s\n    %s\n", name, in->name.c_str(), out->name.c_str(),
+                                              text.c_str())
+                                   : PrintOut("  %-18s no PROJ pipeline: %s\n", name, exported.missing.c_str());
+        if (!written) break;
+        if (exported.ok) status = kExitOk;
+    }
+    if (listed == 0) {
+        std::string what = from != nullptr ? " " + options.from + " to " + options.to : "";
+        if (options.context != nullptr)
+            fprintf(stderr, "vostrel relations: context %s has no relation%s (see vostrel relations)\n",
+                    options.context->c_str(), what.c_str());
+        else
+            fprintf(stderr, "vostrel relations: no relation%s (see vostrel relations)\n", what.c_str());
+    }
+    DetachLibrary(store);
+    return status;
+}
+
+// The names of the systems table in its order: each word with its
+// CoordSystem code ("-" for a word that names none of its own), the
+// library's display name and input description (string table,
+// Windows-1250), what it is in English, the tool's line form and its EPSG
+// codes with their axis rule, or why it has none.
 int RunSystems(void)
 {
-    static const struct {
-        uint16_t code;
-        const char* english;
-        const char* line;
-    } kLines[] = {
-        {kSystemSevrinka, "the host application's internal grid; its unit is about 10 m",
-         "x y (host grid units, decimals rounded)"},
-        {kSystemFiLambda, "latitude and longitude in degrees, minutes and seconds",
-         "latitude longitude (degrees minutes seconds, degrees and decimal minutes, or decimal degrees; "
-         "N S E W before or after)"},
-        {kSystemKrovak, "the Krovak grid (S-JTSK), X southwards and Y westwards, in metres",
-         "X Y (metres, decimals rounded)"},
-        {kSystemNatGrid, "the British National Grid (OSGB36), easting and northing in metres",
-         "easting northing (metres, decimals rounded)"},
-        {kSystemOrdSurv, "an Ordnance Survey grid reference: two letters and 2 to 10 digits",
-         "one grid reference, such as TQ 388 773 or TQ 15783 25731"},
-        {kSystemFiLambdaDecimal, "latitude and longitude in decimal degrees",
-         "latitude longitude (decimal degrees; N S E W before or after)"},
-        {kSystemWgs84, "UTM zone 33 on WGS84 with the northing negated (growing southwards)",
-         "easting -northing (metres, decimals rounded): 457102 -5548843"},
-    };
-    for (const auto& system : kLines) {
+    size_t count;
+    const ToolSystem* systems = ToolSystems(&count);
+    for (size_t i = 0; i < count; ++i) {
+        const ToolSystem& system = systems[i];
+        if (system.epsg != 0) continue;  // listed with its word
         char name[256] = "", model[256] = "";
-        LoadCoordString(system.code, name, sizeof name);
-        LoadCoordModel(system.code, model, sizeof model);
-        if (!PrintOut("%u %-16s %s\n", system.code, ToolSystemWord(system.code), TerminalText(name).c_str()) ||
+        if (system.nameId != 0) {
+            if (PlatformLoadString(g_module.moduleHandle, system.nameId, name, (int)sizeof name) <= 0) name[0] = '\0';
+        } else {
+            LoadCoordString(system.system, name, sizeof name);
+            LoadCoordModel(system.system, model, sizeof model);
+        }
+        std::string code = system.ownWord ? std::to_string(system.system) : "-";
+        std::string epsg;
+        for (size_t k = 0; k < count; ++k)
+            if (systems[k].epsg != 0 && systems[k].row == system.row)
+                epsg += (epsg.empty() ? "" : ", ") + systems[k].name;
+        epsg += (epsg.empty() ? "" : ": ") + std::string(system.epsgNote);
+        if (!PrintOut("%s %-16s %s\n", code.c_str(), system.name.c_str(), TerminalText(name).c_str()) ||
             (model[0] != '\0' && !PrintOut("  %-16s %s\n", "", TerminalText(model).c_str())) ||
-            !PrintOut("  %-16s is: %s\n", "", system.english) || !PrintOut("  %-16s line: %s\n", "", system.line))
+            !PrintOut("  %-16s is: %s\n", "", system.english) || !PrintOut("  %-16s line: %s\n", "", system.line) ||
+            !PrintOut("  %-16s EPSG: %s\n", "", epsg.c_str()))
             return kExitOk;
     }
-    // "souřadnice UTM, zóna 33 (sever kladně)" in Windows-1250.
-    const char* utmName = "sou\xF8"
-                          "adnice UTM, z\xF3na 33 (sever kladn\xEC)";
-    if (PrintOut("- %-16s %s\n", "UTM33", TerminalText(utmName).c_str()))
-        if (PrintOut("  %-16s is: UTM zone 33 on WGS84 with the northing positive, as UTM is usually written: "
-                     "the system WGS84 with its northing's sign turned (the tool's word, in no relation name)\n",
-                     ""))
-            PrintOut("  %-16s line: easting northing (metres, decimals rounded): 457102 5548843\n", "");
     return kExitOk;
 }

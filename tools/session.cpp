@@ -18,50 +18,19 @@
 #include "platform/posix/backend.h"
 #include "platform/posix/codepage.h"
 #include "platform/posix/regstore.h"
-#include "tools/pointline.h"
 #include "tools/tool.h"
 
 // --- Coordinate system words ------------------------------------------------
 
-// Whole words, unlike the library's relation names (which only have to
-// begin with a word): on a command line "Krovakx" is a typing error. The
-// words are those of the systems table, FiLambdaDecimal's included.
-uint16_t ToolSystemFromWord(const char* word)
-{
-    if (CompareNoCase(word, "UTM33") == 0) return kToolSystemUtm33;
-    for (const SystemInfo& system : kSystems)
-        if (system.word != nullptr && CompareNoCase(word, system.word) == 0) return system.code;
-    return (uint16_t)kNoCode;
-}
-
+// The word of a CoordSystem (relation names, messages), "?" for none.
 const char* ToolSystemWord(uint16_t code)
 {
-    if (code == kToolSystemUtm33) return "UTM33";
     const SystemInfo* system = FindSystem(code);
     return system != nullptr && system->word != nullptr ? system->word : "?";
 }
 
-// The relation words in table order, each followed by the system listed
-// after it (FiLambdaDecimal after FiLambda), and last the tool's UTM33.
-const char* ToolSystemWordList(void)
-{
-    static const std::string list = [] {
-        std::string words;
-        for (const SystemInfo& system : kSystems) {
-            if (!system.relationWord) continue;
-            for (const SystemInfo* s = &system; s != nullptr; s = s->then != 0 ? FindSystem(s->then) : nullptr) {
-                if (!words.empty()) words += ", ";
-                words += s->word;
-            }
-        }
-        return words + ", UTM33";
-    }();
-    return list.c_str();
-}
-
 uint16_t ToolSystemKind(uint16_t code)
 {
-    if (code == kToolSystemUtm33) return kKindIntPair;
     const SystemInfo* system = FindSystem(code);
     return system != nullptr ? system->kind : (uint16_t)kKindNone;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/systems.h"
+
 struct RegStore;
 namespace CLI {
 class App;
@@ -52,16 +54,11 @@ void InitOutput(void);
 // "vostrel: write error: <reason>" to standard error, when any write failed.
 bool FinishOutput(void);
 
-// --- Coordinate system words ------------------------------------------------
-// The relation words (Sevrinka, FiLambda, Krovak, NatGrid, OrdSurv, WGS84),
-// FiLambdaDecimal and the tool's own UTM33 (kToolSystemUtm33, see
-// tools/pointline.h), matched whole and ignoring case. 0xffff: none.
-uint16_t ToolSystemFromWord(const char* word);
+// --- Coordinate systems -----------------------------------------------------
+// The names the tool takes (words and EPSG codes) are in tools/systems.h.
+// The word of a CoordSystem, "?" for none; the value kind in which its values
+// travel, and a kind's name for messages.
 const char* ToolSystemWord(uint16_t code);
-// The words, comma-separated, for messages.
-const char* ToolSystemWordList(void);
-// The value kind in which a system's values travel (FiLambdaDecimal's are
-// FiLambda's), and its name for messages.
 uint16_t ToolSystemKind(uint16_t code);
 const char* ToolKindName(uint16_t kind);
 // The relation name of a code ("Sevrinka_Krovak") into a buffer.
@@ -136,6 +133,14 @@ struct ConvertFileOptions {
 void AddConvertFileCommand(CLI::App& app, ConvertFileOptions* options);
 int RunConvertFile(const ConvertFileOptions& options, const std::string& registryPath);
 int RunRelations(const std::string* context, const std::string& registryPath);
+// relations --proj / --projjson (tools/pipeline.h): the names are empty or
+// both given.
+struct PipelineOptions {
+    const std::string* context = nullptr;  // only this context
+    std::string from, to;                  // only the relation between these names, as their axes write them
+    bool json = false;                     // PROJJSON instead of the pipeline string
+};
+int RunPipelines(const PipelineOptions& options, const std::string& registryPath);
 int RunSystems(void);
 int RunCheck(const std::string& path);
 

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -740,6 +741,42 @@ TEST_F(ToolTest, ConvertToolCases)
          "x = 457102\ty = 5548843\n",
          0,
          "the WGS84 labels, the northing positive"},
+        // EPSG names, in EPSG's axis order and signs.
+        {"epsg-5514-in",
+         false,
+         {"--context", "T", "EPSG:5514", "FiLambda"},
+         "-700000 -1000000\n",
+         "50" + dms + "31'22.1\" 14" + dms + "56'16.2\"\n",
+         0,
+         "the Krovak pair X 1000000, Y 700000 (case krovak-to-dms) as EPSG:5514 writes it: easting -Y, northing -X"},
+        {"epsg-5514-out",
+         false,
+         {"--context", "T", "krovak", "epsg:5514"},
+         "1000000 700000\n1042499.6 740844.4\n",
+         "-700000 -1000000\n-740844 -1042500\n",
+         0,
+         "the same system, EPSG:5514's easting = -Y, northing = -X"},
+        {"epsg-5514-swapped",
+         false,
+         {"--context", "T", "EPSG:5514", "FiLambda"},
+         "700000 1000000\n",
+         "* *\n",
+         1,
+         "positive values are no EPSG:5514 pair of the Krovak grid's area"},
+        {"epsg-4326-to-32633",
+         false,
+         {"--context", "T", "EPSG:4326", "EPSG:32633"},
+         "50.0875 14.4214\n",
+         "458609 5548520\n",
+         0,
+         "as utm33-out: cs2cs EPSG:4326 -> EPSG:32633 gives 458608.86 5548519.73"},
+        {"epsg-27700-to-ordsurv",
+         false,
+         {"--context", "T", "EPSG:27700", "OrdSurv"},
+         "515783 125731\n",
+         "TQ 15783 25731\n",
+         0,
+         "the grid-reference step's pair (515783, 125731), EPSG:27700 easting northing"},
         // Alignment, delimiters and columns.
         {"one-line-per-line",
          false,
@@ -1096,7 +1133,13 @@ TEST_F(ToolTest, UsageErrorsExitWithTwo)
         {"prefix-is-no-word", {"convert", "--context", "T", "Krov", "FiLambda"}, "unknown coordinate system \"Krov\""},
         {"system-words",
          {"convert", "--context", "T", "Mars", "Krovak"},
-         "(systems: Sevrinka, FiLambda, FiLambdaDecimal, Krovak, NatGrid, OrdSurv, WGS84, UTM33)"},
+         "(systems: Sevrinka, FiLambda, FiLambdaDecimal, Krovak, NatGrid, OrdSurv, WGS84, UTM33; EPSG codes: "
+         "EPSG:4326, EPSG:4258, EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833)"},
+        // An EPSG code no row serves: the message names the served ones.
+        {"unserved-epsg",
+         {"convert", "--context", "T", "EPSG:3857", "Krovak"},
+         "the EPSG code of \"EPSG:3857\" names no system served here (EPSG codes: EPSG:4326, EPSG:4258, "
+         "EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833)"},
         {"no-context", {"convert", "Krovak", "FiLambda"}, "--context is required"},
         {"labelled-and-decimal",
          {"convert", "--context", "T", "Krovak", "FiLambda", "--labelled", "--decimal"},
@@ -1364,6 +1407,20 @@ TEST_F(ToolTest, GridPrecisionReadsAndWritesUnroundedGridValues)
          0,
          "",
          "as utm33-in-millimetres"},
+        {"epsg-5514-in-millimetres",
+         {"--context", "CZ", "--grid-precision", "3", "EPSG:4326", "EPSG:5514"},
+         "50.0903 14.4003\n",
+         "-744252.023 -1042495.911\n",
+         0,
+         "",
+         "krovak-in-millimetres in EPSG:5514's order and signs (easting -Y, northing -X)"},
+        {"epsg-5514-fractions-back",
+         {"--context", "CZ", "--grid-precision", "3", "EPSG:5514", "Krovak"},
+         "-744252.023 -1042495.911\n",
+         "1042495.911 744252.023\n",
+         0,
+         "",
+         "the same system, the pair swapped and negated with its fractions"},
         {"host-grid-tenths",
          {"--context", "CZ", "--grid-precision", "1", "Sevrinka", "Krovak"},
          "-7425.4 -2703.6\n",
@@ -1446,6 +1503,70 @@ TEST_F(ToolTest, EverySubcommandHasHelp)
 }
 
 // --- relations, systems, the configuration read -------------------------------
+
+// relations --proj: the pipeline of one relation alone (ready for ogr2ogr
+// -ct), the step that has none, the listing, PROJJSON. The pipelines' values
+// are checked against PROJ by tests/proj/pipeline_proj_test.cpp.
+TEST_F(ToolTest, RelationsExportPipelines)
+{
+    const std::string shipped = "--registry=" + kDefault;
+    ToolRun epsg = Run({shipped, "relations", "--proj", "--context", "CZ", "EPSG:4326", "EPSG:5514"});
+    EXPECT_EQ(epsg.status, 0) << epsg.err;
+    EXPECT_EQ(epsg.out.rfind("+proj=pipeline +step +proj=push +v_3 +step +proj=axisswap +order=2,1 +step "
+                             "+proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=push +v_3 +step +proj=cart ",
+                             0),
+              0u)
+        << epsg.out;
+    // EPSG:5514 is what PROJ's krovak gives: no swap after it.
+    EXPECT_NE(epsg.out.find("+step +proj=krovak +lat_0=49.5 +lon_0=24.833333333333332 +k=0.9999 +x_0=0 +y_0=0 "
+                            "+a=6377397.155 +b=6356078.962818 +step +proj=pop +v_3\n"),
+              std::string::npos)
+        << epsg.out;
+    EXPECT_EQ(std::count(epsg.out.begin(), epsg.out.end(), '\n'), 1) << epsg.out;
+
+    // The word Krovak writes the library's pair: X, Y positive, swapped and
+    // negated into krovak's easting and northing.
+    ToolRun word = Run({shipped, "relations", "--proj", "--context", "cz", "Krovak", "FiLambdaDecimal"});
+    EXPECT_EQ(word.status, 0) << word.err;
+    EXPECT_NE(word.out.find("+proj=push +v_3 +step +proj=axisswap +order=-2,-1 +step +inv +proj=krovak"),
+              std::string::npos)
+        << word.out;
+
+    ToolRun historical = Run({shipped, "relations", "--proj", "--context", "CZHIST", "FiLambda", "Krovak"});
+    EXPECT_EQ(historical.status, 1);
+    EXPECT_EQ(historical.out, "");
+    EXPECT_EQ(historical.err, "vostrel relations: FiLambda_Krovak in context CZHIST: no PROJ pipeline: step 2 "
+                              "(Special,FiLambda_Krovak): it has no PROJ counterpart (the historical series of "
+                              "the Krovak grid)\n");
+
+    ToolRun listing = Run({shipped, "relations", "--proj", "--context", "GB"});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_EQ(listing.out.rfind("GB\n  FiLambda_NatGrid   EPSG:4326 -> EPSG:27700\n    +proj=pipeline ", 0), 0u)
+        << listing.out;
+    EXPECT_NE(listing.out.find("  FiLambda_OrdSurv   no PROJ pipeline: step 3 (Special,NatGrid_OrdSurv): it has no "
+                               "PROJ counterpart (a grid reference is a text)\n"),
+              std::string::npos)
+        << listing.out;
+
+    ToolRun json = Run({shipped, "relations", "--projjson", "--context", "GB", "EPSG:27700", "EPSG:4326"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.rfind("{\"$schema\":\"https://proj.org/schemas/v0.5/projjson.schema.json\",\"type\":"
+                             "\"Conversion\",\"name\":\"PROJ-based coordinate operation\",\"method\":{\"name\":"
+                             "\"PROJ-based operation method: +proj=pipeline +step ",
+                             0),
+              0u)
+        << json.out;
+
+    ToolRun unserved = Run({shipped, "relations", "--proj", "--context", "CZ", "EPSG:3035", "EPSG:5514"});
+    EXPECT_EQ(unserved.status, 2);
+    EXPECT_NE(unserved.err.find("names no system served here"), std::string::npos) << unserved.err;
+    ToolRun names = Run({shipped, "relations", "FiLambda", "Krovak"});
+    EXPECT_EQ(names.status, 2);
+    EXPECT_NE(names.err.find("FROM and TO go with --proj or --projjson"), std::string::npos) << names.err;
+    ToolRun none = Run({shipped, "relations", "--proj", "--context", "GB", "Krovak", "FiLambda"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "vostrel relations: context GB has no relation Krovak to FiLambda (see vostrel relations)\n");
+}
 
 TEST_F(ToolTest, RelationsListContextsRelationsAndSteps)
 {
@@ -1538,6 +1659,11 @@ TEST_F(ToolTest, SystemsGivesTheLibrarysNamesInUtf8)
         "- UTM33            sou\xC5\x99"
         "adnice UTM, z\xC3\xB3na 33 (sever kladn\xC4\x9B)\n",
         "line: easting northing (metres, decimals rounded): 457102 5548843\n",
+        // The EPSG codes with their axis rule, and why the others have none.
+        "EPSG: EPSG:5514: easting = -Y, northing = -X (S-JTSK / Krovak East North), through the national Krovak "
+        "model; the historical series (Special,FiLambda_Krovak) has none\n",
+        "EPSG: none: the host application's own grid\n",
+        "EPSG: EPSG:32633, EPSG:25833: easting, northing",
     };
     for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
 }

@@ -18,7 +18,6 @@ import time
 
 import dask.array as da
 import distributed
-import numpy as np
 
 import vostrel
 import vostrel.dask
@@ -40,9 +39,8 @@ def main() -> None:
         state = da.random.RandomState(2026)
         lat = state.uniform(48.6, 51.0, args.points, chunks=args.chunk)
         lon = state.uniform(12.1, 18.8, args.points, chunks=args.chunk)
-        x, y = vostrel.dask.convert(lat, lon, to_grid)
-        # Failed points are masked in the integer outputs; NaN carries them on.
-        xf, yf = da.ma.filled(x.astype(np.float64), np.nan), da.ma.filled(y.astype(np.float64), np.nan)
+        # Float metres, NaN at failed points, which the way back carries on.
+        xf, yf = vostrel.dask.convert(lat, lon, to_grid)
         back_lat, back_lon = vostrel.dask.convert(xf, yf, to_latlon)
         summary = [
             da.isnan(xf).sum(),
@@ -55,9 +53,8 @@ def main() -> None:
 
     print(f"{args.points} points in {lat.numblocks[0]} chunks on {args.workers} worker processes: "
           f"{seconds:.1f} s, {2 * args.points / seconds / 1e6:.2f} million conversions per second")
-    print(f"failed: {failed}; Krovak X {x0:.0f} to {x1:.0f}, Y {y0:.0f} to {y1:.0f}")
-    print(f"largest round-trip difference: latitude {dlat * 3600:.3f}\", longitude {dlon * 3600:.3f}\" "
-          "(whole metres in the grid)")
+    print(f"failed: {failed}; Krovak X {x0:.3f} to {x1:.3f}, Y {y0:.3f} to {y1:.3f}")
+    print(f"largest round-trip difference: latitude {dlat * 3600:.6f}\", longitude {dlon * 3600:.6f}\"")
 
 
 if __name__ == "__main__":

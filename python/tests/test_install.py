@@ -13,7 +13,7 @@ import pytest
 from conftest import BUILD_DIR, CONFIG, PYTHON_DIR
 
 SCRIPT = ("import vostrel; print(vostrel.__file__);"
-          "print(vostrel.Converter('CZ', 'FiLambda', 'Krovak').convert(50.0903, 14.4003));"
+          "print([round(float(v), 3) for v in vostrel.Converter('CZ', 'FiLambda', 'Krovak').convert(50.0903, 14.4003)]);"
           "print(vostrel.configuration()[1])")
 
 
@@ -36,7 +36,7 @@ def test_cmake_install_puts_a_working_package_below_the_prefix(tmp_path):
     out = subprocess.run([sys.executable, "-c", SCRIPT], env=_clean_env(PYTHONPATH=site_dir), cwd=tmp_path,
                          capture_output=True, text=True, check=True).stdout.splitlines()
     assert out[0].startswith(str(prefix))
-    assert out[1] == "(1042496, 744252)"
+    assert out[1] == "[1042495.911, 744252.023]"
     assert out[2].startswith(str(prefix)) and out[2].endswith("libvostrel.so.1")
 
 
@@ -52,4 +52,4 @@ def test_pip_installs_offline_into_a_virtual_environment(tmp_path):
     out = subprocess.run([str(venv / "bin" / "python"), "-c", SCRIPT], env=_clean_env(VOSTREL_LIBRARY=library),
                          cwd=tmp_path, capture_output=True, text=True, check=True).stdout.splitlines()
     assert out[0].startswith(str(venv))
-    assert out[1:] == ["(1042496, 744252)", library]
+    assert out[1:] == ["[1042495.911, 744252.023]", library]

@@ -43,9 +43,15 @@ def test_load_chooses_the_file(config):
         vostrel.load(registry={config!r})  # the same file again: nothing to do
         print(sorted(f"{{r.context}} {{r.source}}_{{r.target}}" for r in vostrel.relations()))
         print(vostrel.configuration()[0])
-        print(vostrel.Converter("TEST", "FiLambda", "Krovak").convert(50.0903, 14.4003))
+        print(vostrel.Converter("TEST", "FiLambda", "Krovak", whole=True).convert(50.0903, 14.4003))
+        try:
+            vostrel.Converter("TEST", "FiLambda", "Krovak").inverse()
+        except vostrel.RelationError as error:
+            print(error)
     """)
     lines = out.splitlines()
+    assert lines[3] == ("context 'TEST' holds no relation Krovak_FiLambda "
+                        "(it holds: FiLambda_Krovak, FiLambda_WGS84)")
     assert lines[0] == "['TEST FiLambda_Krovak', 'TEST FiLambda_WGS84']"
     assert lines[1] == config
     assert lines[2] != "(1042496, 744252)"  # the shipped chain's result, with its datum change

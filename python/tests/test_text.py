@@ -12,8 +12,10 @@ import vostrel
 
 def test_systems_carry_the_library_names_in_czech():
     by_word = {s.word: s for s in vostrel.systems()}
-    assert list(by_word) == ["Sevrinka", "FiLambda", "Krovak", "NatGrid", "OrdSurv", "WGS84", "FiLambdaDecimal",
-                             "UTM33"]
+    # The words in the systems table's order, then the EPSG names of their rows.
+    assert list(by_word) == ["Sevrinka", "FiLambda", "FiLambdaDecimal", "Krovak", "NatGrid", "OrdSurv", "WGS84",
+                             "UTM33", "EPSG:4326", "EPSG:4258", "EPSG:5514", "EPSG:27700", "EPSG:32633",
+                             "EPSG:25833"]
     assert by_word["Krovak"].name == "Křovákovy souřadnice"
     assert by_word["FiLambda"].name == "zeměpisné souřadnice (šířka a délka)"
     assert by_word["FiLambdaDecimal"].name == "zeměpisné souřadnice (desetinný tvar)"
@@ -23,6 +25,25 @@ def test_systems_carry_the_library_names_in_czech():
     assert by_word["FiLambdaDecimal"].relation_code == 2
     assert by_word["UTM33"].negate_y and not by_word["WGS84"].negate_y
     assert {s.kind for s in by_word.values()} == {"int", "degrees", "text"}
+
+
+def test_epsg_names_in_epsgs_axis_order():
+    # EPSG's own definitions: 4258/4326 latitude, longitude; 5514 easting, northing
+    # of S-JTSK / Krovak East North (-Y, -X of the Krovak pair); 27700 and the UTM
+    # zone 33N codes easting, northing, both positive.
+    by_word = {s.word: s for s in vostrel.systems()}
+    assert by_word["EPSG:5514"].code == 3 and by_word["EPSG:5514"].axes == (-2, -1)
+    assert by_word["EPSG:5514"].written(1042499, 744252) == (-744252, -1042499)
+    assert by_word["EPSG:5514"].library(-744252, -1042499) == (1042499, 744252)
+    assert by_word["EPSG:4326"].relation_code == 2 and by_word["EPSG:4326"].axes == (1, 2)
+    assert by_word["EPSG:27700"].code == 4 and by_word["EPSG:27700"].axes == (1, 2)
+    assert by_word["EPSG:32633"].code == 7 and by_word["EPSG:32633"].negate_y
+    assert by_word["EPSG:25833"].axes == by_word["UTM33"].axes == (1, -2)
+    assert vostrel.Converter("CZ", "epsg:5514", "FiLambda").source is by_word["EPSG:5514"]
+    with pytest.raises(ValueError, match=r"EPSG:3857.*no system served here \(EPSG codes: EPSG:4326, "
+                                         r"EPSG:4258, EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833\)"):
+        vostrel.Converter("CZ", "EPSG:3857", "FiLambda")
+    assert vostrel.format("EPSG:5514", -744252, -1042499) == ("1042499", "744252")
 
 
 def test_relations_of_one_context_and_of_all():
@@ -57,9 +78,17 @@ def test_format(system, x, y, labelled, expected):
     assert vostrel.format(system, x, y, labelled=labelled) == expected
 
 
+def test_format_writes_float_grid_values_in_whole_units():
+    # The float metres convert() gives, shown as the library's whole-unit text (halves up).
+    assert vostrel.format("Krovak", 1042495.5, 744252.49) == ("1042496", "744252")
+    assert vostrel.format("UTM33", 457101.94665094296, 5548842.95042166) == ("457102", "-5548843")
+    x, y = vostrel.Converter("CZ", "FiLambda", "Krovak").convert(50.0903, 14.4003)
+    assert vostrel.format("Krovak", x, y) == ("1042496", "744252")
+
+
 def test_format_refuses_what_the_library_cannot_take():
-    with pytest.raises(ValueError, match="whole number"):
-        vostrel.format("Krovak", 1.5, 2)
+    with pytest.raises(vostrel.InputError, match="a number is wanted"):
+        vostrel.format("Krovak", float("nan"), 2)
     with pytest.raises(ValueError, match="32-bit"):
         vostrel.format("Krovak", 2**31, 2)
     with pytest.raises(ValueError, match="63"):

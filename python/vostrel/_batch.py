@@ -1,21 +1,28 @@
 """The one place that decides how arrays of points reach the native library.
 
-When the library exports ``RecountCoordArray`` (a whole array per call), each
-array goes to it in slices of ``SLICE`` points; otherwise every point goes
-through ``RecountCoord``. Either way ctypes releases the GIL for the duration
-of each native call, and the library's own working values decide whether
-threads may convert at once.
+Whole-unit pairs: when the library exports ``RecountCoordArray`` (a whole
+array per call), each array goes to it in slices of ``SLICE`` points;
+otherwise every point goes through ``RecountCoord``. Real pairs (grid values
+unrounded) go to ``RecountCoordArrayReal`` in the same slices; a library
+without it has no real path (``has_real_export``). Either way ctypes releases
+the GIL for the duration of each native call, and the library's own working
+values decide whether threads may convert at once.
 
-``RecountCoordArray`` is called as::
+The two batch exports are called as::
 
     int32_t RecountCoordArray(const char* contextName, uint32_t recountTyp, int32_t count,
                               const void* inX, const void* inY, void* outX, void* outY,
                               int32_t* status);
+    int32_t RecountCoordArrayReal(const char* contextName, uint32_t recountTyp, int32_t count,
+                                  const double* inX, const double* inY, double* outX, double* outY,
+                                  int32_t* status);
 
-with arrays of the relation's input kind (int32 or double) and output kind;
-``status[i]`` is 1 for a converted point and 0 for a failed one (its outputs
-unwritten); it returns the number converted. Text kinds go through
-``RecountCoord`` point by point (``recount_text``).
+the first with arrays of the relation's input kind (int32 or double) and
+output kind, the second with doubles only (radians for geographic values,
+grid values as they are, the WGS84 northing negated); ``status[i]`` is 1 for
+a converted point and 0 for a failed one (its outputs unwritten); each
+returns the number converted. Text kinds go through ``RecountCoord`` point by
+point (``recount_text``).
 """
 from __future__ import annotations
 
@@ -24,9 +31,9 @@ from typing import Optional, Tuple, Union
 
 import numpy as np
 
-from vostrel._library import RecountRequest, TEXT_SIZE, native
+from vostrel._library import TEXT_SIZE, ConfigurationError, RecountRequest, native, optional_export
 
-__all__ = ["recount_pairs", "recount_text", "has_batch_export"]
+__all__ = ["recount_pairs", "recount_real", "recount_text", "has_batch_export", "has_real_export"]
 
 #: Points per call of the batch export: bounded so that the count fits 32 bits
 #: and one call does not run for long.
@@ -38,16 +45,11 @@ TEXT_VALUE = 3
 
 
 def _batch_export() -> Optional[ctypes._CFuncPtr]:  # type: ignore[name-defined]
-    lib = native()
-    try:
-        function = lib.RecountCoordArray
-    except AttributeError:
-        return None
-    if function.argtypes is None:
-        vp = ctypes.c_void_p
-        function.argtypes = [ctypes.c_char_p, ctypes.c_uint32, ctypes.c_int32, vp, vp, vp, vp, vp]
-        function.restype = ctypes.c_int32
-    return function
+    return optional_export("RecountCoordArray")
+
+
+def _real_export() -> Optional[ctypes._CFuncPtr]:  # type: ignore[name-defined]
+    return optional_export("RecountCoordArrayReal")
 
 
 def has_batch_export() -> bool:
@@ -55,17 +57,26 @@ def has_batch_export() -> bool:
     return _batch_export() is not None
 
 
+def has_real_export() -> bool:
+    """Whether the loaded library converts real-valued pairs (grid values unrounded)."""
+    return _real_export() is not None
+
+
 def recount_pairs(context: bytes, recount_typ: int, in_x: np.ndarray, in_y: np.ndarray,
-                  out_x: np.ndarray, out_y: np.ndarray, status: np.ndarray) -> int:
+                  out_x: np.ndarray, out_y: np.ndarray, status: np.ndarray, real: bool = False) -> int:
     """Converts every point of the one-dimensional, contiguous arrays ``in_x`` and
-    ``in_y`` (int32 or float64, as the relation's input kind) into ``out_x`` and
-    ``out_y`` (its output kind), setting ``status`` (int32) to 1 for each point
-    converted and 0 for each that failed, whose outputs stay as they were.
-    Returns the number converted."""
+    ``in_y`` into ``out_x`` and ``out_y``, setting ``status`` (int32) to 1 for each
+    point converted and 0 for each that failed, whose outputs stay as they were.
+    The arrays are of the relation's input and output kinds (int32 or float64),
+    or with ``real`` all float64 for the real path. Returns the number converted."""
     count = in_x.shape[0]
     if count == 0:
         return 0
-    batch = _batch_export()
+    batch = _real_export() if real else _batch_export()
+    if batch is None and real:
+        raise ConfigurationError("the loaded native library lacks RecountCoordArrayReal, which converts "
+                                 "unrounded grid values; install a newer one, or convert whole units "
+                                 "with Converter(..., whole=True)")
     if batch is not None:
         done = 0
         for start in range(0, count, SLICE):
@@ -137,3 +148,11 @@ def recount_text(context: bytes, recount_typ: int, in_kind: int, out_kind: int,
     if out_kind == TEXT_VALUE:
         return text_out.value
     return (pair_out[0], pair_out[1])
+
+
+def recount_real(context: bytes, recount_typ: int, in_x: np.ndarray, in_y: np.ndarray,
+                 out_x: np.ndarray, out_y: np.ndarray, status: np.ndarray) -> int:
+    """``recount_pairs`` through ``RecountCoordArrayReal``: float64 arrays in and
+    out, grid values unrounded, geographic values in radians. Returns the number
+    converted; ``ConfigurationError`` when the loaded library lacks the export."""
+    return recount_pairs(context, recount_typ, in_x, in_y, out_x, out_y, status, real=True)

@@ -15,7 +15,8 @@ import os
 import threading
 from typing import Optional, Tuple
 
-__all__ = ["VostrelError", "ConfigurationError", "ConversionError", "load", "configuration"]
+__all__ = ["VostrelError", "ConfigurationError", "ConversionError", "InputError", "RelationError", "load", "configuration",
+           "optional_export"]
 
 #: The text register's size: a text value has at most 63 characters.
 TEXT_SIZE = 64
@@ -26,15 +27,28 @@ OUTPUT_BUFFER_SIZE = 256
 
 
 class VostrelError(Exception):
-    """The base of every error this package raises of its own."""
+    """The base of every error this package raises of its own (arguments of the wrong
+    Python type raise ``TypeError``)."""
 
 
 class ConfigurationError(VostrelError, RuntimeError):
-    """The native library cannot be found, or it has already read another configuration file."""
+    """The native library cannot be found, lacks an export the call needs, or has already
+    read another configuration file."""
+
+
+class RelationError(VostrelError, ValueError):
+    """A word that names no coordinate system, a context name the library cannot take, or
+    a context that holds no such relation."""
+
+
+class InputError(VostrelError, ValueError):
+    """A value or an argument the package cannot hand to the library: a fraction for a
+    whole-number converter, a text with a character Windows-1250 lacks, an unknown option."""
 
 
 class ConversionError(VostrelError, ValueError):
-    """A conversion failed for at least one point (raised with ``errors="raise"``)."""
+    """A conversion failed: at least one point of an array (with ``errors="raise"`` or
+    ``errcheck=True``), or the one value of ``format`` or ``parse_latlon``."""
 
 
 class RecountRequest(ctypes.Structure):
@@ -78,6 +92,19 @@ def _find_library(library: Optional[str]) -> str:
     return ctypes.util.find_library("vostrel") or "libvostrel.so.1"
 
 
+#: The exports a library may lack, with their argument and result types: looked up by
+#: attribute (``optional_export``), so that an older library still loads.
+_OPTIONAL_EXPORTS = {
+    # int32_t RecountCoordArray(const char*, uint32_t, int32_t count, const void* inX, const void* inY,
+    #                           void* outX, void* outY, int32_t* status)
+    "RecountCoordArray": ([ctypes.c_char_p, ctypes.c_uint32, ctypes.c_int32] + [ctypes.c_void_p] * 5, ctypes.c_int32),
+    # int32_t RecountCoordArrayReal(const char*, uint32_t, int32_t count, const double* inX,
+    #                               const double* inY, double* outX, double* outY, int32_t* status)
+    "RecountCoordArrayReal": ([ctypes.c_char_p, ctypes.c_uint32, ctypes.c_int32] + [ctypes.c_void_p] * 5,
+                              ctypes.c_int32),
+}
+
+
 def _declare(lib: ctypes.CDLL) -> None:
     """Sets the argument and result types of the exports this package calls."""
     i32, u32, vp, cp = ctypes.c_int32, ctypes.c_uint32, ctypes.c_void_p, ctypes.c_char_p
@@ -97,6 +124,16 @@ def _declare(lib: ctypes.CDLL) -> None:
     lib.IsRelation.restype = i32
     lib.GetRecountTyp.argtypes = [cp]
     lib.GetRecountTyp.restype = u32
+    for name, (argtypes, restype) in _OPTIONAL_EXPORTS.items():
+        function = getattr(lib, name, None)
+        if function is not None:
+            function.argtypes, function.restype = argtypes, restype
+
+
+def optional_export(name: str) -> Optional[ctypes._CFuncPtr]:  # type: ignore[name-defined]
+    """The loaded library's export ``name`` of ``_OPTIONAL_EXPORTS``, or None when it lacks it."""
+    assert name in _OPTIONAL_EXPORTS
+    return getattr(native(), name, None)
 
 
 def _same_file(a: Optional[str], b: Optional[str]) -> bool:
@@ -184,16 +221,16 @@ def adopt(registry: Optional[str], library: Optional[str]) -> None:
 
 
 def to_ansi(text: str, what: str) -> bytes:
-    """``text`` as the library's 8-bit text (Windows-1250); ``ValueError`` naming ``what``
+    """``text`` as the library's 8-bit text (Windows-1250); ``InputError`` naming ``what``
     when it holds a character the code page lacks or a NUL."""
     if not isinstance(text, str):
         raise TypeError(f"{what} must be a str, not {type(text).__name__}")
     try:
         data = text.encode("cp1250")
     except UnicodeEncodeError as error:
-        raise ValueError(f"{what} {text!r} holds {text[error.start]!r}, which Windows-1250 lacks") from None
+        raise InputError(f"{what} {text!r} holds {text[error.start]!r}, which Windows-1250 lacks") from None
     if b"\0" in data:
-        raise ValueError(f"{what} {text!r} holds a NUL character")
+        raise InputError(f"{what} {text!r} holds a NUL character")
     return data
 
 

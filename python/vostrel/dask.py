@@ -15,7 +15,6 @@ from typing import Any, Tuple, Union
 
 import numpy as np
 
-from vostrel._batch import INT_PAIR, REAL_PAIR, TEXT_VALUE
 from vostrel.converter import Converter
 
 __all__ = ["convert"]
@@ -38,7 +37,9 @@ def convert(x: Any, y: Any, converter: Converter, errors: str = "nan") -> Union[
 
     ``x`` and ``y`` are broadcast together and ``y`` takes the chunks of ``x``.
     Returns lazy Dask arrays shaped and typed as ``Converter.convert``'s
-    results: two arrays (masked int32 chunks for whole-number targets), or one
+    results in the converter's mode: two float64 arrays (NaN at failed
+    points; masked chunks where the input's are masked), two arrays of masked
+    int32 chunks for a grid target of a ``whole=True`` converter, or one
     object array for a grid-reference target. ``errors="raise"`` raises
     ``ConversionError`` when the failing chunk is computed.
     """
@@ -48,13 +49,13 @@ def convert(x: Any, y: Any, converter: Converter, errors: str = "nan") -> Union[
         raise TypeError(f"{converter.source.word} takes texts: map convert_text over the chunks instead")
     ax, ay = da.broadcast_arrays(da.asarray(x), da.asarray(y))
     ay = ay.rechunk(ax.chunks)
-    out_kind = {"int": INT_PAIR, "degrees": REAL_PAIR, "text": TEXT_VALUE}[converter.target.kind]
-    if out_kind == TEXT_VALUE:
+    if converter.target.kind == "text":
         return da.map_blocks(_convert_text_block, ax, ay, converter=converter, errors=errors, dtype=object,
                              meta=np.empty((0,) * ax.ndim, dtype=object))
-    dtype = np.int32 if out_kind == INT_PAIR else np.float64
-    meta = np.ma.masked_array(np.empty((0,) * (ax.ndim + 1), dtype)) if out_kind == INT_PAIR else \
-        np.empty((0,) * (ax.ndim + 1), dtype)
+    whole = converter.whole and converter.target.kind == "int"
+    dtype = np.int32 if whole else np.float64
+    masked = whole or any(isinstance(a._meta, np.ma.MaskedArray) for a in (ax, ay))
+    meta = np.empty((0,) * (ax.ndim + 1), dtype)
     stacked = da.map_blocks(_convert_block, ax, ay, converter=converter, errors=errors, new_axis=0,
-                            chunks=((2,),) + ax.chunks, dtype=dtype, meta=meta)
+                            chunks=((2,),) + ax.chunks, dtype=dtype, meta=np.ma.masked_array(meta) if masked else meta)
     return stacked[0], stacked[1]
