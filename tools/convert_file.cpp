@@ -10,7 +10,7 @@
 // longitude (degrees) and y the northing or the latitude; the library's pair
 // is latitude, longitude in radians, Krovak X (southwards) and Y (westwards),
 // National Grid easting and northing, UTM 33 easting and negated northing
-// (kFileSystems below says how each maps to the file's x and y). Z and M
+// (FileSystems below says how each maps to the file's x and y). Z and M
 // values pass through untransformed.
 //
 // Features are read in chunks; all their vertices go to the batch at once,
@@ -103,39 +103,60 @@ int RunConvertFile(const ConvertFileOptions&, const std::string&)
 namespace {
 
 // --- The systems of data files ----------------------------------------------
-// How a system's library pair sits in a file: the file's x and y, each the
-// library's x (1) or y (2), negated when negative; geographic values are
-// degrees in the file and radians in the library. A word writes its
-// system's first EPSG code's axes, so that the file is what that code says.
+// How a system's library pair sits in a file, from the systems table
+// (tools/systems.h): the file's x and y, each the library's x (1) or y (2),
+// negated when negative; geographic values are degrees in the file and
+// radians in the library, longitude first as GIS files hold them. A file is
+// in an EPSG code's axes: an EPSG name's own, and for a word its relation
+// system's first code (Krovak as EPSG:5514), or the library's pair where the
+// system has none (Sevrinka). Grid references are texts: no file holds them.
 struct FileSystem {
-    const char* name;
+    std::string name;
     uint16_t relation;  // the relation system
     uint32_t epsg;      // the spatial reference of the output, 0: none
     int8_t axes[2];
     bool geographic;
 };
 
-const FileSystem kFileSystems[] = {
-    {"Sevrinka", kSystemSevrinka, 0, {1, 2}, false},          {"FiLambda", kSystemFiLambda, 4326, {2, 1}, true},
-    {"FiLambdaDecimal", kSystemFiLambda, 4326, {2, 1}, true}, {"EPSG:4326", kSystemFiLambda, 4326, {2, 1}, true},
-    {"EPSG:4258", kSystemFiLambda, 4258, {2, 1}, true},       {"Krovak", kSystemKrovak, 5514, {-2, -1}, false},
-    {"EPSG:5514", kSystemKrovak, 5514, {-2, -1}, false},      {"NatGrid", kSystemNatGrid, 27700, {1, 2}, false},
-    {"EPSG:27700", kSystemNatGrid, 27700, {1, 2}, false},     {"WGS84", kSystemWgs84, 32633, {1, -2}, false},
-    {"UTM33", kSystemWgs84, 32633, {1, -2}, false},           {"EPSG:32633", kSystemWgs84, 32633, {1, -2}, false},
-    {"EPSG:25833", kSystemWgs84, 25833, {1, -2}, false},
-};
+const std::vector<FileSystem>& FileSystems(void)
+{
+    static const std::vector<FileSystem> systems = [] {
+        std::vector<FileSystem> list;
+        size_t count;
+        const ToolSystem* names = ToolSystems(&count);
+        for (size_t i = 0; i < count; ++i) {
+            const ToolSystem& s = names[i];
+            if (s.kind == kKindText) continue;
+            const ToolSystem* code = s.epsg != 0 ? &s : DefaultExportName(s.relation);
+            const bool hasCode = code != nullptr && code->epsg != 0;
+            const ToolAxes rule = hasCode ? code->axes : s.axes;
+            const bool geographic = s.kind == kKindRealPair;
+            FileSystem f;
+            f.name = s.name;
+            f.relation = s.relation;
+            f.epsg = hasCode ? code->epsg : 0;
+            // EPSG's latitude, longitude as the file's longitude, latitude.
+            f.axes[0] = geographic ? rule.second : rule.first;
+            f.axes[1] = geographic ? rule.first : rule.second;
+            f.geographic = geographic;
+            list.push_back(f);
+        }
+        return list;
+    }();
+    return systems;
+}
 
 const FileSystem* FindFileSystem(const std::string& name)
 {
-    for (const FileSystem& system : kFileSystems)
-        if (CompareNoCase(name.c_str(), system.name) == 0) return &system;
+    for (const FileSystem& system : FileSystems())
+        if (CompareNoCase(name.c_str(), system.name.c_str()) == 0) return &system;
     return nullptr;
 }
 
 std::string FileSystemNames(void)
 {
     std::string names;
-    for (const FileSystem& system : kFileSystems) names += std::string(names.empty() ? "" : ", ") + system.name;
+    for (const FileSystem& system : FileSystems()) names += (names.empty() ? "" : ", ") + system.name;
     return names;
 }
 
@@ -146,7 +167,7 @@ std::string FileSystemNames(void)
 bool SystemHasCode(uint16_t relation, uint32_t code)
 {
     if (relation == kSystemFiLambda && (code == 4979 || code == 4937)) return true;
-    for (const FileSystem& system : kFileSystems)
+    for (const FileSystem& system : FileSystems())
         if (system.relation == relation && system.epsg == code) return true;
     return false;
 }
@@ -166,7 +187,7 @@ const PairArea kPairAreas[] = {
 
 bool InPairArea(uint16_t system, double x, double y)
 {
-    if (system == kSystemFiLambda) return fabs(x) <= 1.5707963267948966 && fabs(y) <= 3.141592653589793;
+    if (ToolSystemKind(system) == kKindRealPair) return fabs(x) <= 1.5707963267948966 && fabs(y) <= 3.141592653589793;
     if (system >= sizeof kPairAreas / sizeof kPairAreas[0] || !kPairAreas[system].checked) return true;
     const PairArea& a = kPairAreas[system];
     return x >= a.x0 && x <= a.x1 && y >= a.y0 && y <= a.y1;
@@ -538,7 +559,7 @@ int ConvertLayer(Run* run, GDALDataset* in, OGRLayer* source, GDALDataset* out, 
             fprintf(stderr,
                     "vostrel convert-file: layer %s is in EPSG:%u, not in %s: give FROM as the system its "
                     "coordinates are in (--ignore-srs converts it as %s all the same)\n",
-                    name, code, run->from->name, run->from->name);
+                    name, code, run->from->name.c_str(), run->from->name.c_str());
             return kExitUsage;
         }
     }
