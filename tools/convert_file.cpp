@@ -736,6 +736,12 @@ int RunConvertFile(const ConvertFileOptions& options, const std::string& registr
             }
             target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
             run.targetSrs = &target;
+        } else {
+            // A grid without an EPSG code is a plane, as GDAL's undefined
+            // Cartesian reference says (a GeoPackage without a reference would
+            // call its layers geographic).
+            target.SetLocalCS("Undefined cartesian SRS");
+            run.targetSrs = &target;
         }
         if (SameFile(options.input, options.output)) {
             fprintf(stderr, "vostrel convert-file: IN and OUT are the same file\n");
