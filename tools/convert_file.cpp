@@ -10,7 +10,7 @@
 // longitude (degrees) and y the northing or the latitude; the library's pair
 // is latitude, longitude in radians, Krovak X (southwards) and Y (westwards),
 // National Grid easting and northing, UTM 33 easting and negated northing
-// (kFileSystems below says how each maps to the file's x and y). Z and M
+// (FileSystems below says how each maps to the file's x and y). Z and M
 // values pass through untransformed.
 //
 // Features are read in chunks; all their vertices go to the batch at once,
@@ -103,46 +103,71 @@ int RunConvertFile(const ConvertFileOptions&, const std::string&)
 namespace {
 
 // --- The systems of data files ----------------------------------------------
-// How a system's library pair sits in a file: the file's x and y, each the
-// library's x (1) or y (2), negated when negative; geographic values are
-// degrees in the file and radians in the library. A word writes its
-// system's first EPSG code's axes, so that the file is what that code says.
+// How a system's library pair sits in a file, from the systems table
+// (tools/systems.h): the file's x and y, each the library's x (1) or y (2),
+// negated when negative; geographic values are degrees in the file and
+// radians in the library, longitude first as GIS files hold them. A file is
+// in an EPSG code's axes: an EPSG name's own, and for a word its relation
+// system's first code (Krovak as EPSG:5514), or the library's pair where the
+// system has none (Sevrinka). Grid references are texts: no file holds them.
 struct FileSystem {
-    const char* name;
+    std::string name;
     uint16_t relation;  // the relation system
     uint32_t epsg;      // the spatial reference of the output, 0: none
     int8_t axes[2];
     bool geographic;
 };
 
-const FileSystem kFileSystems[] = {
-    {"Sevrinka", kSystemSevrinka, 0, {1, 2}, false},          {"FiLambda", kSystemFiLambda, 4326, {2, 1}, true},
-    {"FiLambdaDecimal", kSystemFiLambda, 4326, {2, 1}, true}, {"EPSG:4326", kSystemFiLambda, 4326, {2, 1}, true},
-    {"EPSG:4258", kSystemFiLambda, 4258, {2, 1}, true},       {"Krovak", kSystemKrovak, 5514, {-2, -1}, false},
-    {"EPSG:5514", kSystemKrovak, 5514, {-2, -1}, false},      {"NatGrid", kSystemNatGrid, 27700, {1, 2}, false},
-    {"EPSG:27700", kSystemNatGrid, 27700, {1, 2}, false},     {"WGS84", kSystemWgs84, 32633, {1, -2}, false},
-    {"UTM33", kSystemWgs84, 32633, {1, -2}, false},           {"EPSG:32633", kSystemWgs84, 32633, {1, -2}, false},
-    {"EPSG:25833", kSystemWgs84, 25833, {1, -2}, false},
-};
+const std::vector<FileSystem>& FileSystems(void)
+{
+    static const std::vector<FileSystem> systems = [] {
+        std::vector<FileSystem> list;
+        size_t count;
+        const ToolSystem* names = ToolSystems(&count);
+        for (size_t i = 0; i < count; ++i) {
+            const ToolSystem& s = names[i];
+            if (s.kind == kKindText) continue;
+            const ToolSystem* code = s.epsg != 0 ? &s : DefaultExportName(s.relation);
+            const bool hasCode = code != nullptr && code->epsg != 0;
+            const ToolAxes rule = hasCode ? code->axes : s.axes;
+            const bool geographic = s.kind == kKindRealPair;
+            FileSystem f;
+            f.name = s.name;
+            f.relation = s.relation;
+            f.epsg = hasCode ? code->epsg : 0;
+            // EPSG's latitude, longitude as the file's longitude, latitude.
+            f.axes[0] = geographic ? rule.second : rule.first;
+            f.axes[1] = geographic ? rule.first : rule.second;
+            f.geographic = geographic;
+            list.push_back(f);
+        }
+        return list;
+    }();
+    return systems;
+}
 
 const FileSystem* FindFileSystem(const std::string& name)
 {
-    for (const FileSystem& system : kFileSystems)
-        if (CompareNoCase(name.c_str(), system.name) == 0) return &system;
+    for (const FileSystem& system : FileSystems())
+        if (CompareNoCase(name.c_str(), system.name.c_str()) == 0) return &system;
     return nullptr;
 }
 
 std::string FileSystemNames(void)
 {
     std::string names;
-    for (const FileSystem& system : kFileSystems) names += std::string(names.empty() ? "" : ", ") + system.name;
+    for (const FileSystem& system : FileSystems()) names += (names.empty() ? "" : ", ") + system.name;
     return names;
 }
 
 // True when a layer in the EPSG code holds values of the relation system.
+// A layer in the three-dimensional forms of EPSG:4326 and EPSG:4258
+// (EPSG:4979, EPSG:4937: a GeoJSON file with heights) holds latitudes and
+// longitudes too; its heights pass through.
 bool SystemHasCode(uint16_t relation, uint32_t code)
 {
-    for (const FileSystem& system : kFileSystems)
+    if (relation == kSystemFiLambda && (code == 4979 || code == 4937)) return true;
+    for (const FileSystem& system : FileSystems())
         if (system.relation == relation && system.epsg == code) return true;
     return false;
 }
@@ -162,7 +187,7 @@ const PairArea kPairAreas[] = {
 
 bool InPairArea(uint16_t system, double x, double y)
 {
-    if (system == kSystemFiLambda) return fabs(x) <= 1.5707963267948966 && fabs(y) <= 3.141592653589793;
+    if (ToolSystemKind(system) == kKindRealPair) return fabs(x) <= 1.5707963267948966 && fabs(y) <= 3.141592653589793;
     if (system >= sizeof kPairAreas / sizeof kPairAreas[0] || !kPairAreas[system].checked) return true;
     const PairArea& a = kPairAreas[system];
     return x >= a.x0 && x <= a.x1 && y >= a.y0 && y <= a.y1;
@@ -491,6 +516,7 @@ OGRwkbGeometryType OutputType(GDALDataset* in, OGRwkbGeometryType type, GDALDriv
 // writer's formatted output to a full disk), so what counts is what is there.
 bool OutputHoldsWhatWasWritten(const Run& run)
 {
+    CPLPushErrorHandler(CPLQuietErrorHandler);  // what is wrong is said after
     GDALDataset* data = GDALDataset::Open(run.options->output.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
     bool complete = data != nullptr;
     for (size_t i = 0; complete && i < run.written.size(); ++i) {
@@ -500,6 +526,7 @@ bool OutputHoldsWhatWasWritten(const Run& run)
         complete = layer != nullptr && layer->GetFeatureCount(TRUE) == (GIntBig)run.written[i].second;
     }
     if (data != nullptr) GDALClose(data);
+    CPLPopErrorHandler();
     return complete;
 }
 
@@ -509,6 +536,16 @@ bool SameFile(const std::string& a, const std::string& b)
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The number of vertices of a geometry (null: none), which bounds a chunk.
+size_t CountVertices(OGRGeometryH geometry)
+{
+    if (geometry == nullptr) return 0;
+    size_t count = (size_t)OGR_G_GetPointCount(geometry);
+    for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
+        count += CountVertices(OGR_G_GetGeometryRef(geometry, i));
+    return count;
+}
+
 // Converts one input layer into a new output layer. 0 when every feature
 // converted, 1 when some failed, 2 on a write error.
 int ConvertLayer(Run* run, GDALDataset* in, OGRLayer* source, GDALDataset* out, GDALDriver* driver)
@@ -516,13 +553,13 @@ int ConvertLayer(Run* run, GDALDataset* in, OGRLayer* source, GDALDataset* out, 
     const char* name = source->GetName();
     const ConvertFileOptions& options = *run->options;
     OGRFeatureDefn* defn = source->GetLayerDefn();
-    if (!options.ignoreSrs && !run->identity) {
+    if (!options.ignoreSrs) {
         uint32_t code = EpsgCode(source->GetSpatialRef());
         if (code != 0 && !SystemHasCode(run->from->relation, code)) {
             fprintf(stderr,
                     "vostrel convert-file: layer %s is in EPSG:%u, not in %s: give FROM as the system its "
                     "coordinates are in (--ignore-srs converts it as %s all the same)\n",
-                    name, code, run->from->name, run->from->name);
+                    name, code, run->from->name.c_str(), run->from->name.c_str());
             return kExitUsage;
         }
     }
@@ -577,10 +614,8 @@ int ConvertLayer(Run* run, GDALDataset* in, OGRLayer* source, GDALDataset* out, 
                 more = false;
                 break;
             }
-            for (int g = 0; g < feature->GetGeomFieldCount(); ++g) {
-                const OGRGeometry* geometry = feature->GetGeomFieldRef(g);
-                if (geometry != nullptr) vertices += (size_t)OGR_G_GetPointCount((OGRGeometryH)geometry) + 1;
-            }
+            for (int g = 0; g < feature->GetGeomFieldCount(); ++g)
+                vertices += CountVertices(OGRGeometry::ToHandle(feature->GetGeomFieldRef(g))) + 1;
             chunk.push_back(std::move(feature));
         }
         if (chunk.empty()) break;
@@ -738,9 +773,15 @@ int RunConvertFile(const ConvertFileOptions& options, const std::string& registr
         }
         GDALClose(out);
         out = nullptr;
-        if ((status == kExitOk || status == kExitFailed) &&
-            (g_gdalFailures != failuresBefore || !OutputHoldsWhatWasWritten(run))) {
-            fprintf(stderr, "vostrel convert-file: writing %s failed\n", options.output.c_str());
+        if ((status == kExitOk || status == kExitFailed) && g_gdalFailures != failuresBefore) {
+            fprintf(stderr, "vostrel convert-file: converting %s to %s failed (GDAL's error above)\n",
+                    options.input.c_str(), options.output.c_str());
+            status = kExitWriteError;
+        } else if ((status == kExitOk || status == kExitFailed) && !OutputHoldsWhatWasWritten(run)) {
+            fprintf(stderr,
+                    "vostrel convert-file: writing %s failed: read back, it does not hold every feature "
+                    "written (a full disk?)\n",
+                    options.output.c_str());
             status = kExitWriteError;
         }
         if (status == kExitWriteError || status == kExitUsage) {

@@ -308,6 +308,18 @@ TEST_F(ConvertFileTest, FormatsAgree)
             EXPECT_EQ(got.epsg, 5514) << name;
         }
     }
+    // Heights pass through; GDAL gives a GeoJSON file with them EPSG:4979, which holds latitudes and longitudes.
+    WriteText(Path("z.geojson"), R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+                                 R"("geometry":{"type":"Point","coordinates":[14.4003,50.0903,230.5]}}]})");
+    ToolRun high = Run({"--context", "CZ", "FiLambda", "Krovak", Path("z.geojson"), Path("z.gpkg")});
+    ASSERT_EQ(high.status, 0) << high.err;
+    GDALDatasetH z = GDALOpenEx(Path("z.gpkg").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(z, nullptr);
+    OGRFeatureH point = OGR_L_GetNextFeature(GDALDatasetGetLayer(z, 0));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(OGR_G_GetZ(OGR_F_GetGeometryRef(point), 0), 230.5);
+    OGR_F_Destroy(point);
+    GDALClose(z);
     // --format chooses the driver whatever the extension.
     ASSERT_EQ(Run({"--context", "SK", "--where", where, "--format", "GeoJSON", "FiLambda", "Krovak", kNaturalEarth,
                    Path("sk.txt")})

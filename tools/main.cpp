@@ -15,21 +15,33 @@
 
 namespace {
 
+// The input forms, each with the words that read it (the systems table).
+std::string ConvertInputForms(void)
+{
+    auto words = [](ToolRead read, size_t width) {
+        std::string list = ToolWordsReading(read);
+        if (list.size() < width) list.append(width - list.size(), ' ');
+        return "  " + list + " ";
+    };
+    return "Input, one point a line (UTF-8), in fields:\n" + words(kReadNumbers, 0) +
+           "  two numbers (decimals rounded):   -10414 -1739\n" + words(kReadAngles, 16) +
+           "latitude and longitude: decimal degrees, degrees and decimal minutes,\n"
+           "                   degrees minutes seconds, marks optional, a sign or N S E W before or after:\n"
+           "                   50.0875 14.4214   51.4778 0.0015W   50 5 15;14 25 17   50\u00b05'15\"N "
+           "14\u00b025'17\"E\n" +
+           words(kReadDecimal, 16) + "decimal degrees only:                       50.0875 14.4214\n" +
+           words(kReadGridReference, 16) + "a grid reference of 2 to 10 digits:         TQ 388 773   NN1666771283\n";
+}
+
 const char kConvertFooter[] =
-    "Input, one point a line (UTF-8), in fields:\n"
-    "  Sevrinka, Krovak, NatGrid, WGS84, UTM33   two numbers (decimals rounded):   -10414 -1739\n"
-    "  FiLambda         latitude and longitude: decimal degrees, degrees and decimal minutes,\n"
-    "                   degrees minutes seconds, marks optional, a sign or N S E W before or after:\n"
-    "                   50.0875 14.4214   51.4778 0.0015W   50 5 15;14 25 17   50°5'15\"N 14°25'17\"E\n"
-    "  FiLambdaDecimal  decimal degrees only:                       50.0875 14.4214\n"
-    "  OrdSurv          a grid reference of 2 to 10 digits:         TQ 388 773   NN1666771283\n"
     "Without -d, fields are split at white space (at tabs and ';' when the line holds one);\n"
     "fields other than the coordinates pass through in their places.\n"
     "Output: one line for every line read. A line that fails gives '*' for each coordinate\n"
     "(\"* *\") and its line number and reason on standard error; blank lines and lines beginning\n"
     "with # are echoed. Exit status 0: every point converted; 1: some failed; 2: usage,\n"
     "configuration (no such context or relation) or write errors.\n"
-    "UTM33 is the system WGS84 (UTM zone 33) with the northing positive.\n"
+    "UTM33 is the system WGS84 (UTM zone 33) with the northing positive; EPSG:N names are read and\n"
+    "written in EPSG's axis order and signs.\n"
     "Examples:  echo '50.0875 14.4214' | vostrel convert --context CZ FiLambda Krovak\n"
     "           vostrel convert --context GB -d , --columns 2,3 --header FiLambda OrdSurv in.csv";
 
@@ -153,7 +165,8 @@ int main(int argc, char** argv)
                      "Decimals of grid values (0 to 6; default 0, whole units): read and written unrounded")
         ->type_name("N");
     convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case), or EPSG:N for " +
-                           ToolEpsgList() + " (vostrel systems).\n" + kConvertFooter + kRegistryFooter);
+                           ToolEpsgList() + " (vostrel systems).\n" + ConvertInputForms() + kConvertFooter +
+                           kRegistryFooter);
 
     ConvertFileOptions convertFile;
     AddConvertFileCommand(app, &convertFile);

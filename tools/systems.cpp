@@ -126,6 +126,14 @@ const ToolSystem* FindToolSystem(const char* name)
 }
 
 const char* ToolSystemWordList(void) { return BuildTables().wordList.c_str(); }
+std::string ToolWordsReading(ToolRead read)
+{
+    std::string list;
+    for (const ToolSystem& s : BuildTables().systems)
+        if (s.epsg == 0 && s.read == read) list += (list.empty() ? "" : ", ") + s.name;
+    return list;
+}
+
 const char* ToolEpsgList(void) { return BuildTables().epsgList.c_str(); }
 
 std::string UnknownSystemMessage(const char* name)

@@ -59,6 +59,8 @@ const ToolSystem* FindToolSystem(const char* name);
 const ToolSystem* DefaultExportName(uint16_t relationSystem);
 // The words, comma-separated, for messages; the EPSG names likewise.
 const char* ToolSystemWordList(void);
+// The words (not the EPSG names) that read a form, comma-separated.
+std::string ToolWordsReading(ToolRead read);
 const char* ToolEpsgList(void);
 // The message for a name that resolves to nothing (no such word, or an EPSG
 // code served by no row), listing the words or the codes.

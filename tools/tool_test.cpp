@@ -1659,6 +1659,11 @@ TEST_F(ToolTest, SystemsGivesTheLibrarysNamesInUtf8)
         "- UTM33            sou\xC5\x99"
         "adnice UTM, z\xC3\xB3na 33 (sever kladn\xC4\x9B)\n",
         "line: easting northing (metres, decimals rounded): 457102 5548843\n",
+        // The EPSG codes with their axis rule, and why the others have none.
+        "EPSG: EPSG:5514: easting = -Y, northing = -X (S-JTSK / Krovak East North), through the national Krovak "
+        "model; the historical series (Special,FiLambda_Krovak) has none\n",
+        "EPSG: none: the host application's own grid\n",
+        "EPSG: EPSG:32633, EPSG:25833: easting, northing",
     };
     for (const char* text : expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
 }

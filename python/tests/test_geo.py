@@ -160,6 +160,10 @@ def test_systems_and_crs(world):
     assert geo.to_system(frame, "CZ", "Sevrinka").crs is None
     utm = geo.to_system(frame, "CZ", "UTM33")
     assert utm.crs.to_epsg() == 32633 and _vertices(utm.geometry.iloc[0])[:, 1].min() > 5e6
+    # A frame with heights in WGS 84's three-dimensional form (EPSG:4979) holds latitudes and longitudes.
+    high = geopandas.GeoDataFrame({"h": [1]}, geometry=[shapely_geometry.Point(14.4003, 50.0903, 230.5)],
+                                  crs="EPSG:4979")
+    assert geo.to_system(high, "CZ", "Krovak").geometry.iloc[0].z == 230.5
     series = geo.to_system(frame.geometry, "CZ", "Krovak")
     assert isinstance(series, geopandas.GeoSeries) and series.crs.to_epsg() == 5514
 

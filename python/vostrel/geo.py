@@ -73,6 +73,10 @@ _SYSTEMS = {s.name.upper(): s for s in (
 )}
 
 
+_ALSO_HELD = {"FiLambda": [4979, 4937]}
+_TWO_DIMENSIONAL = {4979: 4326, 4937: 4258}
+
+
 def _file_system(name: str) -> _FileSystem:
     system = _SYSTEMS.get(str(name).upper())
     if system is None:
@@ -255,11 +259,14 @@ def to_system(frame: Any, context: str, target: str, source: Optional[str] = Non
         raise ValueError(f'errors must be "raise", "drop", "null" or "keep", not {errors!r}')
     code = frame.crs.to_epsg() if frame.crs is not None else None
     if source is None:
+        code = _TWO_DIMENSIONAL.get(code, code)
         if code is None:
             raise ValueError("the frame has no CRS with an EPSG code: give source=")
         source = f"EPSG:{code}"
     conv = GeometryConverter(context, source, target)
-    if code is not None and code not in [s.epsg for s in _SYSTEMS.values() if s.word == conv.source.word]:
+    # The three-dimensional forms of EPSG:4326 and EPSG:4258 hold latitudes and longitudes too.
+    held = [s.epsg for s in _SYSTEMS.values() if s.word == conv.source.word] + _ALSO_HELD.get(conv.source.word, [])
+    if code is not None and code not in held:
         raise ValueError(f"the frame's CRS is EPSG:{code}, not {conv.source.name}: give the source it is in "
                          "(or clear the frame's CRS: frame.crs = None)")
     series = frame.geometry if frame.ndim == 2 else frame
