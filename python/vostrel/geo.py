@@ -180,7 +180,9 @@ def to_system(frame: Any, context: str, target: str, source: Optional[str] = Non
     they were. Geometries that fail: ``errors="raise"`` raises
     ``ConversionError`` naming the count and the first index labels;
     ``"drop"`` leaves their rows out, ``"null"`` sets their geometry to None,
-    ``"keep"`` keeps them unconverted.
+    ``"keep"`` keeps them unconverted. Of a frame, the active geometry column
+    is converted; any other geometry column keeps its values and its own CRS
+    (``to_system(frame[name], ...)`` converts it).
     """
     if errors not in ("raise", "drop", "null", "keep"):
         raise ValueError(f'errors must be "raise", "drop", "null" or "keep", not {errors!r}')
