@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((reads == kReadAngles || reads == kReadDecimal) && !(fabs(point->reals[0]) <= 1.5707963267948966 + 1e-15 &&
                                                                  fabs(point->reals[1]) <= 3.141592653589793 + 1e-15))
             __builtin_trap();
-        const bool grid = format.from != kSystemOrdSurv && format.from != kSystemFiLambda &&
-                          format.from != kSystemFiLambdaDecimal;
+        const bool grid = reads == kReadNumbers;
         if (grid && format.realGrid && !(isfinite(point->reals[0]) && isfinite(point->reals[1]))) __builtin_trap();
     }
     // The quoting of messages stops at its limit and at the line's end.

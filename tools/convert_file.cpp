@@ -543,7 +543,7 @@ int ConvertLayer(Run* run, GDALDataset* in, OGRLayer* source, GDALDataset* out, 
             fprintf(stderr,
                     "vostrel convert-file: layer %s is in EPSG:%u, not in %s: give FROM as the system its "
                     "coordinates are in (--ignore-srs converts it as %s all the same)\n",
-                    name, code, run->from->name, run->from->name);
+                    name, code, run->from->name.c_str(), run->from->name.c_str());
             return kExitUsage;
         }
     }
