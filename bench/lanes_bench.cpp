@@ -1,6 +1,6 @@
 // The datum and linear fast kernels over 1024 points, one point at a time
-// and through their lane kernels (models/datum_lanes.cpp,
-// models/linear_lanes.cpp):
+// and through their lane kernels (models/datum_fast.cpp,
+// models/linear_fast.cpp):
 //
 //   Lanes/<family>/Scalar   the fast kernel, point after point
 //   Lanes/<family>/Sse2     the lane kernel, four points a call, SSE2

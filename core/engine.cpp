@@ -507,35 +507,48 @@ static const Relation* FindBatchRelation(LastRelation& last, const char* context
     return relation;
 }
 
-int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
-                              const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard)
+// A batch of either kind over the caller's arrays: the whole-unit one, or
+// with `gridReal` the real-valued one (every value a double, the registers
+// in real mode while it runs). Its relation's whole blocks of points go
+// through the lane kernels where every step has one; the rest point by point.
+template <bool gridReal>
+static int32_t RunBatch(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX, const void* inY,
+                        void* outX, void* outY, int32_t* status, FpGuard* guard)
 {
     ThreadWork& work = t_work;
     const Relation* relation = FindBatchRelation(work.last, contextName, recountTyp, count, inX, inY, outX, outY,
                                                  status);
     if (relation == nullptr) return 0;
-    const size_t inSize = PairValueSize(relation->inputKind), outSize = PairValueSize(relation->outputKind);
-
+    const size_t inSize = gridReal ? sizeof(double) : PairValueSize(relation->inputKind);
+    const size_t outSize = gridReal ? sizeof(double) : PairValueSize(relation->outputKind);
     WorkRegisters& reg = work.registers;
-    const bool realIn = relation->inputKind == kKindRealPair, realOut = relation->outputKind == kKindRealPair;
-    const char *x = (const char*)inX, *y = (const char*)inY;
-    char *xOut = (char*)outX, *yOut = (char*)outY;
-    const uint32_t mode = g_module.fastPathMode;
+    if (gridReal) reg.gridMode = kGridReal;
+    const bool realIn = gridReal || relation->inputKind == kKindRealPair;
+    const bool realOut = relation->outputKind == kKindRealPair;
+    const BatchArrays a = {(const char*)inX, (const char*)inY, (char*)outX, (char*)outY, status};
     int32_t converted = 0, i = 0;
-    if (mode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<false>(relation)) {
-        BatchArrays arrays = {x, y, xOut, yOut, status};
-        i = realIn ? (realOut ? RunLaneBlocks<true, true>(relation, reg, guard, count, arrays, &converted)
-                              : RunLaneBlocks<true, false>(relation, reg, guard, count, arrays, &converted))
-                   : (realOut ? RunLaneBlocks<false, true>(relation, reg, guard, count, arrays, &converted)
-                              : RunLaneBlocks<false, false>(relation, reg, guard, count, arrays, &converted));
+    if (g_module.fastPathMode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<gridReal>(relation)) {
+        i = realIn ? (realOut ? RunLaneBlocks<true, true, gridReal>(relation, reg, guard, count, a, &converted)
+                              : RunLaneBlocks<true, false, gridReal>(relation, reg, guard, count, a, &converted))
+                   : (realOut ? RunLaneBlocks<false, true, gridReal>(relation, reg, guard, count, a, &converted)
+                              : RunLaneBlocks<false, false, gridReal>(relation, reg, guard, count, a, &converted));
     }
     for (; i < count; ++i) {
-        const bool ok = ConvertBatchPoint(relation, reg, false, guard, x + (size_t)i * inSize, y + (size_t)i * inSize,
-                                          xOut + (size_t)i * outSize, yOut + (size_t)i * outSize);
+        const char *x = a.x + (size_t)i * inSize, *y = a.y + (size_t)i * inSize;
+        char *xOut = a.xOut + (size_t)i * outSize, *yOut = a.yOut + (size_t)i * outSize;
+        const bool ok = gridReal ? ConvertRealPoint(relation, reg, guard, x, y, xOut, yOut)
+                                 : ConvertBatchPoint(relation, reg, false, guard, x, y, xOut, yOut);
         status[i] = ok;
         converted += ok;
     }
+    if (gridReal) reg.gridMode = kGridWhole;
     return converted;
+}
+
+int32_t RecountCoordArrayCore(const char* contextName, uint32_t recountTyp, int32_t count, const void* inX,
+                              const void* inY, void* outX, void* outY, int32_t* status, FpGuard* guard)
+{
+    return RunBatch<false>(contextName, recountTyp, count, inX, inY, outX, outY, status, guard);
 }
 
 // Runs a step's real-mode kernel: true when it has one and it decided the
@@ -602,25 +615,5 @@ static bool ConvertRealPoint(const Relation* relation, WorkRegisters& reg, FpGua
 int32_t RecountCoordArrayRealCore(const char* contextName, uint32_t recountTyp, int32_t count, const double* inX,
                                   const double* inY, double* outX, double* outY, int32_t* status, FpGuard* guard)
 {
-    ThreadWork& work = t_work;
-    const Relation* relation = FindBatchRelation(work.last, contextName, recountTyp, count, inX, inY, outX, outY,
-                                                 status);
-    if (relation == nullptr) return 0;
-    WorkRegisters& reg = work.registers;
-    reg.gridMode = kGridReal;
-    int32_t converted = 0, i = 0;
-    if (g_module.fastPathMode != kFastPathExact && g_runReport == nullptr && ChainHasLanes<true>(relation)) {
-        const BatchArrays arrays = {(const char*)inX, (const char*)inY, (char*)outX, (char*)outY, status};
-        i = relation->outputKind == kKindRealPair
-                ? RunLaneBlocks<true, true, true>(relation, reg, guard, count, arrays, &converted)
-                : RunLaneBlocks<true, false, true>(relation, reg, guard, count, arrays, &converted);
-    }
-    for (; i < count; ++i) {
-        const bool ok = ConvertRealPoint(relation, reg, guard, (const char*)&inX[i], (const char*)&inY[i],
-                                         (char*)&outX[i], (char*)&outY[i]);
-        status[i] = ok;
-        converted += ok;
-    }
-    reg.gridMode = kGridWhole;
-    return converted;
+    return RunBatch<true>(contextName, recountTyp, count, inX, inY, outX, outY, status, guard);
 }

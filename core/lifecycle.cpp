@@ -71,7 +71,7 @@ static void ReleaseFamilyResources(void)
 // the tables in their order: the built-in steps' grid squares, the model
 // families in code order, the relations (which resolve model names against
 // the model tables and take the kinds of model steps from their records),
-// and sorts the relations. Each loader runs whatever the earlier ones
+// sorts the relations and resolves their steps. Each loader runs whatever the earlier ones
 // returned; a failed loader leaves its table empty.
 void InitializeLibrary(void)
 {
@@ -88,6 +88,7 @@ void InitializeLibrary(void)
     g_module.fastLaneSet = FastCpuHasAvx2() ? kFastLaneSetAvx2 : kFastLaneSetSse2;
     if (g_module.relationCount > 1)
         qsort(g_module.relations, g_module.relationCount, sizeof(Relation), CompareRelationEntries);
+    ResolveRelations();
     ForgetFoundRelations();
 }
 
@@ -100,6 +101,7 @@ int ReleaseLibrary(void)
     ReleaseFamilyResources();
     FreeBlock((void**)&g_module.relations);
     g_module.relationCount = 0;
+    FreeBlock((void**)&g_module.resolvedSteps);
     ForgetFoundRelations();
     for (uint32_t family = kFamilySpecial + 1; family < kFamilyCount; ++family) {
         FreeBlock(&g_module.models[family].records);

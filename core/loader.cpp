@@ -244,7 +244,6 @@ static void LoadRelation(const char* contextName, const char* relationName, cons
         candidate->inputKind = StepValueKind(candidate->steps[0], 0);
         candidate->outputKind = StepValueKind(candidate->steps[candidate->stepCount - 1], 1);
         candidate->recountTyp = RecountTypFromName(relationName);
-        for (uint32_t k = 0; k < candidate->stepCount; ++k) ResolveStep(candidate->steps[k], &candidate->resolved[k]);
         if (candidate->recountTyp == kNoCode)
             ReportDrop(kDropBadRelationName, path, nullptr, relationName);
         else if (candidate->inputKind == kKindNone)
@@ -333,5 +332,29 @@ int LoadRelations(void)
                                    [&](const char* name) { return LoadContext(name, &capacity, indices); });
     PlatformCloseKey(root);
     for (auto& index : indices) FreeModelNameIndex(&index);
+    return 1;
+}
+
+// One block of every relation's resolved steps, each relation pointing at
+// its own; the relations' block is kept apart from them, so that sorting it
+// moves only the relations. When the block cannot be allocated no relation
+// can run: the table is freed and emptied, and the result is 0.
+int ResolveRelations(void)
+{
+    FreeBlock((void**)&g_module.resolvedSteps);
+    size_t total = 0;
+    for (uint32_t i = 0; i < g_module.relationCount; ++i) total += g_module.relations[i].stepCount;
+    if (total == 0) return 1;
+    if (!AllocBlock((void**)&g_module.resolvedSteps, total * sizeof(ResolvedStep), kBlockMoveable)) {
+        FreeBlock((void**)&g_module.relations);
+        g_module.relationCount = 0;
+        return 0;
+    }
+    ResolvedStep* next = g_module.resolvedSteps;
+    for (uint32_t i = 0; i < g_module.relationCount; ++i) {
+        Relation& relation = g_module.relations[i];
+        relation.resolved = next;
+        for (uint32_t k = 0; k < relation.stepCount; ++k) ResolveStep(relation.steps[k], next++);
+    }
     return 1;
 }

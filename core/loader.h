@@ -45,6 +45,10 @@ extern const char kRelationRootPath[];
 // Reads the relations into the relation table. Returns 1 when the root key
 // could be opened, otherwise 0 (no relations, no table).
 int LoadRelations(void);
+// Resolves the steps of every relation of the table (ResolveStep) into one
+// block, once the table is sorted. Returns 1; returns 0, with the table
+// freed and empty, when the block cannot be allocated.
+int ResolveRelations(void);
 // The first model of the table, from index 0, whose name the text begins
 // with, or 0xffff.
 uint32_t FindModelByName(const char* text, const ModelTable* table, uint32_t family);

@@ -21,6 +21,7 @@ struct ModuleState {
     void* moduleHandle;
     uint32_t relationCount;
     Relation* relations;
+    ResolvedStep* resolvedSteps;      // every relation's resolved steps, in the relations' order
     ModelTable models[kMaxFamilies];  // index 0 ("Special") unused
     uint32_t fastPathMode;            // kFastPathOn, kFastPathExact or kFastPathNeverDecide (core/fastpath.h)
     uint32_t fastLaneSet;             // the lane kernels' instruction set: kFastLaneSetSse2 or kFastLaneSetAvx2

@@ -77,7 +77,8 @@ struct ResolvedStep {
 };
 
 // One configured conversion chain: its step codes as configured and the
-// same steps resolved.
+// same steps resolved (stepCount records in the module's block of resolved
+// steps, set once the table is sorted: core/loader.h, ResolveRelations).
 struct Relation {
     char contextName[kContextNameSize];
     uint32_t recountTyp;
@@ -85,7 +86,7 @@ struct Relation {
     uint16_t outputKind;
     uint32_t stepCount;
     uint32_t steps[kMaxSteps];
-    ResolvedStep resolved[kMaxSteps];
+    const ResolvedStep* resolved;
 };
 
 // How the working registers carry a grid pair (an integer-pair kind):

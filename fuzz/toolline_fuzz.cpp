@@ -6,7 +6,8 @@
 // terminated reason of at most its buffer when it fails, fields that lie
 // within the line, and on success a point of the system's kind: a terminated
 // grid-reference text in the library's form, a latitude within ±90° and
-// a longitude within ±180°, or real grid numbers that are finite.
+// a longitude within ±180°, or real grid numbers that are finite; and the
+// header splitter and the record reader's quote scan over the same line.
 #include <math.h>
 
 #include "fuzz_support.h"
@@ -53,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool grid = reads == kReadNumbers;
         if (grid && format.realGrid && !(isfinite(point->reals[0]) && isfinite(point->reals[1]))) __builtin_trap();
     }
+    // The record reader's quote scan and the header splitter read the same bytes.
+    EndsInQuotedField(line, length, format.delimiter != 0 ? format.delimiter : ',');
+    static std::vector<std::string> names;
+    SplitHeaderLine(format, line, length, &where, &names);
+    if (names.size() != where.fields.size()) __builtin_trap();
+    for (const FieldSpan& field : where.fields)
+        if (field.begin > field.end || field.end > length) __builtin_trap();
     // The quoting of messages stops at its limit and at the line's end.
     std::string quoted;
     AppendQuoted(&quoted, line, length, 80);

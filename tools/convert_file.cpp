@@ -161,8 +161,12 @@ std::string FileSystemNames(void)
 }
 
 // True when a layer in the EPSG code holds values of the relation system.
+// A layer in the three-dimensional forms of EPSG:4326 and EPSG:4258
+// (EPSG:4979, EPSG:4937: a GeoJSON file with heights) holds latitudes and
+// longitudes too; its heights pass through.
 bool SystemHasCode(uint16_t relation, uint32_t code)
 {
+    if (relation == kSystemFiLambda && (code == 4979 || code == 4937)) return true;
     for (const FileSystem& system : FileSystems())
         if (system.relation == relation && system.epsg == code) return true;
     return false;
@@ -512,6 +516,7 @@ OGRwkbGeometryType OutputType(GDALDataset* in, OGRwkbGeometryType type, GDALDriv
 // writer's formatted output to a full disk), so what counts is what is there.
 bool OutputHoldsWhatWasWritten(const Run& run)
 {
+    CPLPushErrorHandler(CPLQuietErrorHandler);  // what is wrong is said after
     GDALDataset* data = GDALDataset::Open(run.options->output.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
     bool complete = data != nullptr;
     for (size_t i = 0; complete && i < run.written.size(); ++i) {
@@ -521,6 +526,7 @@ bool OutputHoldsWhatWasWritten(const Run& run)
         complete = layer != nullptr && layer->GetFeatureCount(TRUE) == (GIntBig)run.written[i].second;
     }
     if (data != nullptr) GDALClose(data);
+    CPLPopErrorHandler();
     return complete;
 }
 
@@ -530,6 +536,16 @@ bool SameFile(const std::string& a, const std::string& b)
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The number of vertices of a geometry (null: none), which bounds a chunk.
+size_t CountVertices(OGRGeometryH geometry)
+{
+    if (geometry == nullptr) return 0;
+    size_t count = (size_t)OGR_G_GetPointCount(geometry);
+    for (int i = 0; i < OGR_G_GetGeometryCount(geometry); ++i)
+        count += CountVertices(OGR_G_GetGeometryRef(geometry, i));
+    return count;
+}
+
 // Converts one input layer into a new output layer. 0 when every feature
 // converted, 1 when some failed, 2 on a write error.
 int ConvertLayer(Run* run, GDALDataset* in, OGRLayer* source, GDALDataset* out, GDALDriver* driver)
@@ -537,7 +553,7 @@ int ConvertLayer(Run* run, GDALDataset* in, OGRLayer* source, GDALDataset* out, 
     const char* name = source->GetName();
     const ConvertFileOptions& options = *run->options;
     OGRFeatureDefn* defn = source->GetLayerDefn();
-    if (!options.ignoreSrs && !run->identity) {
+    if (!options.ignoreSrs) {
         uint32_t code = EpsgCode(source->GetSpatialRef());
         if (code != 0 && !SystemHasCode(run->from->relation, code)) {
             fprintf(stderr,
@@ -598,10 +614,8 @@ int ConvertLayer(Run* run, GDALDataset* in, OGRLayer* source, GDALDataset* out, 
                 more = false;
                 break;
             }
-            for (int g = 0; g < feature->GetGeomFieldCount(); ++g) {
-                const OGRGeometry* geometry = feature->GetGeomFieldRef(g);
-                if (geometry != nullptr) vertices += (size_t)OGR_G_GetPointCount((OGRGeometryH)geometry) + 1;
-            }
+            for (int g = 0; g < feature->GetGeomFieldCount(); ++g)
+                vertices += CountVertices(OGRGeometry::ToHandle(feature->GetGeomFieldRef(g))) + 1;
             chunk.push_back(std::move(feature));
         }
         if (chunk.empty()) break;
@@ -722,6 +736,12 @@ int RunConvertFile(const ConvertFileOptions& options, const std::string& registr
             }
             target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
             run.targetSrs = &target;
+        } else {
+            // A grid without an EPSG code is a plane, as GDAL's undefined
+            // Cartesian reference says (a GeoPackage without a reference would
+            // call its layers geographic).
+            target.SetLocalCS("Undefined cartesian SRS");
+            run.targetSrs = &target;
         }
         if (SameFile(options.input, options.output)) {
             fprintf(stderr, "vostrel convert-file: IN and OUT are the same file\n");
@@ -759,9 +779,15 @@ int RunConvertFile(const ConvertFileOptions& options, const std::string& registr
         }
         GDALClose(out);
         out = nullptr;
-        if ((status == kExitOk || status == kExitFailed) &&
-            (g_gdalFailures != failuresBefore || !OutputHoldsWhatWasWritten(run))) {
-            fprintf(stderr, "vostrel convert-file: writing %s failed\n", options.output.c_str());
+        if ((status == kExitOk || status == kExitFailed) && g_gdalFailures != failuresBefore) {
+            fprintf(stderr, "vostrel convert-file: converting %s to %s failed (GDAL's error above)\n",
+                    options.input.c_str(), options.output.c_str());
+            status = kExitWriteError;
+        } else if ((status == kExitOk || status == kExitFailed) && !OutputHoldsWhatWasWritten(run)) {
+            fprintf(stderr,
+                    "vostrel convert-file: writing %s failed: read back, it does not hold every feature "
+                    "written (a full disk?)\n",
+                    options.output.c_str());
             status = kExitWriteError;
         }
         if (status == kExitWriteError || status == kExitUsage) {

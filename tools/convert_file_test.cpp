@@ -308,12 +308,83 @@ TEST_F(ConvertFileTest, FormatsAgree)
             EXPECT_EQ(got.epsg, 5514) << name;
         }
     }
+    // Heights pass through; GDAL gives a GeoJSON file with them EPSG:4979, which holds latitudes and longitudes.
+    WriteText(Path("z.geojson"), R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+                                 R"("geometry":{"type":"Point","coordinates":[14.4003,50.0903,230.5]}}]})");
+    ToolRun high = Run({"--context", "CZ", "FiLambda", "Krovak", Path("z.geojson"), Path("z.gpkg")});
+    ASSERT_EQ(high.status, 0) << high.err;
+    GDALDatasetH z = GDALOpenEx(Path("z.gpkg").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(z, nullptr);
+    OGRFeatureH point = OGR_L_GetNextFeature(GDALDatasetGetLayer(z, 0));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(OGR_G_GetZ(OGR_F_GetGeometryRef(point), 0), 230.5);
+    OGR_F_Destroy(point);
+    GDALClose(z);
     // --format chooses the driver whatever the extension.
     ASSERT_EQ(Run({"--context", "SK", "--where", where, "--format", "GeoJSON", "FiLambda", "Krovak", kNaturalEarth,
                    Path("sk.txt")})
                   .status,
               0);
     EXPECT_NE(ReadText(Path("sk.txt")).find("\"FeatureCollection\""), std::string::npos);
+}
+
+// Every layer of a data set, by its name, with its own fields; the host grid
+// has no EPSG code (a plane, not the geographic reference a GeoPackage
+// assumes without one), UTM 33's northing is positive.
+TEST_F(ConvertFileTest, LayersAndReferences)
+{
+    GDALDriverH gpkg = GDALGetDriverByName("GPKG");
+    GDALDatasetH data = GDALCreate(gpkg, Path("two.gpkg").c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    ASSERT_NE(data, nullptr);
+    OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(wgs84, 4326);
+    OSRSetAxisMappingStrategy(wgs84, OAMS_TRADITIONAL_GIS_ORDER);
+    const char* const names[2] = {"towns", "roads"};
+    const char* const shapes[2] = {"POINT (14.4003 50.0903)", "LINESTRING (14.4 50.1,16.6 49.2,17.2 49.6)"};
+    for (int i = 0; i < 2; ++i) {
+        OGRLayerH layer = GDALDatasetCreateLayer(data, names[i], wgs84, i == 0 ? wkbPoint : wkbLineString, nullptr);
+        OGRFieldDefnH field = OGR_Fld_Create(i == 0 ? "town" : "road", OFTString);
+        OGR_L_CreateField(layer, field, TRUE);
+        OGR_Fld_Destroy(field);
+        OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+        OGR_F_SetFieldString(feature, 0, i == 0 ? "Praha" : "D1");
+        OGRGeometryH geometry = nullptr;
+        char* wkt = const_cast<char*>(shapes[i]);
+        OGR_G_CreateFromWkt(&wkt, nullptr, &geometry);
+        OGR_F_SetGeometryDirectly(feature, geometry);
+        ASSERT_EQ(OGR_L_CreateFeature(layer, feature), OGRERR_NONE);
+        OGR_F_Destroy(feature);
+    }
+    OSRDestroySpatialReference(wgs84);
+    GDALClose(data);
+
+    ToolRun run = Run({"--context", "CZ", "EPSG:4326", "UTM33", Path("two.gpkg"), Path("utm.gpkg")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    GDALDatasetH out = GDALOpenEx(Path("utm.gpkg").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(GDALDatasetGetLayerCount(out), 2);
+    for (int i = 0; i < 2; ++i) {
+        OGRLayerH layer = GDALDatasetGetLayerByName(out, names[i]);
+        ASSERT_NE(layer, nullptr) << names[i];
+        EXPECT_EQ(OGR_L_GetFeatureCount(layer, TRUE), 1);
+        EXPECT_EQ(wkbFlatten(OGR_L_GetGeomType(layer)), i == 0 ? wkbPoint : wkbLineString);
+        OGRFeatureH feature = OGR_L_GetNextFeature(layer);
+        ASSERT_NE(feature, nullptr);
+        EXPECT_STREQ(OGR_F_GetFieldAsString(feature, 0), i == 0 ? "Praha" : "D1");
+        std::vector<Vertex> vertices;
+        AppendVertices(OGR_F_GetGeometryRef(feature), &vertices);
+        for (const Vertex& v : vertices) EXPECT_GT(v.y, 5.3e6) << names[i];  // northings of Czechia, positive
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(out);
+    EXPECT_EQ(ReadLayer(Path("utm.gpkg")).epsg, 32633);
+
+    ASSERT_EQ(Run({"--context", "CZ", "EPSG:4326", "Sevrinka", Path("two.gpkg"), Path("host.gpkg")}).status, 0);
+    GDALDatasetH host = GDALOpenEx(Path("host.gpkg").c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    OGRSpatialReferenceH plane = OGR_L_GetSpatialRef(GDALDatasetGetLayer(host, 0));
+    EXPECT_TRUE(plane == nullptr || (OSRIsLocal(plane) && OSRGetAuthorityCode(plane, nullptr) == nullptr));
+    GDALClose(host);
 }
 
 // CSV points from longitude and latitude columns, and lines from a WKT

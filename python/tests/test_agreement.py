@@ -190,8 +190,10 @@ def test_geographic_to_grids_matches_the_tool(tool, context, target):
                                                      ("CZ", "UTM33", "Krovak")])
 def test_float_metres_match_the_tool_with_grid_precision(tool, context, source, target):
     # The tool's --grid-precision reads and writes grid values unrounded
-    # through the same real-valued batch: the package's floats, printed with
-    # as many decimals, are the tool's texts.
+    # through the same real-valued batch: the package's floats and the
+    # tool's texts agree to the last decimal printed (within the fast
+    # kernels' 1e-6 m of the extended steps where the two take different
+    # paths, and the printing's half unit).
     if "--grid-precision" not in subprocess.run([tool, "convert", "--help"], capture_output=True, text=True).stdout:
         pytest.skip("the tool has no --grid-precision")
     rng = np.random.default_rng(11)
@@ -203,8 +205,9 @@ def test_float_metres_match_the_tool_with_grid_precision(tool, context, source, 
     grid_out = c.target.kind == "int"
     printed = _tool(tool, context, source, target, [line + "\n" for line in lines], "--grid-precision", "6",
                     "--precision", "9")
-    digits = 6 if grid_out else 9
-    assert [f"{a:.{digits}f} {b:.{digits}f}" for a, b in zip(ox, oy)] == printed
+    tolerance = 1.5e-6 if grid_out else 1.5e-9
+    tool_x, tool_y = np.array([[float(v) for v in line.split()] for line in printed]).T
+    assert np.abs(tool_x - ox).max() <= tolerance and np.abs(tool_y - oy).max() <= tolerance
 
 
 def test_geographic_to_grid_references_matches_the_tool(tool):

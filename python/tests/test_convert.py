@@ -267,7 +267,7 @@ def test_the_readme_example_runs(tmp_path):
     env = {k: v for k, v in os.environ.items() if k != "VOSTREL_REGISTRY"}
     out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, check=True).stdout
     lines = out.splitlines()
-    assert lines[0] == "1042495.911353179 744252.0230052673"  # the comment beside the print says so
+    assert lines[0] == "1042495.911 744252.023"  # the comment beside the print says so
     assert lines[1] == "('50°05\\'25.1\" sš.', '14°24\\'01.1\" vd.')"
     assert "216667" in lines[2] and "771283" in lines[2]
 

@@ -3,7 +3,7 @@
 # in both modes. Each case names what it must give and why.
 #
 # Expected values: the grids' areas as the package states them
-# (vostrel.System.area: the Krovak grid's coordinates are positive, the
+# (vostrel.System.area, from the systems table: the Krovak grid holds Czechia and Slovakia, the
 # National Grid's squares end at 700 km and 1300 km, UTM 33 is the northern
 # hemisphere to 84 deg N within 700 km of 15 deg E, the host grid Europe),
 # the range of latitude and longitude, and the int32 range.

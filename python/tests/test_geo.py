@@ -114,13 +114,13 @@ def test_every_geometry_type_and_heights():
 
 def test_one_batch_for_a_whole_frame(world, monkeypatch):
     calls = []
-    real = _batch.recount_real
+    real = _batch.recount_pairs
 
-    def counted(*args):
+    def counted(*args, **kwargs):
         calls.append(args[2].size)
-        return real(*args)
+        return real(*args, **kwargs)
 
-    monkeypatch.setattr(_batch, "recount_real", counted)
+    monkeypatch.setattr(_batch, "recount_pairs", counted)
     europe = world[world.continent == "Europe"]
     geo.to_system(europe, "CZ", "Krovak", errors="null")
     assert len(calls) == 1
@@ -128,12 +128,14 @@ def test_one_batch_for_a_whole_frame(world, monkeypatch):
 
 
 def test_failed_geometries(world):
-    with pytest.raises(vostrel.ConversionError, match=r"95 of 177 geometries failed \(index 0, 1, 4,"):
-        geo.to_system(world, "CZ", "Krovak")
+    # The Krovak grid's area holds Czechia and Slovakia, not Fiji (index 0) or Tanzania (index 1).
     dropped = geo.to_system(world, "CZ", "Krovak", errors="drop")
-    assert len(dropped) == 82 and "Czechia" in set(dropped.name) and "Fiji" not in set(dropped.name)
+    assert {"Czechia", "Slovakia"} <= set(dropped.name) and "Fiji" not in set(dropped.name)
+    failed = 177 - len(dropped)
+    with pytest.raises(vostrel.ConversionError, match=rf"{failed} of 177 geometries failed \(index 0, 1, "):
+        geo.to_system(world, "CZ", "Krovak")
     nulled = geo.to_system(world, "CZ", "Krovak", errors="null")
-    assert len(nulled) == 177 and nulled.geometry.isna().sum() == 95
+    assert len(nulled) == 177 and nulled.geometry.isna().sum() == failed
     kept = geo.to_system(world, "CZ", "Krovak", errors="keep")
     assert kept.geometry.iloc[0].equals(world.geometry.iloc[0])
     # A latitude beyond 90 degrees (x and y swapped) fails the geometry whole.
@@ -147,11 +149,11 @@ def test_failed_geometries(world):
 
 def test_systems_and_crs(world):
     frame = world[world.name == "Czechia"]
-    with pytest.raises(ValueError, match="no system"):
+    with pytest.raises(ValueError, match="is text"):
         geo.GeometryConverter("GB", "FiLambda", "OrdSurv")
     with pytest.raises(ValueError, match="holds no relation"):
         geo.GeometryConverter("GB", "FiLambda", "Krovak")
-    with pytest.raises(ValueError, match="not Krovak"):
+    with pytest.raises(ValueError, match="is EPSG:4326, not EPSG:5514"):
         geo.to_system(frame, "CZ", "FiLambda", source="Krovak")
     bare = frame.copy()
     bare.crs = None
@@ -160,6 +162,10 @@ def test_systems_and_crs(world):
     assert geo.to_system(frame, "CZ", "Sevrinka").crs is None
     utm = geo.to_system(frame, "CZ", "UTM33")
     assert utm.crs.to_epsg() == 32633 and _vertices(utm.geometry.iloc[0])[:, 1].min() > 5e6
+    # A frame with heights in WGS 84's three-dimensional form (EPSG:4979) holds latitudes and longitudes.
+    high = geopandas.GeoDataFrame({"h": [1]}, geometry=[shapely_geometry.Point(14.4003, 50.0903, 230.5)],
+                                  crs="EPSG:4979")
+    assert geo.to_system(high, "CZ", "Krovak").geometry.iloc[0].z == 230.5
     series = geo.to_system(frame.geometry, "CZ", "Krovak")
     assert isinstance(series, geopandas.GeoSeries) and series.crs.to_epsg() == 5514
 

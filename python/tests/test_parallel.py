@@ -93,22 +93,23 @@ def test_dask_failures_and_text_targets():
     da = pytest.importorskip("dask.array")
     import vostrel.dask
 
-    lat = da.from_array(np.array([50.0903, np.nan, 56.79686, 51.5]), chunks=2)
-    lon = da.from_array(np.array([14.4003, 14.0, -5.0036, 0.0]), chunks=2)
+    # Prague, a NaN, a Scottish point (outside the Krovak grid's area), Brno.
+    lat = da.from_array(np.array([50.0903, np.nan, 56.79686, 49.1951]), chunks=2)
+    lon = da.from_array(np.array([14.4003, 14.0, -5.0036, 16.6068]), chunks=2)
     # The converter's mode goes with it: whole units masked, or float metres with NaN.
     x, y = vostrel.dask.convert(lat, lon, vostrel.Converter("CZ", "FiLambda", "Krovak", whole=True))
     got = x.compute(scheduler="sync")
     assert x.dtype == np.int32 and isinstance(got, np.ma.MaskedArray)
-    assert list(np.ma.getmaskarray(got)) == [False, True, False, False] and got[0] == 1042496
+    assert list(np.ma.getmaskarray(got)) == [False, True, True, False] and got[0] == 1042496
     x, y = vostrel.dask.convert(lat, lon, vostrel.Converter("CZ", "FiLambda", "Krovak"))
     got = x.compute(scheduler="sync")
     assert x.dtype == np.float64 and type(got) is np.ndarray
-    assert list(np.isnan(got)) == [False, True, False, False] and np.floor(got[0] + 0.5) == 1042496 != got[0]
+    assert list(np.isnan(got)) == [False, True, True, False] and np.floor(got[0] + 0.5) == 1042496 != got[0]
     # Masked chunks stay masked.
-    masked_lat = da.ma.masked_array(lat, mask=np.array([False, False, True, False]))
+    masked_lat = da.ma.masked_array(lat, mask=np.array([False, False, False, True]))
     got = vostrel.dask.convert(masked_lat, lon, vostrel.Converter("CZ", "FiLambda", "Krovak"))[0].compute(
         scheduler="sync")
-    assert list(np.ma.getmaskarray(got)) == [False, True, True, False]
+    assert list(np.ma.getmaskarray(got)) == [False, True, True, True]
     strict, _ = vostrel.dask.convert(lat, lon, vostrel.Converter("CZ", "FiLambda", "Krovak"), errors="raise")
     with pytest.raises(vostrel.ConversionError):
         strict.compute(scheduler="sync")

@@ -5,6 +5,7 @@
 # Expected values: pyproj's Transformer.transform on the same points (its
 # result forms and its errcheck behaviour), and the package's own convert()
 # of the same points (transform must be the same conversion).
+import ast
 import math
 
 import numpy as np
@@ -111,4 +112,6 @@ def test_the_readme_session_gives_what_it_shows():
                 eval(code, names)
             assert str(raised.value) == message
         else:
-            assert repr(eval(code, names)) == shown, code
+            # The shown digits of a float metre, to the fast kernels' 1e-6 m of the extended steps.
+            got, want = eval(code, names), ast.literal_eval(shown)
+            assert type(got) is type(want) and np.allclose(got, want, rtol=0, atol=1e-6), code

@@ -33,7 +33,7 @@ import numpy as np
 
 from vostrel._library import TEXT_SIZE, ConfigurationError, RecountRequest, native, optional_export
 
-__all__ = ["recount_pairs", "recount_real", "recount_text", "has_batch_export", "has_real_export"]
+__all__ = ["recount_pairs", "recount_text", "has_batch_export", "has_real_export"]
 
 #: Points per call of the batch export: bounded so that the count fits 32 bits
 #: and one call does not run for long.
@@ -149,10 +149,3 @@ def recount_text(context: bytes, recount_typ: int, in_kind: int, out_kind: int,
         return text_out.value
     return (pair_out[0], pair_out[1])
 
-
-def recount_real(context: bytes, recount_typ: int, in_x: np.ndarray, in_y: np.ndarray,
-                 out_x: np.ndarray, out_y: np.ndarray, status: np.ndarray) -> int:
-    """``recount_pairs`` through ``RecountCoordArrayReal``: float64 arrays in and
-    out, grid values unrounded, geographic values in radians. Returns the number
-    converted; ``ConfigurationError`` when the loaded library lacks the export."""
-    return recount_pairs(context, recount_typ, in_x, in_y, out_x, out_y, status, real=True)

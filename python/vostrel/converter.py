@@ -260,16 +260,18 @@ class Converter:
         else:
             if not self.identity and self.target.area is not None:
                 why[(why == 0) & ~_inside(self.target.area, out_x, out_y)] = _RESULT_OUTSIDE
-            if out_x.dtype == np.int32:
+            if out_x.dtype == np.int32 and self.target.axes != (1, 2):
                 # The pair in the target's order and signs, in int64: -(-2^31) fails rather than wraps.
                 out_x, out_y = self.target.written(out_x.astype(np.int64), out_y.astype(np.int64))
                 why[(why == 0) & ~_in_int32(out_x, out_y)] = _NO_VALUE
+                out_x, out_y = np.where(why == 0, out_x, 0), np.where(why == 0, out_y, 0)
             else:
                 out_x, out_y = self.target.written(out_x, out_y)
             if not floats:
                 failed = why != 0
-                ix = np.where(failed, FAILED_INT, out_x).astype(np.int32)
-                iy = np.where(failed, FAILED_INT, out_y).astype(np.int32)
+                ix, iy = out_x.astype(np.int32, copy=False), out_y.astype(np.int32, copy=False)
+                ix[failed] = FAILED_INT
+                iy[failed] = FAILED_INT
                 return np.ma.MaskedArray(ix, mask=failed), np.ma.MaskedArray(iy, mask=failed.copy())
             rx, ry = out_x.astype(np.float64), out_y.astype(np.float64)
         failed = why != 0

@@ -36,7 +36,7 @@ bool Wgs84ExactSums(const WorkRegisters& in, long double sums[2])
     return true;
 }
 
-// The boxes as the kernels hold them (builtin/natgrid_fast.cpp, wgs84_fast.cpp).
+// The boxes as the kernels hold them (builtin/natgrid.h, wgs84.h).
 const SweepKernel kRows[] = {
     {"FiLambda_NatGrid",
      kKindRealPair,

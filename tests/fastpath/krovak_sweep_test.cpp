@@ -1,5 +1,5 @@
 // The equivalence sweeps of the Krovak and host grid kernels
-// (builtin/krovak_fast.cpp, builtin/hostgrid_fast.cpp) against their steps.
+// (builtin/krovak_series_fast.cpp, builtin/hostgrid_fast.cpp) against their steps.
 #include <gtest/gtest.h>
 
 #include "builtin/builtin.h"
