@@ -24,6 +24,8 @@ into OUT_DIR:
                        into the 8-bit text an ANSI reader gets
   dialog_ids.h         the named control ids of dialog.txt and the control
                        group of each coordinate system
+  string_ids.h         the ids of the strings that strings.txt names
+                       (kString...) rather than numbers
   vostrel.map          the POSIX linker's version script: the names of
                        vostrel.def global, everything else local
   vostrel_import.def   vostrel.def with the decorated __stdcall names at their
@@ -56,17 +58,51 @@ def read_squares(path):
     return squares
 
 
-def read_strings(path):
-    strings = []
+# Strings named instead of numbered take their ids from here up, in file
+# order (string_ids.h gives the names); the numbered ids are the library's
+# own, which hosts may load by number.
+NAMED_STRING_BASE = 1060
+
+
+def read_strings(path, names=None):
+    """The string table as (id, text) pairs. A line's key is its id, or a
+    name kString...; named strings take the free ids from NAMED_STRING_BASE
+    up in file order, and `names` (a dict) receives their ids."""
+    strings, named = [], []
     for number, line in read_lines(path):
         ident, sep, text = line.partition("\t")
         if not sep:
-            sys.exit(f"{path}:{number}: expected an id, a tab and the text")
-        strings.append((int(ident), text))
+            sys.exit(f"{path}:{number}: expected an id or a name, a tab and the text")
+        if ident.isdigit():
+            strings.append((int(ident), text))
+        elif ident.startswith("kString") and ident.isidentifier():
+            named.append((ident, text))
+        else:
+            sys.exit(f"{path}:{number}: a string's key is a number or a name kString...")
     ids = [i for i, _ in strings]
     if len(ids) != len(set(ids)):
         sys.exit(f"{path}: duplicate string id")
+    if len({n for n, _ in named}) != len(named):
+        sys.exit(f"{path}: duplicate string name")
+    used, next_id = set(ids), NAMED_STRING_BASE
+    for name, text in named:
+        while next_id in used:
+            next_id += 1
+        strings.append((next_id, text))
+        used.add(next_id)
+        if names is not None:
+            names[name] = next_id
     return strings
+
+
+def string_ids_header(names):
+    """string_ids.h: the ids of the named strings of strings.txt."""
+    lines = ["// Generated from resources/strings.txt by gen_resources.py: do not edit.",
+             "// The ids of the strings that strings.txt names rather than numbers.",
+             "#ifndef VOSTREL_STRING_IDS_H", "#define VOSTREL_STRING_IDS_H", "", "#include <stdint.h>", ""]
+    lines += [f"const uint32_t {name} = {ident};" for name, ident in names.items()]
+    lines += ["", "#endif  // VOSTREL_STRING_IDS_H"]
+    return "\n".join(lines) + "\n"
 
 
 # The string ids that a row of systems.def names, by its form: the first bare
@@ -161,11 +197,12 @@ def parse_axes(rule, path, number):
     return values
 
 
-def check_systems(path, strings):
+def check_systems(path, strings, string_names=None):
     """Checks the rows of systems.def: every string id they name is in the
     string table, the WORD rows name known systems, reads, axis rules, areas
     and EPSG codes (each code on one row). Returns the rows."""
     known = {i for i, _ in strings}
+    string_names = string_names or {}
     systems, words = read_systems(path)
     codes = {}
     for row in systems:
@@ -186,7 +223,10 @@ def check_systems(path, strings):
         number = row["line_number"]
         if row["system"] not in codes:
             sys.exit(f"{path}:{number}: {row['system']} has no SYSTEM row")
-        if row["name"] and row["name"] not in known:
+        if isinstance(row["name"], str):
+            if row["name"] not in string_names:
+                sys.exit(f"{path}:{number}: no string is named {row['name']} in strings.txt")
+        elif row["name"] and row["name"] not in known:
             sys.exit(f"{path}:{number}: string {row['name']} is not in strings.txt")
         if row["read"] not in READS:
             sys.exit(f"{path}:{number}: unknown read {row['read']}")
@@ -588,16 +628,19 @@ def write_if_changed(path, content):
 def main():
     if sys.argv[1] in ("--sources", "--check-sources"):
         source = sys.argv[2]
-        systems, words = check_systems(os.path.join(source, "systems.def"),
-                                       read_strings(os.path.join(source, "strings.txt")))
+        names = {}
+        strings = read_strings(os.path.join(source, "strings.txt"), names)
+        systems, words = check_systems(os.path.join(source, "systems.def"), strings, names)
         write_sources(source, systems, words, sys.argv[1] == "--check-sources")
         return
     source, out = sys.argv[1], sys.argv[2]
     version = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(out, exist_ok=True)
     squares = read_squares(os.path.join(source, "squares.txt"))
-    strings = read_strings(os.path.join(source, "strings.txt"))
-    check_systems(os.path.join(source, "systems.def"), strings)
+    string_names = {}
+    strings = read_strings(os.path.join(source, "strings.txt"), string_names)
+    check_systems(os.path.join(source, "systems.def"), strings, string_names)
+    write_if_changed(os.path.join(out, "string_ids.h"), string_ids_header(string_names))
     squares_bin = square_bytes(squares)
     write_if_changed(os.path.join(out, "square.bin"), squares_bin)
 

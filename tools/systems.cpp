@@ -11,6 +11,7 @@
 #include "core/names.h"
 #include "core/systems.h"
 #include "core/types.h"
+#include "string_ids.h"
 
 namespace {
 
