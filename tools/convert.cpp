@@ -722,9 +722,10 @@ bool WriteLine(const char* text, size_t length, bool flush)
     return WriteOut(text, length) && WriteOut("\n", 1) && (!flush || FlushOut());
 }
 
-// Refuses the options that no input could make sense of, after a message:
-// an unknown system name, decimals or digits out of range, decimals of a
-// grid reference, or one field for both coordinates.
+// Refuses, after a message, the options that no input could make sense of
+// beyond what the command line's own checks refuse (tools/main.cpp): an
+// unknown system name, decimals of a grid reference, or one field for both
+// coordinates.
 bool CheckConvertOptions(const ConvertOptions& options)
 {
     for (const auto* word : {&options.from, &options.to})
@@ -733,15 +734,9 @@ bool CheckConvertOptions(const ConvertOptions& options)
             return false;
         }
     const char* refusal = nullptr;
-    if (options.precision > 9 || (options.precision < 0 && options.precisionGiven))
-        refusal = "--precision takes 0 to 9 decimals";
-    else if (options.gridPrecision < 0 || options.gridPrecision > 6)
-        refusal = "--grid-precision takes 0 to 6 decimals";
-    else if (options.gridPrecision > 0 && (FindToolSystem(options.from.c_str())->kind == kKindText ||
-                                           FindToolSystem(options.to.c_str())->kind == kKindText))
+    if (options.gridPrecision > 0 && (FindToolSystem(options.from.c_str())->kind == kKindText ||
+                                      FindToolSystem(options.to.c_str())->kind == kKindText))
         refusal = "--grid-precision: a grid reference holds whole metres (OrdSurv takes and gives no decimals)";
-    else if (options.gridDigits < 2 || options.gridDigits > 10 || options.gridDigits % 2 != 0)
-        refusal = "--grid-digits takes 2, 4, 6, 8 or 10";
     else if (options.columnX < 1 || options.columnY < 1 || options.columnX == options.columnY)
         refusal = "--columns takes two different field numbers from 1, as 2,3";
     if (refusal == nullptr) return true;
