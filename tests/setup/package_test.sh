@@ -140,11 +140,12 @@ done
 echo "ok: tests/consumer with the tool's target and vostrel_CONFIG_FILE, over /etc/vostrel/vostrel.reg"
 
 # --- Python. -----------------------------------------------------------------
-# python_converts PYTHON: the conversion of $point through the package.
+# python_converts PYTHON: the conversion of $point through the package, in whole
+# metres as the tool writes it.
 python_converts() {
   (cd "$scratch" && env -u VOSTREL_LIBRARY -u PYTHONPATH "$1" -c '
 import vostrel
-x, y = vostrel.Converter("CZ", "FiLambda", "Krovak").convert(50.0903, 14.4003)
+x, y = vostrel.Converter("CZ", "FiLambda", "Krovak", whole=True).convert(50.0903, 14.4003)
 print(int(x), int(y))')
 }
 # The source tree's package installed with pip (offline, Debian's setuptools
