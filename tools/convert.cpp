@@ -716,66 +716,203 @@ void ReportLine(const char* file, unsigned long lineNumber, const char* bytes, s
         fprintf(stderr, "vostrel convert: line %lu: %s (line: \"%s\")\n", lineNumber, reason, message->c_str());
 }
 
+// Writes `text` and a line end; with `flush`, at once. False once output fails.
+bool WriteLine(const char* text, size_t length, bool flush)
+{
+    return WriteOut(text, length) && WriteOut("\n", 1) && (!flush || FlushOut());
+}
+
+// Refuses, after a message, the options that no input could make sense of
+// beyond what the command line's own checks refuse (tools/main.cpp): an
+// unknown system name, decimals of a grid reference, or one field for both
+// coordinates.
+bool CheckConvertOptions(const ConvertOptions& options)
+{
+    for (const auto* word : {&options.from, &options.to})
+        if (FindToolSystem(word->c_str()) == nullptr) {
+            fprintf(stderr, "vostrel convert: %s\n", UnknownSystemMessage(word->c_str()).c_str());
+            return false;
+        }
+    const char* refusal = nullptr;
+    if (options.gridPrecision > 0 && (FindToolSystem(options.from.c_str())->kind == kKindText ||
+                                      FindToolSystem(options.to.c_str())->kind == kKindText))
+        refusal = "--grid-precision: a grid reference holds whole metres (OrdSurv takes and gives no decimals)";
+    else if (options.columnX < 1 || options.columnY < 1 || options.columnX == options.columnY)
+        refusal = "--columns takes two different field numbers from 1, as 2,3";
+    if (refusal == nullptr) return true;
+    fprintf(stderr, "vostrel convert: %s\n", refusal);
+    return false;
+}
+
+// Everything of a run that does not come from the line: the systems and
+// their output forms, from checked options; the context name as the
+// configuration holds it (Windows-1250). False after a message when the
+// context name is not UTF-8.
+bool SetUpConversion(const ConvertOptions& options, Conversion* conv, std::string* context)
+{
+    conv->from = FindToolSystem(options.from.c_str());
+    conv->to = FindToolSystem(options.to.c_str());
+    // The systems of the relation: FiLambdaDecimal travels as FiLambda, UTM33 as WGS84.
+    conv->source = conv->from->relation;
+    conv->target = conv->to->relation;
+    bool geographic = ToolSystemKind(conv->target) == kKindRealPair;
+    conv->decimalOut = geographic && (FindSystemText(conv->to->system)->form == kFormDecimal || options.decimal);
+    conv->dmsOut = geographic && !conv->decimalOut && options.precision >= 0;
+    conv->precision = options.precision >= 0 ? options.precision : (conv->decimalOut ? 7 : 1);
+    conv->gridDigits = options.gridDigits;
+    conv->display = conv->to->system;
+    conv->labelled = options.labelled;
+    conv->identity = conv->source == conv->target;
+    conv->gridPrecision = options.gridPrecision;
+    if (!Utf8ToAnsi(options.context.data(), options.context.size(), context)) {
+        fprintf(stderr, "vostrel convert: the context name is not UTF-8\n");
+        return false;
+    }
+    memset(conv->context, 0, sizeof conv->context);
+    if (context->size() < kContextNameSize) memcpy(conv->context, context->data(), context->size());
+    return true;
+}
+
+// One convert run over its inputs: the conversion, the line layout, the
+// buffers every line reuses and the counts for the closing summary.
+struct ConvertRun {
+    const ConvertOptions* options;
+    Conversion* conv;
+    LineFormat format;
+    bool flush;
+    unsigned long points = 0, failures = 0;
+    char* buffer = nullptr;  // the line buffer, grown by getline and reused
+    size_t capacity = 0;
+    std::string record;  // a CSV record over several lines, reused
+    std::string ansi, output, texts[2];
+    LineFields where;
+    std::string appendedNames[2];
+};
+
+// Reads the next line of `input` into the run's buffer without its line
+// end. False at the end of the input or on a read error.
+bool ReadLine(ConvertRun* run, FILE* input, size_t* length)
+{
+    ssize_t read = getline(&run->buffer, &run->capacity, input);
+    if (read < 0) return false;
+    size_t n = (size_t)read;
+    if (n > 0 && run->buffer[n - 1] == '\n') --n;
+    if (n > 0 && run->buffer[n - 1] == '\r') --n;
+    *length = n;
+    return true;
+}
+
+// The header line with --header: the named columns looked up, then the line
+// echoed (with --append, with the names of the appended columns after its
+// own). Sets *status and returns false when the run stops at this input.
+bool WriteHeaderLine(ConvertRun* run, const char* shownName, size_t length, int* status)
+{
+    const ConvertOptions& options = *run->options;
+    if (!options.columnNames[0].empty() &&
+        !FindNamedColumns(options, run->buffer, length, shownName, &run->format, &run->where, &run->conv->message)) {
+        *status = kExitUsage;
+        return false;
+    }
+    if (!options.append) return WriteLine(run->buffer, length, run->flush);
+    SplitHeaderLine(run->format, run->buffer, length, &run->where, nullptr);
+    AppendResults(run->buffer, length, run->where, options.delimiter, false, run->appendedNames,
+                  ToolSystemKind(run->conv->target) == kKindText ? 1 : 2, &run->output);
+    return WriteOut(run->output) && (!run->flush || FlushOut());
+}
+
+// With -d ',', a quoted field may hold line ends: its record goes on over
+// the lines that follow until the field is closed (or the input or
+// kRecordLimit ends it, and it fails as unclosed). The record's text, the
+// line itself when it is whole.
+const char* ReadRecord(ConvertRun* run, FILE* input, size_t* length, unsigned long* lineNumber)
+{
+    if (run->options->delimiter != ',' || !EndsInQuotedField(run->buffer, *length, ',')) return run->buffer;
+    run->record.assign(run->buffer, *length);
+    size_t n = 0;
+    while (EndsInQuotedField(run->record.data(), run->record.size(), ',') && run->record.size() < kRecordLimit &&
+           ReadLine(run, input, &n)) {
+        ++*lineNumber;
+        run->record.push_back('\n');
+        run->record.append(run->buffer, n);
+    }
+    *length = run->record.size();
+    return run->record.data();
+}
+
+// Converts one data line (a record) and writes its output line; a failure
+// is counted and reported with `firstLine`. False once output fails.
+bool ConvertLine(ConvertRun* run, const char* shownName, unsigned long firstLine, const char* text, size_t length)
+{
+    Conversion* conv = run->conv;
+    const ConvertOptions& options = *run->options;
+    char reason[640];
+    Values in, out;
+    memset(&in, 0, sizeof in);
+    memset(&out, 0, sizeof out);
+    LineRead got = ReadPointLine(run->format, text, length, &run->ansi, &conv->message, &run->where, &in, reason,
+                                 sizeof reason);
+    if (got == LineRead::kSkipped) return WriteLine(text, length, run->flush);
+    bool ok = got == LineRead::kPoint;
+    size_t count = ToolSystemKind(conv->target) == kKindText ? 1 : 2;
+    if (ok) {
+        if (!conv->identity) ok = CheckInputArea(conv, &in, reason, sizeof reason);
+        if (ok) ok = ConvertPoint(conv, &in, &out, reason, sizeof reason);
+        if (ok && !conv->identity) ok = CheckGridArea(conv, &out, reason, sizeof reason);
+        if (ok && !FormatPoint(conv, &out, run->texts, &count)) {
+            snprintf(reason, sizeof reason, "the result cannot be formatted");
+            ok = false;
+        }
+    }
+    if (!ok) run->texts[0] = run->texts[1] = "*";
+    if (options.append)
+        AppendResults(text, length, run->where, options.delimiter, conv->labelled, run->texts, count, &run->output);
+    else
+        AssembleLine(text, length, run->where, options.delimiter, conv->labelled, run->texts, count, &run->output);
+    if (!WriteOut(run->output)) return false;
+    ++run->points;
+    if (ok) return !run->flush || FlushOut();
+    ++run->failures;
+    if (!FlushOut()) return false;
+    ReportLine(shownName, firstLine, text, length, reason, &conv->message);
+    return true;
+}
+
+// Converts one input, line by line, until its end, a failed write or a
+// header without the named columns. The run's status for this input.
+int ConvertStream(ConvertRun* run, FILE* input, const char* shownName)
+{
+    int status = kExitOk;
+    unsigned long lineNumber = 0;
+    size_t length = 0;
+    while (ReadLine(run, input, &length)) {
+        ++lineNumber;
+        // A UTF-8 byte order mark before a file's first line is no part of it.
+        if (lineNumber == 1 && length >= 3 && memcmp(run->buffer, "\xEF\xBB\xBF", 3) == 0) {
+            length -= 3;
+            memmove(run->buffer, run->buffer + 3, length);
+        }
+        if (run->options->header && lineNumber == 1) {
+            if (!WriteHeaderLine(run, shownName, length, &status)) break;
+            continue;
+        }
+        const unsigned long firstLine = lineNumber;
+        const char* text = ReadRecord(run, input, &length, &lineNumber);
+        if (!ConvertLine(run, shownName, firstLine, text, length)) break;
+    }
+    if (ferror(input)) {
+        fprintf(stderr, "vostrel convert: error reading %s\n", shownName == nullptr ? "standard input" : shownName);
+        status = kExitUsage;
+    }
+    return status;
+}
+
 }  // namespace
 
 int RunConvert(const ConvertOptions& options, const std::string& registryPath)
 {
     Conversion conv;
-    for (const auto* word : {&options.from, &options.to})
-        if (FindToolSystem(word->c_str()) == nullptr) {
-            fprintf(stderr, "vostrel convert: %s\n", UnknownSystemMessage(word->c_str()).c_str());
-            return kExitUsage;
-        }
-    conv.from = FindToolSystem(options.from.c_str());
-    conv.to = FindToolSystem(options.to.c_str());
-    // The systems of the relation: FiLambdaDecimal travels as FiLambda, UTM33 as WGS84.
-    conv.source = conv.from->relation;
-    conv.target = conv.to->relation;
-    bool geographic = ToolSystemKind(conv.target) == kKindRealPair;
-    conv.decimalOut = geographic && (FindSystemText(conv.to->system)->form == kFormDecimal || options.decimal);
-    conv.dmsOut = geographic && !conv.decimalOut && options.precision >= 0;
-    conv.precision = options.precision >= 0 ? options.precision : (conv.decimalOut ? 7 : 1);
-    conv.gridDigits = options.gridDigits;
-    conv.display = conv.to->system;
-    conv.labelled = options.labelled;
-    conv.identity = conv.source == conv.target;
-    if (options.precision > 9 || (options.precision < 0 && options.precisionGiven)) {
-        fprintf(stderr, "vostrel convert: --precision takes 0 to 9 decimals\n");
-        return kExitUsage;
-    }
-    conv.gridPrecision = options.gridPrecision;
-    if (options.gridPrecision < 0 || options.gridPrecision > 6) {
-        fprintf(stderr, "vostrel convert: --grid-precision takes 0 to 6 decimals\n");
-        return kExitUsage;
-    }
-    if (options.gridPrecision > 0 && (conv.from->kind == kKindText || conv.to->kind == kKindText)) {
-        fprintf(stderr, "vostrel convert: --grid-precision: a grid reference holds whole metres (OrdSurv takes and "
-                        "gives no decimals)\n");
-        return kExitUsage;
-    }
-    if (options.gridDigits < 2 || options.gridDigits > 10 || options.gridDigits % 2 != 0) {
-        fprintf(stderr, "vostrel convert: --grid-digits takes 2, 4, 6, 8 or 10\n");
-        return kExitUsage;
-    }
-    if (options.columnX < 1 || options.columnY < 1 || options.columnX == options.columnY) {
-        fprintf(stderr, "vostrel convert: --columns takes two different field numbers from 1, as 2,3\n");
-        return kExitUsage;
-    }
-    LineFormat format;
-    format.from = conv.from;
-    format.delimiter = options.delimiter;
-    format.columnX = options.columnX - 1;
-    format.columnY = options.columnY - 1;
-    format.realGrid = options.gridPrecision > 0;
-    // The context name as the configuration holds it: Windows-1250.
     std::string context;
-    if (!Utf8ToAnsi(options.context.data(), options.context.size(), &context)) {
-        fprintf(stderr, "vostrel convert: the context name is not UTF-8\n");
-        return kExitUsage;
-    }
-    memset(conv.context, 0, sizeof conv.context);
-    if (context.size() < kContextNameSize) memcpy(conv.context, context.data(), context.size());
-
+    if (!CheckConvertOptions(options) || !SetUpConversion(options, &conv, &context)) return kExitUsage;
     if (!IsReadableFile(registryPath))
         fprintf(stderr, "vostrel convert: warning: cannot read the configuration %s; no relations are loaded\n",
                 registryPath.c_str());
@@ -787,130 +924,36 @@ int RunConvert(const ConvertOptions& options, const std::string& registryPath)
         return kExitUsage;
     }
 
-    bool flush = options.flush || isatty(STDOUT_FILENO);
+    ConvertRun run;
+    run.options = &options;
+    run.conv = &conv;
+    run.format.from = conv.from;
+    run.format.delimiter = options.delimiter;
+    run.format.columnX = options.columnX - 1;
+    run.format.columnY = options.columnY - 1;
+    run.format.realGrid = options.gridPrecision > 0;
+    run.flush = options.flush || isatty(STDOUT_FILENO);
+    run.ansi.reserve(256);
+    run.output.reserve(256);
+    AppendedColumnNames(conv.to, conv.target, run.appendedNames);
     std::vector<std::string> files = options.files;
     if (files.empty()) files.push_back("-");
     int status = kExitOk;
-    unsigned long points = 0, failures = 0;
-    char* buffer = nullptr;  // the line buffer, grown by getline and reused
-    std::string record;      // a CSV record over several lines, reused
-    size_t capacity = 0;
-    std::string ansi, output, texts[2];
-    LineFields where;
-    ansi.reserve(256);
-    output.reserve(256);
-    const std::string placeholder = "*";
-    std::string appendedNames[2];
-    AppendedColumnNames(conv.to, conv.target, appendedNames);
     for (const std::string& file : files) {
         bool standardInput = file == "-";
         FILE* input = standardInput ? stdin : fopen(file.c_str(), "rb");
-        const char* shownName = standardInput ? nullptr : file.c_str();
         if (input == nullptr) {
             fprintf(stderr, "vostrel convert: cannot open %s: %s\n", file.c_str(), strerror(errno));
             status = kExitUsage;
             continue;
         }
-        unsigned long lineNumber = 0;
-        ssize_t read;
-        while ((read = getline(&buffer, &capacity, input)) >= 0) {
-            ++lineNumber;
-            size_t length = (size_t)read;
-            if (length > 0 && buffer[length - 1] == '\n') --length;
-            if (length > 0 && buffer[length - 1] == '\r') --length;
-            // A UTF-8 byte order mark before a file's first line is no part of it.
-            if (lineNumber == 1 && length >= 3 && memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
-                length -= 3;
-                memmove(buffer, buffer + 3, length);
-            }
-            if (options.header && lineNumber == 1) {
-                if (!options.columnNames[0].empty() &&
-                    !FindNamedColumns(options, buffer, length, shownName, &format, &where, &conv.message)) {
-                    status = kExitUsage;
-                    break;
-                }
-                // With --append, the names of the columns appended after the header's own.
-                if (options.append) {
-                    SplitHeaderLine(format, buffer, length, &where, nullptr);
-                    AppendResults(buffer, length, where, options.delimiter, false, appendedNames,
-                                  ToolSystemKind(conv.target) == kKindText ? 1 : 2, &output);
-                    if (!WriteOut(output)) break;
-                } else if (!WriteOut(buffer, length) || !WriteOut("\n", 1)) {
-                    break;
-                }
-                if (flush && !FlushOut()) break;
-                continue;
-            }
-            // With -d ',', a quoted field may hold line ends: its record goes
-            // on over the lines that follow until the field is closed (or
-            // the input or kRecordLimit ends it, and it fails as unclosed).
-            const unsigned long firstLine = lineNumber;
-            const char* text = buffer;
-            if (options.delimiter == ',' && EndsInQuotedField(buffer, length, ',')) {
-                record.assign(buffer, length);
-                while (EndsInQuotedField(record.data(), record.size(), ',') && record.size() < kRecordLimit) {
-                    ssize_t more = getline(&buffer, &capacity, input);
-                    if (more < 0) break;
-                    ++lineNumber;
-                    size_t n = (size_t)more;
-                    if (n > 0 && buffer[n - 1] == '\n') --n;
-                    if (n > 0 && buffer[n - 1] == '\r') --n;
-                    record.push_back('\n');
-                    record.append(buffer, n);
-                }
-                text = record.data();
-                length = record.size();
-            }
-            char reason[640];
-            Values in, out;
-            memset(&in, 0, sizeof in);
-            memset(&out, 0, sizeof out);
-            LineRead got = ReadPointLine(format, text, length, &ansi, &conv.message, &where, &in, reason,
-                                         sizeof reason);
-            if (got == LineRead::kSkipped) {
-                if (!WriteOut(text, length) || !WriteOut("\n", 1)) break;
-                if (flush && !FlushOut()) break;
-                continue;
-            }
-            bool ok = got == LineRead::kPoint;
-            size_t count = ToolSystemKind(conv.target) == kKindText ? 1 : 2;
-            if (ok) {
-                if (!conv.identity) ok = CheckInputArea(&conv, &in, reason, sizeof reason);
-                if (ok) ok = ConvertPoint(&conv, &in, &out, reason, sizeof reason);
-                if (ok && !conv.identity) ok = CheckGridArea(&conv, &out, reason, sizeof reason);
-                if (ok && !FormatPoint(&conv, &out, texts, &count)) {
-                    snprintf(reason, sizeof reason, "the result cannot be formatted");
-                    ok = false;
-                }
-            }
-            if (!ok) {
-                texts[0] = placeholder;
-                texts[1] = placeholder;
-            }
-            if (options.append)
-                AppendResults(text, length, where, options.delimiter, conv.labelled, texts, count, &output);
-            else
-                AssembleLine(text, length, where, options.delimiter, conv.labelled, texts, count, &output);
-            if (!WriteOut(output)) break;
-            ++points;
-            if (!ok) {
-                ++failures;
-                if (!FlushOut()) break;
-                ReportLine(shownName, firstLine, text, length, reason, &conv.message);
-            } else if (flush && !FlushOut()) {
-                break;
-            }
-        }
-        if (ferror(input)) {
-            fprintf(stderr, "vostrel convert: error reading %s\n", standardInput ? "standard input" : shownName);
-            status = kExitUsage;
-        }
+        if (ConvertStream(&run, input, standardInput ? nullptr : file.c_str()) != kExitOk) status = kExitUsage;
         if (!standardInput) fclose(input);
         if (OutputFailed()) break;
     }
-    free(buffer);
-    if (FlushOut() && failures > 0) {
-        fprintf(stderr, "vostrel convert: %lu of %lu points failed\n", failures, points);
+    free(run.buffer);
+    if (FlushOut() && run.failures > 0) {
+        fprintf(stderr, "vostrel convert: %lu of %lu points failed\n", run.failures, run.points);
         if (status == kExitOk) status = kExitFailed;
     }
     DetachLibrary(store);

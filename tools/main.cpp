@@ -54,55 +54,100 @@ const char kCheckFooter[] = "Reports, with the line of the file, every relation 
                             "lines that do not parse; warns of relations whose chains do not fit together.\n"
                             "Exit status 0 when nothing was dropped, 1 otherwise, 2 when the file cannot be read.";
 
-// Reads --delimiter and --columns into the options. False, after a message,
-// when either is not understood.
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool ReadConvertLayout(const std::string& delimiter, const std::string& columns, ConvertOptions* options)
+// The refusal of the option value whose check failed while the command line
+// was parsed: the tool writes it as its own message ("vostrel convert: ..."),
+// with exit status 2, rather than in CLI11's words.
+std::string g_optionRefusal;
+
+// A CLI11 validator over `refusal`, which gives "" for a value it takes and
+// otherwise the message that refuses it.
+CLI::Validator ToolCheck(std::string (*refusal)(const std::string& value))
 {
-    if (!delimiter.empty()) {
-        if (delimiter == "tab" || delimiter == "\\t")
-            options->delimiter = '\t';
-        else if (delimiter.size() == 1 && delimiter[0] != '"' && delimiter[0] != '\n' && delimiter[0] != '\0')
-            options->delimiter = delimiter[0];
-        else {
-            fprintf(stderr, "vostrel convert: --delimiter takes one character (or tab), not \"%s\"\n",
-                    delimiter.c_str());
-            return false;
-        }
+    return CLI::Validator(
+        [refusal](std::string& value) {
+            g_optionRefusal = refusal(value);
+            return g_optionRefusal;
+        },
+        "");
+}
+
+// The value as a whole integer in *n; false for any other text (which the
+// option's own conversion then refuses, as CLI11 words it).
+bool ReadWholeNumber(const std::string& value, int32_t* n)
+{
+    const char* end = value.c_str() + value.size();
+    return !value.empty() && ScanInteger(value.c_str(), end, n) == end;
+}
+
+std::string PrecisionRefusal(const std::string& value)
+{
+    int32_t n = 0;
+    return ReadWholeNumber(value, &n) && (n < 0 || n > 9) ? "--precision takes 0 to 9 decimals" : "";
+}
+
+std::string GridPrecisionRefusal(const std::string& value)
+{
+    int32_t n = 0;
+    return ReadWholeNumber(value, &n) && (n < 0 || n > 6) ? "--grid-precision takes 0 to 6 decimals" : "";
+}
+
+std::string GridDigitsRefusal(const std::string& value)
+{
+    int32_t n = 0;
+    return ReadWholeNumber(value, &n) && (n < 2 || n > 10 || n % 2 != 0) ? "--grid-digits takes 2, 4, 6, 8 or 10" : "";
+}
+
+// -d takes one character other than '"' and a line end, or "tab" ("\t").
+std::string DelimiterRefusal(const std::string& value)
+{
+    if (value == "tab" || value == "\\t" ||
+        (value.size() == 1 && value[0] != '"' && value[0] != '\n' && value[0] != '\0'))
+        return "";
+    return "--delimiter takes one character (or tab), not \"" + value + "\"";
+}
+
+// --columns takes two different field numbers from 1 ("2,3"), or two
+// different names of the header's fields ("lat,lon").
+std::string ColumnsRefusal(const std::string& columns)
+{
+    if (!columns.empty() && !IsDigit(columns[0])) {
+        const size_t comma = columns.find(',');
+        if (comma == std::string::npos || comma == 0 || comma + 1 == columns.size() ||
+            columns.find(',', comma + 1) != std::string::npos || columns.substr(0, comma) == columns.substr(comma + 1))
+            return "--columns takes two different field numbers (2,3) or names of the header's fields (lat,lon), not "
+                   "\"" +
+                   columns + "\"";
+        return "";
     }
+    int32_t x = 0, y = 0;
+    const char* end = columns.c_str() + columns.size();
+    const char* comma = !columns.empty() ? ScanInteger(columns.c_str(), end, &x) : nullptr;
+    const char* last = comma != nullptr && *comma == ',' && IsDigit(comma[1]) ? ScanInteger(comma + 1, end, &y)
+                                                                              : nullptr;
+    if (last != end || x < 1 || y < 1 || x == y || x > 100000 || y > 100000)
+        return "--columns takes two different field numbers from 1, as 2,3, not \"" + columns + "\"";
+    return "";
+}
+
+// Sets the layout of -d and --columns (values their checks took).
+void SetConvertLayout(const std::string& delimiter, const std::string& columns, ConvertOptions* options)
+{
+    if (!delimiter.empty()) options->delimiter = delimiter.size() == 1 ? delimiter[0] : '\t';
     if (!columns.empty() && !IsDigit(columns[0])) {
         // Names of the header's fields: "lat,lon".
         const size_t comma = columns.find(',');
-        if (comma == std::string::npos || comma == 0 || comma + 1 == columns.size() ||
-            columns.find(',', comma + 1) != std::string::npos ||
-            columns.substr(0, comma) == columns.substr(comma + 1)) {
-            fprintf(stderr,
-                    "vostrel convert: --columns takes two different field numbers (2,3) or names of the header's "
-                    "fields (lat,lon), not \"%s\"\n",
-                    columns.c_str());
-            return false;
-        }
         options->columnNames[0] = columns.substr(0, comma);
         options->columnNames[1] = columns.substr(comma + 1);
         options->header = true;
-        return true;
-    }
-    if (!columns.empty()) {
+    } else if (!columns.empty()) {
         int32_t x = 0, y = 0;
         const char* end = columns.c_str() + columns.size();
-        const char* comma = IsDigit(columns[0]) ? ScanInteger(columns.c_str(), end, &x) : nullptr;
-        const char* last = comma != nullptr && *comma == ',' && IsDigit(comma[1]) ? ScanInteger(comma + 1, end, &y)
-                                                                                  : nullptr;
-        if (last != end || x < 1 || y < 1 || x == y || x > 100000 || y > 100000) {
-            fprintf(stderr, "vostrel convert: --columns takes two different field numbers from 1, as 2,3, not \"%s\"\n",
-                    columns.c_str());
-            return false;
-        }
+        ScanInteger(ScanInteger(columns.c_str(), end, &x) + 1, end, &y);
         options->columnX = (uint32_t)x;
         options->columnY = (uint32_t)y;
     }
-    return true;
 }
 
 }  // namespace
@@ -143,27 +188,32 @@ int main(int argc, char** argv)
     labelled->excludes(decimal);
     std::string delimiter, columns;
     convertCommand->add_option("-d,--delimiter", delimiter, "Split fields at C (',' with CSV quoting, ';', tab)")
-        ->type_name("C");
+        ->type_name("C")
+        ->check(ToolCheck(DelimiterRefusal));
     convertCommand
         ->add_option("--columns", columns,
                      "Fields of the two coordinates, from 1 (default 1,2), or their names in the header (lat,lon)")
-        ->type_name("X,Y");
+        ->type_name("X,Y")
+        ->check(ToolCheck(ColumnsRefusal));
     convertCommand->add_flag("--header", convert.header, "Echo the first line of each input unchanged");
     convertCommand->add_flag("--append", convert.append,
                              "Write the results after the line's fields (which stay) rather than in their place");
     convertCommand->add_flag("--flush", convert.flush, "Answer each line as soon as it is read");
-    CLI::Option* precision = convertCommand
-                                 ->add_option("--precision", convert.precision,
-                                              "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
-                                 ->type_name("N");
+    convertCommand
+        ->add_option("--precision", convert.precision,
+                     "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
+        ->type_name("N")
+        ->check(ToolCheck(PrecisionRefusal));
     convertCommand
         ->add_option("--grid-digits", convert.gridDigits,
                      "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(ToolCheck(GridDigitsRefusal));
     convertCommand
         ->add_option("--grid-precision", convert.gridPrecision,
                      "Decimals of grid values (0 to 6; default 0, whole units): read and written unrounded")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(ToolCheck(GridPrecisionRefusal));
     convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case), or EPSG:N for " +
                            ToolEpsgList() + " (vostrel systems).\n" + ConvertInputForms() + kConvertFooter +
                            kRegistryFooter);
@@ -201,17 +251,17 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        int code = app.exit(error);
+        int code = kExitUsage;
+        if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr && !g_optionRefusal.empty())
+            fprintf(stderr, "vostrel convert: %s\n", g_optionRefusal.c_str());
+        else
+            code = app.exit(error);
         CloseTerminalEncoding();
         if (!FinishOutput()) return kExitWriteError;
         return code == 0 ? kExitOk : kExitUsage;
     }
 
-    convert.precisionGiven = precision->count() > 0;
-    if (convertCommand->parsed() && !ReadConvertLayout(delimiter, columns, &convert)) {
-        CloseTerminalEncoding();
-        return FinishOutput() ? kExitUsage : kExitWriteError;
-    }
+    if (convertCommand->parsed()) SetConvertLayout(delimiter, columns, &convert);
     int status = kExitUsage;
     std::string path = ResolveRegistryPath(registry);
     if (convertCommand->parsed())

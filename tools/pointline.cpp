@@ -13,6 +13,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <utility>
+
 #include "core/extended.h"
 #include "core/numbers.h"
 #include "platform/posix/codepage.h"
@@ -381,34 +384,33 @@ char HemisphereAt(const char* p, size_t* length)
     return 0;
 }
 
-// Reads one angle (Windows-1250 text). False with the reason (which quotes
-// the field) when it is not one. `decimalOnly`: one number only.
-bool ReadAngle(const char* text, const char* shown, bool decimalOnly, Angle* angle, std::string* scratch, char* reason,
-               size_t size)
-{
-    const char* p = SkipBlanks(text);
-    char hemisphere = 0;
-    size_t n = 0;
-    if ((hemisphere = HemisphereAt(p, &n)) != 0) p = SkipBlanks(p + n);
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    double numbers[3] = {0, 0, 0};
+// The numbers of an angle as written: up to three (degrees, minutes,
+// seconds), each with or without decimals.
+struct AngleNumbers {
+    double values[3] = {0, 0, 0};
     bool fraction[3] = {false, false, false};
     int count = 0;
-    // The marks that may follow the degrees, minutes and seconds.
+};
+
+// Reads the numbers of an angle from p on, each with its mark if any (a
+// degree sign after the degrees, ' after the minutes, " or '' after the
+// seconds), and leaves p after them. False with the reason when a number is
+// too long or does not read.
+bool ReadAngleNumbers(const char** at, const char* shown, AngleNumbers* got, std::string* scratch, char* reason,
+                      size_t size)
+{
+    const char* p = *at;
+    int& count = got->count;
     while (count < 3 && (IsDigit(*p) || ((*p == '.' || *p == ',') && IsDigit(p[1])))) {
         const char* start = p;
         while (IsDigit(*p)) ++p;
         if (*p == '.' || *p == ',') {
-            fraction[count] = true;
+            got->fraction[count] = true;
             ++p;
             while (IsDigit(*p)) ++p;
         }
         if ((*p == 'e' || *p == 'E') && (IsDigit(p[1]) || ((p[1] == '+' || p[1] == '-') && IsDigit(p[2])))) {
-            fraction[count] = true;
+            got->fraction[count] = true;
             p += 2;
             while (IsDigit(*p)) ++p;
         }
@@ -420,7 +422,7 @@ bool ReadAngle(const char* text, const char* shown, bool decimalOnly, Angle* ang
         }
         for (size_t i = 0; i < length; ++i) number[i] = start[i] == ',' ? '.' : start[i];
         number[length] = '\0';
-        const char* end = ScanDecimalNumber(number, kExponentMismatch, &numbers[count]);
+        const char* end = ScanDecimalNumber(number, kExponentMismatch, &got->values[count]);
         if (end == nullptr || *end != '\0') {
             Refuse(scratch, reason, size, "\"%s\" is not an angle", shown);
             return false;
@@ -437,49 +439,65 @@ bool ReadAngle(const char* text, const char* shown, bool decimalOnly, Angle* ang
             p = SkipBlanks(p + 2);
         ++count;
     }
-    if (count == 0) {
-        Refuse(scratch, reason, size, "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)", shown);
-        return false;
+    *at = p;
+    return true;
+}
+
+// The reason the numbers read make no angle (`decimalOnly`: one number
+// only; decimals on the last number only; minutes and seconds below 60), or
+// null.
+const char* AngleNumbersRefusal(const AngleNumbers& got, bool decimalOnly)
+{
+    if (decimalOnly && got.count > 1) return "\"%s\" is not a decimal number of degrees";
+    for (int i = 0; i + 1 < got.count; ++i)
+        if (got.fraction[i]) return "\"%s\" is not an angle: only its last number may have decimals";
+    for (int i = 1; i < got.count; ++i)
+        if (!(got.values[i] < 60.0))
+            return i == 1 ? "\"%s\" is not an angle: its minutes must be below 60"
+                          : "\"%s\" is not an angle: its seconds must be below 60";
+    return nullptr;
+}
+
+// Reads one angle (Windows-1250 text). False with the reason (which quotes
+// the field) when it is not one. `decimalOnly`: one number only.
+bool ReadAngle(const char* text, const char* shown, bool decimalOnly, Angle* angle, std::string* scratch, char* reason,
+               size_t size)
+{
+    const char* p = SkipBlanks(text);
+    char hemisphere = 0;
+    size_t n = 0;
+    if ((hemisphere = HemisphereAt(p, &n)) != 0) p = SkipBlanks(p + n);
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
     }
-    if (*p != '\0') {
+    AngleNumbers got;
+    if (!ReadAngleNumbers(&p, shown, &got, scratch, reason, size)) return false;
+    const char* refusal = nullptr;
+    if (got.count == 0) refusal = "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)";
+    if (refusal == nullptr && *p != '\0') {
         char suffix = HemisphereAt(p, &n);
         if (suffix == 0 || hemisphere != 0) {
-            Refuse(scratch, reason, size, "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)",
-                   shown);
-            return false;
-        }
-        hemisphere = suffix;
-        p = SkipBlanks(p + n);
-        if (*p != '\0') {
-            Refuse(scratch, reason, size, "\"%s\" is not an angle: text after the hemisphere letter", shown);
-            return false;
+            refusal = "\"%s\" is not an angle (decimal degrees, or degrees minutes seconds)";
+        } else {
+            hemisphere = suffix;
+            p = SkipBlanks(p + n);
+            if (*p != '\0') refusal = "\"%s\" is not an angle: text after the hemisphere letter";
         }
     }
-    if (hemisphere != 0 && negative) {
-        Refuse(scratch, reason, size, "\"%s\" has both a minus sign and a hemisphere letter", shown);
+    if (refusal == nullptr && hemisphere != 0 && negative)
+        refusal = "\"%s\" has both a minus sign and a hemisphere letter";
+    if (refusal == nullptr) refusal = AngleNumbersRefusal(got, decimalOnly);
+    if (refusal != nullptr) {
+        Refuse(scratch, reason, size, refusal, shown);
         return false;
     }
-    if (decimalOnly && count > 1) {
-        Refuse(scratch, reason, size, "\"%s\" is not a decimal number of degrees", shown);
-        return false;
-    }
-    for (int i = 0; i + 1 < count; ++i)
-        if (fraction[i]) {
-            Refuse(scratch, reason, size, "\"%s\" is not an angle: only its last number may have decimals", shown);
-            return false;
-        }
-    for (int i = 1; i < count; ++i)
-        if (!(numbers[i] < 60.0)) {
-            Refuse(scratch, reason, size,
-                   i == 1 ? "\"%s\" is not an angle: its minutes must be below 60"
-                          : "\"%s\" is not an angle: its seconds must be below 60",
-                   shown);
-            return false;
-        }
+    const double* numbers = got.values;
     double degrees;
-    if (count == 1)
+    if (got.count == 1)
         degrees = numbers[0];
-    else if (count == 2)
+    else if (got.count == 2)
         degrees = (double)((Extended)numbers[0] + (Extended)numbers[1] * kInverse60);
     else
         degrees = (double)((Extended)numbers[0] + (Extended)numbers[1] * kInverse60 +
@@ -487,7 +505,7 @@ bool ReadAngle(const char* text, const char* shown, bool decimalOnly, Angle* ang
     if (negative || hemisphere == 'S' || hemisphere == 'W') degrees = -degrees;
     angle->degrees = degrees;
     angle->hemisphere = hemisphere;
-    angle->numbers = count;
+    angle->numbers = got.count;
     return true;
 }
 
@@ -574,86 +592,89 @@ bool ReadRealGridNumber(const char* text, double* value)
     return end != nullptr && *end == '\0' && isfinite(*value);
 }
 
-// Reads the coordinate fields (Windows-1250 texts) as a point of `from`:
-// the numbers as written, then in the library's order and signs; grid
-// numbers into the integers, or with `realGrid` unrounded into the reals;
-// with `decimalComma` (no delimiter is a comma) a grid number's comma is its
-// decimal point.
+// Reads two grid numbers (Windows-1250 texts) as a point of `from`: the
+// numbers as written, then in the library's order and signs; into the
+// integers, or with `realGrid` unrounded into the reals; with
+// `decimalComma` (no delimiter is a comma) a comma is the decimal point.
+bool ReadGridValues(const ToolSystem& from, bool realGrid, bool decimalComma, char* texts[2], const char* shown[2],
+                    PointValues* in, std::string* scratch, char* reason, size_t size)
+{
+    for (int i = 0; decimalComma && i < 2; ++i)
+        if (!TakeDecimalComma(texts[i])) {
+            Refuse(scratch, reason, size,
+                   "\"%s\" reads as a decimal comma or as thousands grouped: write a point or no comma", shown[i]);
+            return false;
+        }
+    if (realGrid) {
+        double written[2];
+        for (int i = 0; i < 2; ++i)
+            if (!ReadRealGridNumber(texts[i], &written[i])) {
+                Refuse(scratch, reason, size, "\"%s\" is not a number", shown[i]);
+                return false;
+            }
+        ReadAxes(from.axes, written, in->reals);
+        return true;
+    }
+    int32_t written[2];
+    for (int i = 0; i < 2; ++i)
+        if (!ReadGridNumber(texts[i], &written[i])) {
+            Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[i]);
+            return false;
+        }
+    if (!ReadAxes(from.axes, written, in->ints)) {
+        // A negated value beyond the 32-bit range.
+        int i = written[0] == INT32_MIN && from.axes.first < 0 ? 0 : 1;
+        Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[i]);
+        return false;
+    }
+    return true;
+}
+
+// Reads a latitude and a longitude (Windows-1250 texts, `decimalOnly`:
+// decimal degrees only) into the reals, in radians. Hemisphere letters name
+// the axes: a longitude given first with its letter ("14.4E 50.1N") is
+// taken as such (texts and shown swapped with it). False with the reason.
+bool ReadAnglePair(bool decimalOnly, char* texts[2], const char* shown[2], PointValues* in, std::string* scratch,
+                   char* reason, size_t size)
+{
+    Angle angles[2];
+    for (int i = 0; i < 2; ++i)
+        if (!ReadAngle(texts[i], shown[i], decimalOnly, &angles[i], scratch, reason, size)) return false;
+    bool eastFirst = angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W';
+    bool northSecond = angles[1].hemisphere == 'N' || angles[1].hemisphere == 'S';
+    if (eastFirst && (northSecond || angles[1].hemisphere == 0)) {
+        std::swap(angles[0], angles[1]);
+        std::swap(texts[0], texts[1]);
+        std::swap(shown[0], shown[1]);
+    }
+    if (angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W' || angles[1].hemisphere == 'N' ||
+        angles[1].hemisphere == 'S') {
+        snprintf(reason, size, "the hemisphere letters name no latitude and longitude (%s and %s)",
+                 angles[0].hemisphere != 0 ? std::string(1, angles[0].hemisphere).c_str() : "none",
+                 angles[1].hemisphere != 0 ? std::string(1, angles[1].hemisphere).c_str() : "none");
+        return false;
+    }
+    if (!(fabs(angles[0].degrees) <= 90.0)) {
+        Refuse(scratch, reason, size, "the latitude \"%s\" lies outside -90 to 90 degrees", shown[0]);
+        return false;
+    }
+    if (!(fabs(angles[1].degrees) <= 180.0)) {
+        Refuse(scratch, reason, size, "the longitude \"%s\" lies outside -180 to 180 degrees", shown[1]);
+        return false;
+    }
+    in->reals[0] = angles[0].degrees * kRadiansPerDegree;
+    in->reals[1] = angles[1].degrees * kRadiansPerDegree;
+    return true;
+}
+
+// Reads the coordinate fields (Windows-1250 texts) as a point of `from`.
 bool ReadValues(const ToolSystem& from, bool realGrid, bool decimalComma, char* texts[2], const char* shown[2],
                 PointValues* in, std::string* scratch, char* reason, size_t size)
 {
     switch (from.read) {
-    case kReadNumbers: {
-        for (int i = 0; decimalComma && i < 2; ++i)
-            if (!TakeDecimalComma(texts[i])) {
-                Refuse(scratch, reason, size,
-                       "\"%s\" reads as a decimal comma or as thousands grouped: write a point or no comma", shown[i]);
-                return false;
-            }
-        if (realGrid) {
-            double written[2];
-            for (int i = 0; i < 2; ++i)
-                if (!ReadRealGridNumber(texts[i], &written[i])) {
-                    Refuse(scratch, reason, size, "\"%s\" is not a number", shown[i]);
-                    return false;
-                }
-            ReadAxes(from.axes, written, in->reals);
-            return true;
-        }
-        int32_t written[2];
-        for (int i = 0; i < 2; ++i)
-            if (!ReadGridNumber(texts[i], &written[i])) {
-                Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[i]);
-                return false;
-            }
-        if (!ReadAxes(from.axes, written, in->ints)) {
-            // A negated value beyond the 32-bit range.
-            int i = written[0] == INT32_MIN && from.axes.first < 0 ? 0 : 1;
-            Refuse(scratch, reason, size, "\"%s\" is not a number within the signed 32-bit range", shown[i]);
-            return false;
-        }
-        return true;
-    }
+    case kReadNumbers: return ReadGridValues(from, realGrid, decimalComma, texts, shown, in, scratch, reason, size);
     case kReadAngles:
-    case kReadDecimal: {
-        Angle angles[2];
-        for (int i = 0; i < 2; ++i)
-            if (!ReadAngle(texts[i], shown[i], from.read == kReadDecimal, &angles[i], scratch, reason, size))
-                return false;
-        // Letters name the axes: a longitude given first with its letter
-        // ("14.4E 50.1N") is taken as such.
-        bool eastFirst = angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W';
-        bool northSecond = angles[1].hemisphere == 'N' || angles[1].hemisphere == 'S';
-        if (eastFirst && (northSecond || angles[1].hemisphere == 0)) {
-            Angle t = angles[0];
-            angles[0] = angles[1];
-            angles[1] = t;
-            char* s = texts[0];
-            texts[0] = texts[1];
-            texts[1] = s;
-            const char* t0 = shown[0];
-            shown[0] = shown[1];
-            shown[1] = t0;
-        }
-        if (angles[0].hemisphere == 'E' || angles[0].hemisphere == 'W' || angles[1].hemisphere == 'N' ||
-            angles[1].hemisphere == 'S') {
-            snprintf(reason, size, "the hemisphere letters name no latitude and longitude (%s and %s)",
-                     angles[0].hemisphere != 0 ? std::string(1, angles[0].hemisphere).c_str() : "none",
-                     angles[1].hemisphere != 0 ? std::string(1, angles[1].hemisphere).c_str() : "none");
-            return false;
-        }
-        if (!(fabs(angles[0].degrees) <= 90.0)) {
-            Refuse(scratch, reason, size, "the latitude \"%s\" lies outside -90 to 90 degrees", shown[0]);
-            return false;
-        }
-        if (!(fabs(angles[1].degrees) <= 180.0)) {
-            Refuse(scratch, reason, size, "the longitude \"%s\" lies outside -180 to 180 degrees", shown[1]);
-            return false;
-        }
-        in->reals[0] = angles[0].degrees * kRadiansPerDegree;
-        in->reals[1] = angles[1].degrees * kRadiansPerDegree;
-        return true;
-    }
+    case kReadDecimal: return ReadAnglePair(from.read == kReadDecimal, texts, shown, in, scratch, reason, size);
     case kReadGridReference: return ReadGridReference(texts[0], shown[0], in->text, scratch, reason, size);
     }
     snprintf(reason, size, "no such system");
@@ -791,6 +812,70 @@ bool SplitHeaderLine(const LineFormat& format, const char* bytes, size_t length,
     return split;
 }
 
+// The coordinate fields `columns` of a split line: false with the reason
+// when the line has too few fields, or (without a delimiter) four or more
+// bare numbers that cannot be told apart from angles written with blanks,
+// unless both coordinate fields have a fraction: only the last number of an
+// angle may have one, so each is a whole angle and the numbers after them
+// (a height, an id) pass through.
+bool CheckCoordinateFields(const LineFormat& format, const char* bytes, const LineFields& where,
+                           const size_t columns[2], char* reason, size_t size)
+{
+    bool grid = format.from->read == kReadGridReference;
+    size_t need = grid ? columns[0] + 1 : (columns[0] > columns[1] ? columns[0] : columns[1]) + 1;
+    if (where.fields.size() < need) {
+        snprintf(reason, size, "expected %s in field%s %zu%s%s, found %zu field%s",
+                 grid ? "a grid reference" : "two values", grid ? "" : "s", columns[0] + 1, grid ? "" : " and ",
+                 grid ? "" : std::to_string(columns[1] + 1).c_str(), where.fields.size(),
+                 where.fields.size() == 1 ? "" : "s");
+        return false;
+    }
+    if (format.delimiter == 0 && where.separator == ' ' && format.from->read == kReadAngles &&
+        where.fields.size() >= 4) {
+        size_t numbers = 0;
+        for (const FieldSpan& f : where.fields) numbers += IsNumberToken(bytes, f) ? 1 : 0;
+        const bool wholeAngles = HasFraction(bytes, where.fields[columns[0]]) &&
+                                 HasFraction(bytes, where.fields[columns[1]]);
+        if (numbers >= 4 && !wholeAngles) {
+            snprintf(reason, size,
+                     "%zu numbers on the line: separate angles that contain blanks by a tab or ';' (or give -d)",
+                     numbers);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends one coordinate field to `ansi` in Windows-1250, with a NUL after
+// it. False with the reason when it is not UTF-8 or holds a NUL.
+bool AppendAnsiField(const char* bytes, FieldSpan span, bool quotes, size_t column, std::string* ansi,
+                     std::string* scratch, char* reason, size_t size)
+{
+    static thread_local std::string field;
+    // ASCII, the common case, is its own Windows-1250 (no NUL: the line has none).
+    size_t first = span.begin;
+    while (first < span.end && IsBlank(bytes[first])) ++first;
+    bool ascii = !(quotes && first < span.end && bytes[first] == '"');
+    for (size_t k = span.begin; ascii && k < span.end; ++k) ascii = (unsigned char)bytes[k] < 0x80;
+    if (ascii) {
+        ansi->append(bytes + span.begin, span.end - span.begin);
+    } else {
+        FieldText(bytes, span, quotes, scratch);
+        ReplacePrimes(scratch);
+        if (!Utf8ToAnsi(scratch->data(), scratch->size(), &field)) {
+            snprintf(reason, size, "field %zu is not UTF-8", column + 1);
+            return false;
+        }
+        if (memchr(field.data(), '\0', field.size()) != nullptr) {
+            snprintf(reason, size, "field %zu holds a NUL byte", column + 1);
+            return false;
+        }
+        ansi->append(field);
+    }
+    ansi->push_back('\0');
+    return true;
+}
+
 LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t length, std::string* ansi,
                        std::string* scratch, LineFields* where, PointValues* point, char* reason, size_t size)
 {
@@ -810,38 +895,14 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
     bool grid = format.from->read == kReadGridReference;
     size_t wanted = grid ? 1 : 2;
     size_t columns[2] = {format.columnX, format.columnY};
-    size_t need = grid ? columns[0] + 1 : (columns[0] > columns[1] ? columns[0] : columns[1]) + 1;
-    if (where->fields.size() < need) {
-        snprintf(reason, size, "expected %s in field%s %zu%s%s, found %zu field%s",
-                 grid ? "a grid reference" : "two values", grid ? "" : "s", columns[0] + 1, grid ? "" : " and ",
-                 grid ? "" : std::to_string(columns[1] + 1).c_str(), where->fields.size(),
-                 where->fields.size() == 1 ? "" : "s");
-        return LineRead::kFailed;
-    }
-    // Without a delimiter, four or more bare numbers cannot be told apart
-    // from angles written with blanks, unless both coordinate fields have a
-    // fraction: only the last number of an angle may have one, so each is a
-    // whole angle and the numbers after them (a height, an id) pass through.
-    if (format.delimiter == 0 && where->separator == ' ' && format.from->read == kReadAngles &&
-        where->fields.size() >= 4) {
-        size_t numbers = 0;
-        for (const FieldSpan& f : where->fields) numbers += IsNumberToken(bytes, f) ? 1 : 0;
-        const bool wholeAngles = HasFraction(bytes, where->fields[columns[0]]) &&
-                                 HasFraction(bytes, where->fields[columns[1]]);
-        if (numbers >= 4 && !wholeAngles) {
-            snprintf(reason, size,
-                     "%zu numbers on the line: separate angles that contain blanks by a tab or ';' (or give -d)",
-                     numbers);
-            return LineRead::kFailed;
-        }
-    }
+    if (!CheckCoordinateFields(format, bytes, *where, columns, reason, size)) return LineRead::kFailed;
     where->coordinates = wanted;
     where->index[0] = columns[0];
     where->index[1] = grid ? columns[0] : columns[1];
 
     // The coordinate fields in Windows-1250, one after the other in `ansi`,
     // and as the input has them, for messages.
-    static thread_local std::string field, originals[2];
+    static thread_local std::string originals[2];
     char* texts[2];
     const char* shown[2];
     size_t offsets[2];
@@ -851,27 +912,7 @@ LineRead ReadPointLine(const LineFormat& format, const char* bytes, size_t lengt
         FieldText(bytes, span, quotes, &originals[i]);
         shown[i] = originals[i].c_str();
         offsets[i] = ansi->size();
-        // ASCII, the common case, is its own Windows-1250 (no NUL: the line has none).
-        size_t first = span.begin;
-        while (first < span.end && IsBlank(bytes[first])) ++first;
-        bool ascii = !(quotes && first < span.end && bytes[first] == '"');
-        for (size_t k = span.begin; ascii && k < span.end; ++k) ascii = (unsigned char)bytes[k] < 0x80;
-        if (ascii) {
-            ansi->append(bytes + span.begin, span.end - span.begin);
-        } else {
-            FieldText(bytes, span, quotes, scratch);
-            ReplacePrimes(scratch);
-            if (!Utf8ToAnsi(scratch->data(), scratch->size(), &field)) {
-                snprintf(reason, size, "field %zu is not UTF-8", columns[i] + 1);
-                return LineRead::kFailed;
-            }
-            if (memchr(field.data(), '\0', field.size()) != nullptr) {
-                snprintf(reason, size, "field %zu holds a NUL byte", columns[i] + 1);
-                return LineRead::kFailed;
-            }
-            ansi->append(field);
-        }
-        ansi->push_back('\0');
+        if (!AppendAnsiField(bytes, span, quotes, columns[i], ansi, scratch, reason, size)) return LineRead::kFailed;
     }
     for (size_t i = 0; i < wanted; ++i) texts[i] = &(*ansi)[offsets[i]];
     if (wanted == 1) texts[1] = texts[0], shown[1] = shown[0];

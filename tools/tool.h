@@ -113,11 +113,12 @@ struct ConvertOptions {
     bool header = false;                // echo each file's first line
     bool flush = false;                 // answer each line at once
     int precision = -1;                 // decimals; -1: the defaults
-    bool precisionGiven = false;        // --precision was given (and -1 is refused)
     int gridDigits = 10;                // digits of a written grid reference
     int gridPrecision = 0;              // decimals of grid values; 0: whole units (the library's)
     bool append = false;                // the results after the line's fields, which stay as they are
 };
+// The options as the command line's checks leave them (decimals and digits
+// within their ranges).
 int RunConvert(const ConvertOptions& options, const std::string& registryPath);
 // convert-file (tools/convert_file.cpp): a vector data set through GDAL.
 struct ConvertFileOptions {

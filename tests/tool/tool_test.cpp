@@ -7,6 +7,11 @@
 // be written (a full device, a closed descriptor, a pipe whose reader has
 // gone while SIGPIPE is ignored).
 //
+// The cases that are one run each (arguments, input, expected output, exit
+// status and messages) are data: tests/tool/*.cases, run by ToolCaseFile;
+// the tests here are those that need code (files written, environments,
+// terminals, sinks that fail, several runs compared).
+//
 // The conversions use tests/fixtures/tool_points.reg, whose relations are
 // single built-in steps, so the expected values are the steps' own (the
 // values the steps' tests pin), written as the library formats them.
@@ -76,16 +81,6 @@ int LineOf(const std::string& path, const std::string& text)
         if (lines[i].find(text) != std::string::npos) return (int)i + 1;
     return 0;
 }
-
-struct NothingWrongCase {
-    const char* id;
-    std::vector<std::string> args;
-    std::string input;
-    std::string output;
-    int status;
-    std::string message;  // after "vostrel convert: "
-    const char* from;     // where the expectation comes from
-};
 
 class ToolTest : public ::testing::Test {
 protected:
@@ -188,237 +183,208 @@ protected:
         return run;
     }
 
-    // Runs each case over the shipped configuration: its output, its exit
-    // status, and its first message (none where the case names none).
-    void ExpectCases(const NothingWrongCase* cases, size_t count)
-    {
-        for (size_t i = 0; i < count; ++i) {
-            const NothingWrongCase& c = cases[i];
-            std::vector<std::string> args{"--registry=" + std::string(VOSTREL_CONFIG_FILE), "convert"};
-            args.insert(args.end(), c.args.begin(), c.args.end());
-            ToolRun run = Run(args, c.input);
-            EXPECT_EQ(run.status, c.status) << c.id << " (" << c.from << ")\n" << run.err;
-            EXPECT_EQ(run.out, c.output) << c.id << " (" << c.from << ")\n" << run.err;
-            if (c.message.empty()) {
-                EXPECT_EQ(run.err, "") << c.id;
-            } else {
-                EXPECT_EQ(run.err.rfind("vostrel convert: " + c.message, 0), 0u)
-                    << c.id << "\nexpected: vostrel convert: " << c.message << "...\nactual:   " << run.err;
-            }
-        }
-    }
-
     std::string dir_;
 };
 
-// --- convert: good input -----------------------------------------------------
+// --- the case files ------------------------------------------------------------
 
-struct GoodCase {
-    const char* id;
+// One case of a tests/tool/*.cases file (the format is in
+// tests/tool/README.md): a run of the tool and what it must give.
+struct ToolCase {
+    std::string id, source, config;
+    int line = 0;  // of its `case` line
     std::vector<std::string> args;
-    std::string input;
-    std::string output;
+    std::string input, output;
+    int status = -1;
+    std::vector<std::pair<std::string, std::string>> stderrChecks;  // (exact, begins, contains, lines; the text)
+    std::string stderrExact;
 };
 
-TEST_F(ToolTest, ConvertWritesOneLinePerPoint)
+// Decodes a text of a case file: \\ \t \r \n \s (a blank) \e (nothing) \xHH
+// and, at its end, \c (no line end after it). False on another escape.
+bool Unescape(const std::string& text, std::string* out, bool* lineEnd)
 {
-    const GoodCase cases[] = {
-        {"krovak-to-decimal",
-         {"--context", "T", "Krovak", "FiLambda", "--decimal"},
-         "1000000 700000\n",
-         "50.5228054 14.9378249\n"},
-        {"krovak-to-dms",
-         {"--context", "T", "Krovak", "FiLambda"},
-         "1000000 700000\n",
-         "50" + kDegree + "31'22.1\" 14" + kDegree + "56'16.2\"\n"},
-        {"krovak-to-target-word-decimal",
-         {"--context", "T", "Krovak", "FiLambdaDecimal"},
-         "1000000 700000\n",
-         "50.5228054 14.9378249\n"},
-        {"dms-with-blanks-by-semicolon",
-         {"--context", "T", "FiLambda", "Krovak"},
-         "49 30 0;15 0 0\n",
-         "1113358;710258\n"},
-        {"dms-with-blanks-by-tab", {"--context", "T", "FiLambda", "Krovak"}, "49 30 0\t15 0 0\n", "1113358\t710258\n"},
-        {"decimal-angles-by-blank", {"--context", "T", "FiLambda", "Krovak"}, "  49.5   15  \n", "1113358 710258\n"},
-        {"labelled-krovak",
-         {"--context", "T", "FiLambda", "Krovak", "--labelled"},
-         "49.5 15\n",
-         "X = 1113358\tY = 710258\n"},
-        {"natgrid-to-gridref",
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "515783 125731\n651410 313177\n",
-         "TQ 15783 25731\nTG 51410 13177\n"},
-        // A six-figure reference names the south-west corner of its 100 m square.
-        {"gridref-to-natgrid",
-         {"--context", "T", "OrdSurv", "NatGrid"},
-         "TQ 157 257\ntq 15783   25731\n",
-         "515700 125700\n515783 125731\n"},
-        {"wgs84-labelled",
-         {"--context", "T", "FiLambda", "WGS84", "--labelled"},
-         "50.0875 14.4214\n",
-         "x = 458609\ty = -5548520\n"},
-        {"decimal-source-with-comma",
-         {"--context", "T", "FiLambdaDecimal", "WGS84"},
-         "50,0875 14,4214\n",
-         "458609 -5548520\n"},
-        {"system-words-any-case",
-         {"--context", "t", "filambdadecimal", "wgs84"},
-         "50.0875 14.4214\n",
-         "458609 -5548520\n"},
-        {"rewrite-dms-as-decimal",
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "50 30 0;-14 30 0\n",
-         "50.5000000;-14.5000000\n"},
-        {"rewrite-labelled-dms",
-         {"--context", "T", "FiLambda", "FiLambda", "--labelled"},
-         "50.5 -14.5\n",
-         "50" + kDegree + "30'00.0\" s\xC5\xA1.\t14" + kDegree + "30'00.0\" zd.\n"},
-        {"utf8-degree-signs-in",
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "50" + kDegree + "30'00.0\"\t14" + kDegree + "30'00.0\"\n",
-         "50.5000000\t14.5000000\n"},
-        {"czech-context-name",
-         {"--context",
-          "P\xC5\x99"
-          "erov",
-          "Krovak", "FiLambda", "--decimal"},
-         "1000000 700000\n",
-         "50.5228054 14.9378249\n"},
-        {"model-step", {"--context", "T", "Sevrinka", "FiLambda", "--decimal"}, "0 0\n", "50.0000000 15.0000000\n"},
-        {"blank-and-comment-lines",
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "\n# a comment\n  \n515783 125731\r\n",
-         "\n# a comment\n  \nTQ 15783 25731\n"},
-        // Grid inputs with decimals are rounded half up to the whole metres the library takes.
-        {"decimals-rounded",
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "515782.5 125730.6\n515782.4 125731.4\n",
-         "TQ 15783 25731\nTQ 15782 25731\n"},
-        // Degrees and decimal minutes: 49 30 is 49.5 degrees (the dms cases above).
-        {"degrees-and-decimal-minutes",
-         {"--context", "T", "FiLambda", "Krovak"},
-         "49 30;15\n49 30.0;15 0\n",
-         "1113358;710258\n1113358;710258\n"},
+    out->clear();
+    *lineEnd = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out->push_back(text[i]);
+            continue;
+        }
+        if (++i == text.size()) return false;
+        switch (text[i]) {
+        case '\\': out->push_back('\\'); break;
+        case 't': out->push_back('\t'); break;
+        case 'r': out->push_back('\r'); break;
+        case 'n': out->push_back('\n'); break;
+        case 's': out->push_back(' '); break;
+        case 'e': break;
+        case 'c':
+            if (i + 1 != text.size()) return false;
+            *lineEnd = false;
+            break;
+        case 'x': {
+            const std::string hex = text.substr(i + 1, 2);
+            if (hex.size() != 2 || !isxdigit((unsigned char)hex[0]) || !isxdigit((unsigned char)hex[1])) return false;
+            out->push_back((char)strtol(hex.c_str(), nullptr, 16));
+            i += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// Reads a case file. False with the line and what is wrong with it.
+bool ReadToolCases(const std::string& path, std::vector<ToolCase>* cases, std::string* error)
+{
+    std::vector<std::string> lines = Lines(ReadWholeFile(path));
+    std::vector<std::string> ids;
+    auto fail = [&](size_t line, const std::string& what) {
+        *error = path + ":" + std::to_string(line + 1) + ": " + what;
+        return false;
     };
-    for (const GoodCase& c : cases) {
-        std::vector<std::string> args{kRegistry, "convert"};
+    auto finish = [&](size_t line) {
+        if (cases->empty()) return true;
+        const ToolCase& c = cases->back();
+        if (c.source.empty()) return fail(line, "case " + c.id + " has no source line");
+        if (c.config.empty() || c.status < 0)
+            return fail(line, "case " + c.id + " lacks its config or expected status");
+        return true;
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty() || line[0] == '#') continue;
+        const size_t blank = line.find(' ');
+        const std::string key = line.substr(0, blank);
+        std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (key == "case") {
+            if (!finish(i)) return false;
+            const std::string id = rest.substr(0, rest.find(' '));
+            if (id.empty() || std::find(ids.begin(), ids.end(), id) != ids.end())
+                return fail(i, "a case needs an id of its own");
+            ids.push_back(id);
+            cases->push_back(ToolCase());
+            cases->back().id = id;
+            cases->back().line = (int)i + 1;
+            continue;
+        }
+        if (cases->empty()) return fail(i, "\"" + key + "\" before the first case");
+        ToolCase& c = cases->back();
+        std::string text, word;
+        bool lineEnd = true;
+        if (key == "source") {
+            c.source = rest;
+        } else if (key == "config") {
+            if (rest != "points" && rest != "shipped") return fail(i, "config is points or shipped");
+            c.config = rest;
+        } else if (key == "args") {
+            std::stringstream words(rest);
+            while (std::getline(words, word, ' ')) {
+                if (!Unescape(word, &text, &lineEnd) || !lineEnd) return fail(i, "a bad escape");
+                c.args.push_back(text);
+            }
+        } else if (key == "stdin" || key == "expect" || key == "stdin-repeat") {
+            size_t count = 1;
+            std::string what = key;
+            if (key != "stdin") {
+                const size_t next = rest.find(' ');
+                what = rest.substr(0, next);
+                rest = next == std::string::npos ? "" : rest.substr(next + 1);
+                if (key == "stdin-repeat") count = strtoul(what.c_str(), nullptr, 10), what = "stdin";
+            }
+            if (!Unescape(rest, &text, &lineEnd)) return fail(i, "a bad escape");
+            if (lineEnd) text.push_back('\n');
+            if (what == "stdin")
+                for (size_t k = 0; k < count; ++k) c.input += text;
+            else if (what == "stdout")
+                c.output += text;
+            else if (what == "status")
+                c.status = atoi(rest.c_str());
+            else if (what == "stderr")
+                c.stderrExact += text, c.stderrChecks.push_back({"exact", ""});
+            else if (what == "stderr-begins" || what == "stderr-contains" || what == "stderr-lines")
+                c.stderrChecks.push_back({what.substr(7), rest});
+            else
+                return fail(i, "no such expectation: " + what);
+        } else {
+            return fail(i, "no such line: " + key);
+        }
+    }
+    return finish(lines.size());
+}
+
+// The case files, by their names.
+std::vector<std::string> ToolCaseFiles(void)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(VOSTREL_TOOL_CASES))
+        if (entry.path().extension() == ".cases") files.push_back(entry.path().stem().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class ToolCaseFile : public ToolTest, public ::testing::WithParamInterface<std::string> {};
+
+// Runs every case of a file: the exit status, the whole standard output, and
+// standard error as the case expects it (empty where it names nothing).
+TEST_P(ToolCaseFile, Runs)
+{
+    const std::string path = std::string(VOSTREL_TOOL_CASES) + "/" + GetParam() + ".cases";
+    std::vector<ToolCase> cases;
+    std::string error;
+    ASSERT_TRUE(ReadToolCases(path, &cases, &error)) << error;
+    ASSERT_FALSE(cases.empty()) << path;
+    for (const ToolCase& c : cases) {
+        std::vector<std::string> args{"--registry=" + (c.config == "shipped" ? kDefault : kPoints)};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ToolRun run = Run(args, c.input);
-        EXPECT_EQ(run.status, 0) << c.id << "\nstderr: " << run.err;
-        EXPECT_EQ(run.out, c.output) << c.id << " input: " << c.input;
-        EXPECT_EQ(run.err, "") << c.id;
+        const std::string where = GetParam() + ".cases:" + std::to_string(c.line) + ": " + c.id + " (" + c.source + ")";
+        EXPECT_EQ(run.status, c.status) << where << "\n" << run.err;
+        EXPECT_EQ(run.out, c.output) << where << "\n" << run.err;
+        if (c.stderrChecks.empty()) {
+            EXPECT_EQ(run.err, "") << where;
+        }
+        if (!c.stderrExact.empty()) {
+            EXPECT_EQ(run.err, c.stderrExact) << where;
+        }
+        for (const auto& check : c.stderrChecks) {
+            if (check.first == "begins") {
+                EXPECT_EQ(run.err.rfind(check.second, 0), 0u)
+                    << where << "\nexpected: " << check.second << "...\nactual:   " << run.err;
+            } else if (check.first == "contains") {
+                EXPECT_NE(run.err.find(check.second), std::string::npos) << where << "\n" << run.err;
+            } else if (check.first == "lines") {
+                EXPECT_EQ(Lines(run.err).size(), strtoul(check.second.c_str(), nullptr, 10)) << where << "\n"
+                                                                                             << run.err.substr(0, 500);
+            }
+        }
     }
 }
 
-// --- convert: lines that fail ------------------------------------------------
+INSTANTIATE_TEST_SUITE_P(Files, ToolCaseFile, ::testing::ValuesIn(ToolCaseFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-struct FailCase {
-    const char* id;
-    std::vector<std::string> args;
-    std::string input;
-    std::string output;   // what the good lines give
-    std::string message;  // the message of the failing line, after "vostrel convert: "
-};
+// --- --grid-precision in every mode of the fast path ---------------------------
 
-TEST_F(ToolTest, ConvertReportsEachFailingLineAndGoesOn)
+// Exact mode and the fast path write the same texts (the environment reaches
+// the tool); the cases of grid_precision.cases run in the mode of the build.
+TEST_F(ToolTest, GridPrecisionIsTheSameInEveryFastPathMode)
 {
-    const FailCase cases[] = {
-        {"not-a-number",
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "515783 125731\nabc 1\n515783 125731\n",
-         "TQ 15783 25731\n*\nTQ 15783 25731\n",
-         "line 2: \"abc\" is not a number"},
-        {"beyond-int32",
-         {"--context", "T", "Krovak", "FiLambda"},
-         "3000000000 1\n",
-         "* *\n",
-         "line 1: \"3000000000\" is not a number within the signed 32-bit range"},
-        {"one-number",
-         {"--context", "T", "Krovak", "FiLambda"},
-         "1\n",
-         "* *\n",
-         "line 1: expected two values in fields 1 and 2, found 1 field"},
-        {"dms-without-separator",
-         {"--context", "T", "FiLambda", "Krovak"},
-         "49 30 0 15 0 0\n",
-         "* *\n",
-         "line 1: 6 numbers on the line: separate angles that contain blanks by a tab or ';'"},
-        {"dms-without-separator-with-exponents",
-         {"--context", "T", "FiLambda", "Krovak"},
-         "50 5.5e0 14 25\n",
-         "* *\n",
-         "line 1: 4 numbers on the line: separate angles that contain blanks by a tab or ';'"},
-        {"four-numbers-are-no-angle",
-         {"--context", "T", "FiLambda", "Krovak"},
-         "49 30 20 10;15\n",
-         "*;*\n",
-         "line 1: \"49 30 20 10\" is not an angle"},
-        {"decimal-only",
-         {"--context", "T", "FiLambdaDecimal", "WGS84"},
-         "50 6;14.4\n",
-         "*;*\n",
-         "line 1: \"50 6\" is not a decimal number of degrees"},
-        {"no-such-square",
-         {"--context", "T", "OrdSurv", "NatGrid"},
-         "ZZ 1 1\n",
-         "* *\n",
-         "line 1: step 1 (Special,OrdSurv_NatGrid) rejects the text"},
-        {"grid-reference-too-long",
-         {"--context", "T", "OrdSurv", "NatGrid"},
-         "TQ " + std::string(100, '1') + " 2\n",
-         "* *\n",
-         "line 1: \"TQ " + std::string(77, '1') + "...\" is not a grid reference"},
-        {"outside-the-squares",
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "700000 100000\n",
-         "*\n",
-         "line 1: the point 700000 100000 lies outside the National Grid's area (eastings 0 to 700000 and "
-         "northings 0 to 1300000)"},
-        {"krovak-input-as-epsg-5514-writes-it",  // Prague in EPSG:5514: -743000 -1043000
-         {"--context", "T", "Krovak", "FiLambda"},
-         "-743000 -1043000\n",
-         "* *\n",
-         "line 1: the point -743000 -1043000 lies outside the Krovak grid's area (X 880000 to 1420000 and Y 100000 "
-         "to 960000: Czechia and Slovakia; X southwards then Y westwards; EPSG:5514 writes them negated and the "
-         "other way round)"},
-        {"outside-the-host-grid",  // the Albers inverse has no latitude there
-         {"--context", "T", "Sevrinka", "FiLambda", "--decimal"},
-         "1000000000 1000000000\n0 0\n",
-         "* *\n50.0000000 15.0000000\n",
-         "line 1: the point 1000000000 1000000000 lies outside the host grid's area (x -300000 to 300000 and y "
-         "-400000 to 200000: Europe)"},
-        {"line-numbers-count-blank-lines",
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "\n# comment\nx 1\n",
-         "\n# comment\n*\n",
-         "line 3: \"x\" is not a number"},
-        {"not-utf8",
-         {"--context", "T", "FiLambda", "Krovak"},
-         "50\xB0 30;15 0\n",
-         "*;*\n",
-         "line 1: field 1 is not UTF-8"},
-        {"quoted-text-in-utf8",
-         {"--context", "T", "Krovak", "FiLambda"},
-         "\xC5\xA1"
-         "1 2\n",
-         "* *\n",
-         "line 1: \"\xC5\xA1"
-         "1\" is not a number"},
-    };
-    for (const FailCase& c : cases) {
-        std::vector<std::string> args{kRegistry, "convert"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        ToolRun run = Run(args, c.input);
-        EXPECT_EQ(run.status, 1) << c.id;
-        EXPECT_EQ(run.out, c.output) << c.id;
-        std::vector<std::string> errLines = Lines(run.err);
-        ASSERT_FALSE(errLines.empty()) << c.id;
-        EXPECT_EQ(errLines[0].rfind("vostrel convert: " + c.message, 0), 0u)
-            << c.id << "\nexpected: vostrel convert: " << c.message << "...\nactual:   " << errLines[0];
-        EXPECT_NE(run.err.find("points failed"), std::string::npos) << c.id << ": no summary line";
+    for (const char* mode : {"exact", "never-decide"}) {
+        ToolRun run = Run({"--registry=" + kDefault, "convert", "--context", "CZ", "--grid-precision", "6", "FiLambda",
+                           "Krovak"},
+                          "50.0903 14.4003\n", {std::string("VOSTREL_FASTPATH=") + mode});
+        ToolRun fast = Run({"--registry=" + kDefault, "convert", "--context", "CZ", "--grid-precision", "6", "FiLambda",
+                            "Krovak"},
+                           "50.0903 14.4003\n");
+        EXPECT_EQ(run.out, fast.out) << mode;
+        EXPECT_EQ(run.out.rfind("1042495.911", 0), 0u) << run.out;
     }
 }
+
+// --- convert: what only code can set up -----------------------------------------
 
 // The step a failing point leaves is the one the engine's run report saw fail,
 // wherever it stands in the chain: here the second of two, the point south of
@@ -455,549 +421,6 @@ TEST_F(ToolTest, ConvertReadsFilesInTurnWithTheirOwnLineNumbers)
     EXPECT_NE(run.err.find("vostrel convert: 2 of 4 points failed"), std::string::npos) << run.err;
 }
 
-// --- convert: the table of tool cases -------------------------------------------
-
-// One run of convert: the arguments after "convert", the input, the exact
-// standard output and the exit status; `from` says where the expected value
-// comes from. Cases on context GB and CZ use the shipped configuration,
-// the others tests/fixtures/tool_points.reg (context T, single steps).
-struct ToolCase {
-    const char* id;
-    bool shipped;
-    std::vector<std::string> args;
-    std::string input;
-    std::string output;
-    int status;
-    const char* from;
-};
-
-TEST_F(ToolTest, ConvertToolCases)
-{
-    const std::string dms = "\xC2\xB0";
-    const ToolCase cases[] = {
-        // Hemisphere letters.
-        {"greenwich-west-letter",
-         true,
-         {"--context", "GB", "FiLambda", "NatGrid"},
-         "51.4778 0.0015W\n",
-         "538883 177320\n",
-         0,
-         "PROJ cs2cs EPSG:4326 -> EPSG:27700 gives 538883.16 177320.31"},
-        {"greenwich-minus-sign",
-         true,
-         {"--context", "GB", "FiLambda", "NatGrid"},
-         "51.4778 -0.0015\n",
-         "538883 177320\n",
-         0,
-         "PROJ cs2cs, as above"},
-        {"letters-before-and-lower-case",
-         true,
-         {"--context", "GB", "FiLambda", "NatGrid"},
-         "N51.4778 w0.0015\nn 51.4778 W 0.0015\n51.4778 N 0.0015 W\n",
-         "538883 177320\n538883 177320\n538883 177320\n",
-         0,
-         "the same point as -0.0015 (PROJ cs2cs, as above)"},
-        {"letters-name-the-axes",
-         true,
-         {"--context", "GB", "FiLambda", "NatGrid"},
-         "0.0015W 51.4778N\n",
-         "538883 177320\n",
-         0,
-         "the same point given longitude first"},
-        {"minus-and-letter",
-         true,
-         {"--context", "GB", "FiLambda", "NatGrid"},
-         "51.4778 -0.0015W\n",
-         "* *\n",
-         1,
-         "a sign and a letter together are refused"},
-        {"two-latitude-letters",
-         true,
-         {"--context", "GB", "FiLambda", "NatGrid"},
-         "51.4778N 0.0015S\n",
-         "* *\n",
-         1,
-         "N and S name no longitude"},
-        {"labelled-output-reads-back",
-         true,
-         {"--context", "GB", "FiLambda", "OrdSurv"},
-         "56" + dms + "47'48.7\" s\xC5\xA1.\t5" + dms + "00'13.2\" zd.\n56 47 48.7;-5 0 13.2\n",
-         "NN 16668 71283\nNN 16668 71283\n",
-         0,
-         "the labelled form of OrdSurv NN 16667 71283 (README example) reads as its signed form, within a metre"},
-        {"labels-at-blanks",
-         true,
-         {"--context", "GB", "FiLambda", "OrdSurv"},
-         "56" + dms + "47'48.7\" s\xC5\xA1. 5" + dms + "00'13.2\" zd.\n",
-         "NN 16668 71283\n",
-         0,
-         "as above"},
-        {"dashes-are-no-separators",
-         true,
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50-5-25 14\n",
-         "* *\n",
-         1,
-         "50-5-25 is not an angle (it is not south)"},
-        // Grid references: the Ordnance Survey's meaning, the south-west corner of the square named.
-        {"six-figure-reference",
-         true,
-         {"--context", "GB", "OrdSurv", "NatGrid"},
-         "TQ 388 773\nTQ388773\n",
-         "538800 177300\n538800 177300\n",
-         0,
-         "TQ is square (5, 1); 388 773 names the 100 m square at 38800 77300"},
-        {"ten-figure-references",
-         true,
-         {"--context", "GB", "OrdSurv", "NatGrid"},
-         "TQ 38800 77300\nNN1666771283\nnn 16667 71283\n",
-         "538800 177300\n216667 771283\n216667 771283\n",
-         0,
-         "NN is square (2, 7) of the square table"},
-        {"two-and-eight-figures",
-         false,
-         {"--context", "T", "OrdSurv", "NatGrid"},
-         "TQ 1 2\nTQ 1578 2573\nTQ15\n",
-         "510000 120000\n515780 125730\n510000 150000\n",
-         0,
-         "10 km and 10 m squares of TQ (500000, 100000)"},
-        {"six-digits-a-number",
-         true,
-         {"--context", "GB", "OrdSurv", "NatGrid"},
-         "NN 166667 712833\n",
-         "* *\n",
-         1,
-         "more than 5 digits a number is no grid reference"},
-        {"odd-digits",
-         true,
-         {"--context", "GB", "OrdSurv", "NatGrid"},
-         "NN 16667\nTQ 123 45\n",
-         "* *\n* *\n",
-         1,
-         "an odd number of digits splits no square; two groups of unequal length are one reference, refused"},
-        {"grid-digits-truncate",
-         false,
-         {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "4"},
-         "515799 125799\n",
-         "TQ 15 25\n",
-         0,
-         "truncated, not rounded, as the Ordnance Survey writes references"},
-        {"grid-digits-two-and-six",
-         false,
-         {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "2"},
-         "515799 125799\n",
-         "TQ 1 2\n",
-         0,
-         "as above"},
-        {"grid-digits-six",
-         false,
-         {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "6"},
-         "538883 177320\n",
-         "TQ 388 773\n",
-         0,
-         "the six-figure reference of the Greenwich point above"},
-        // Domain checks.
-        {"latitude-beyond-90",
-         true,
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "91 14\n-90.5 14\n",
-         "* *\n* *\n",
-         1,
-         "latitudes lie within -90 to 90"},
-        {"longitude-beyond-180",
-         false,
-         {"--context", "T", "FiLambda", "Krovak"},
-         "50 180.5\n50 W 181\n",
-         "* *\n* *\n",
-         1,
-         "longitudes lie within -180 to 180"},
-        {"swapped-latitude-longitude",
-         true,
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "14.4003 50.0903\n",
-         "* *\n",
-         1,
-         "the Krovak grid is positive over central Europe; the point at 14 N 50 E is not"},
-        {"prague-castle",
-         true,
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50.0903 14.4003\n",
-         "1042496 744252\n",
-         0,
-         "PROJ cs2cs EPSG:4326 -> EPSG:5514 gives -744251.97 -1042495.93 (README example)"},
-        {"outside-the-national-grid",
-         true,
-         {"--context", "GB", "FiLambda", "NatGrid"},
-         "40 -5\n",
-         "* *\n",
-         1,
-         "a point in Spain lies south of the National Grid's squares"},
-        // Angle forms, with or without marks, e notation for every form.
-        {"decimal-minutes",
-         false,
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "50 5.5;14 25.25\n50" + dms + "05.5' 14" + dms + "25.25'\n",
-         "50.0916667;14.4208333\n50.0916667 14.4208333\n",
-         0,
-         "5.5' is 0.0916667 degrees, 25.25' is 0.4208333"},
-        {"dms-with-marks",
-         false,
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "50" + dms + "5'15\"N 14" + dms + "25'17\"E\n50 5 15;14 25 17\n50" + dms + "5'15''\t14" + dms + "25'17''\n",
-         "50.0875000 14.4213889\n50.0875000;14.4213889\n50.0875000\t14.4213889\n",
-         0,
-         "5'15\" is 0.0875 degrees, 25'17\" is 0.4213889"},
-        {"marks-and-blanks",
-         false,
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "50" + dms + " 5' 15\" N 14" + dms + " 25' 17\" E\n50" + dms + "5' 14" + dms + "25'\n50" + dms + " 14" + dms +
-             "\n",
-         "50.0875000 14.4213889\n50.0833333 14.4166667\n50.0000000 14.0000000\n",
-         0,
-         "at blanks, an angle's marked minutes and seconds stay with its degrees (values as above)"},
-        {"e-notation-every-form",
-         false,
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "5.00875e1 1.44214e1\n50 5 1.5e1;14 25 1.7e1\n50 5.25e0;14 25.2833333e0\n",
-         "50.0875000 14.4214000\n50.0875000;14.4213889\n50.0875000;14.4213889\n",
-         0,
-         "the same angles as above, with exponents in the last number"},
-        {"e-notation-only-last",
-         false,
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "5e1 5 15;14 25 17\n",
-         "*;*\n",
-         1,
-         "only the last number of an angle may have decimals or an exponent"},
-        {"minutes-below-60",
-         false,
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "50 60 0;14 0 0\n",
-         "*;*\n",
-         1,
-         "minutes run 0 to 59"},
-        // Numbers.
-        {"precision-of-decimal-degrees",
-         false,
-         {"--context", "T", "FiLambda", "FiLambdaDecimal", "--precision", "2"},
-         "50.0875 14.4214\n",
-         "50.09 14.42\n",
-         0,
-         "rounded to 2 decimals"},
-        {"precision-of-seconds",
-         false,
-         {"--context", "T", "FiLambda", "FiLambda", "--precision", "3"},
-         "50.0875 14.4214\n",
-         "50" + dms + "05'15.000\" 14" + dms + "25'17.040\"\n",
-         0,
-         "0.0875 degrees is 5'15\", 0.4214 degrees is 25'17.04\""},
-        {"precision-carries-seconds",
-         false,
-         {"--context", "T", "FiLambda", "FiLambda", "--precision", "1"},
-         "49.999999 15\n",
-         "50" + dms + "00'00.0\" 15" + dms + "00'00.0\"\n",
-         0,
-         "49.999999 degrees is 49 59'59.9964\", 60.0 seconds carried (the library's format writes 59'60.0\")"},
-        {"library-seconds-by-default",
-         false,
-         {"--context", "T", "FiLambda", "FiLambda"},
-         "49.999999 15\n",
-         "49" + dms + "59'60.0\" 14" + dms + "59'60.0\"\n",
-         0,
-         "DisplayCoord's degree steps, which do not carry"},
-        {"grid-decimals-rounded-half-up",
-         false,
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "538883.4 177320.6\n538882.5 177319.5\n5.388825e5 1.773195e5\n",
-         "TQ 38883 77321\nTQ 38883 77320\nTQ 38883 77320\n",
-         0,
-         "floor(v + 0.5), as the library rounds"},
-        // UTM33: WGS84 with the northing positive.
-        {"utm33-out",
-         false,
-         {"--context", "T", "FiLambda", "UTM33"},
-         "50.0875 14.4214\n",
-         "458609 5548520\n",
-         0,
-         "the WGS84 step's published pair (458609, -5548520); cs2cs EPSG:4326 -> EPSG:32633: 458608.86 5548519.73"},
-        {"utm33-in",
-         false,
-         {"--context", "T", "UTM33", "FiLambda", "--decimal"},
-         "458609 5548520\n",
-         "50.0875024 14.4214019\n",
-         0,
-         "the WGS84 step's published inverse, 50.0875024 and 14.4214019 degrees"},
-        {"utm33-and-wgs84-words",
-         false,
-         {"--context", "T", "UTM33", "WGS84"},
-         "457102 5548843\n",
-         "457102 -5548843\n",
-         0,
-         "the same system, the northing's sign turned"},
-        {"utm33-labelled",
-         false,
-         {"--context", "T", "WGS84", "utm33", "--labelled"},
-         "457102 -5548843\n",
-         "x = 457102\ty = 5548843\n",
-         0,
-         "the WGS84 labels, the northing positive"},
-        // EPSG names, in EPSG's axis order and signs.
-        {"epsg-5514-in",
-         false,
-         {"--context", "T", "EPSG:5514", "FiLambda"},
-         "-700000 -1000000\n",
-         "50" + dms + "31'22.1\" 14" + dms + "56'16.2\"\n",
-         0,
-         "the Krovak pair X 1000000, Y 700000 (case krovak-to-dms) as EPSG:5514 writes it: easting -Y, northing -X"},
-        {"epsg-5514-out",
-         false,
-         {"--context", "T", "krovak", "epsg:5514"},
-         "1000000 700000\n1042499.6 740844.4\n",
-         "-700000 -1000000\n-740844 -1042500\n",
-         0,
-         "the same system, EPSG:5514's easting = -Y, northing = -X"},
-        {"epsg-5514-swapped",
-         false,
-         {"--context", "T", "EPSG:5514", "FiLambda"},
-         "700000 1000000\n",
-         "* *\n",
-         1,
-         "positive values are no EPSG:5514 pair of the Krovak grid's area"},
-        {"epsg-4326-to-32633",
-         false,
-         {"--context", "T", "EPSG:4326", "EPSG:32633"},
-         "50.0875 14.4214\n",
-         "458609 5548520\n",
-         0,
-         "as utm33-out: cs2cs EPSG:4326 -> EPSG:32633 gives 458608.86 5548519.73"},
-        {"epsg-27700-to-ordsurv",
-         false,
-         {"--context", "T", "EPSG:27700", "OrdSurv"},
-         "515783 125731\n",
-         "TQ 15783 25731\n",
-         0,
-         "the grid-reference step's pair (515783, 125731), EPSG:27700 easting northing"},
-        // Alignment, delimiters and columns.
-        {"one-line-per-line",
-         false,
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "515783 125731\n\n# note\nbad line\n651410 313177\n",
-         "TQ 15783 25731\n\n# note\n*\nTG 51410 13177\n",
-         1,
-         "the steps' pairs (515783, 125731) and (651410, 313177); blank and comment lines echoed"},
-        {"pass-through-after-blanks",
-         false,
-         {"--context", "T", "NatGrid", "OrdSurv"},
-         "515783 125731 12.5 2024-05-01T10:00 id7\n",
-         "TQ 15783 25731 12.5 2024-05-01T10:00 id7\n",
-         0,
-         "the fields after the coordinates pass through, as cs2cs passes them"},
-        {"pass-through-numbers-after-decimal-degrees",
-         false,
-         {"--context", "T", "FiLambda", "FiLambdaDecimal"},
-         "50.0875 14.4214 230.5 7\n-33.5e0 151.25 12 3 4\n",
-         "50.0875000 14.4214000 230.5 7\n-33.5000000 151.2500000 12 3 4\n",
-         0,
-         "both coordinates have fractions, so each is a whole angle: a height and an id pass through"},
-        {"csv-columns-header",
-         false,
-         {"--context", "T", "-d", ",", "--columns", "2,3", "--header", "NatGrid", "OrdSurv"},
-         "id,e,n,name\nA,515783,125731,\"Smith, J\"\nB,x,1,c\n",
-         "id,e,n,name\nA,TQ 15783 25731,\"Smith, J\"\nB,*,c\n",
-         1,
-         "the steps' pair; the grid reference takes field 2 and field 3 goes"},
-        {"csv-quotes-in-and-out",
-         false,
-         {"--context", "T", "-d", ",", "Krovak", "FiLambda"},
-         "\"1000000\",700000,x\n",
-         "\"50" + dms + "31'22.1\"\"\",\"14" + dms + "56'16.2\"\"\",x\n",
-         0,
-         "the Krovak step's inverse of (1000000, 700000) above; the seconds sign is quoted"},
-        {"csv-quoted-angle-with-comma",
-         false,
-         {"--context", "T", "-d", ",", "FiLambda", "FiLambdaDecimal"},
-         "\"50,5\",\"14,5\"\n",
-         "50.5000000,14.5000000\n",
-         0,
-         "a decimal comma inside quotes"},
-        {"semicolon-columns-swapped",
-         false,
-         {"--context", "T", "-d", ";", "--columns", "3,1", "NatGrid", "OrdSurv"},
-         "125731;x;515783\n",
-         "x;TQ 15783 25731\n",
-         0,
-         "easting in field 3, northing in field 1"},
-        {"tab-delimiter",
-         false,
-         {"--context", "T", "-d", "tab", "Krovak", "FiLambda", "--decimal"},
-         "1000000\t700000\tx y\n",
-         "50.5228054\t14.9378249\tx y\n",
-         0,
-         "the Krovak step's inverse above"},
-        {"grid-reference-columns",
-         false,
-         {"--context", "T", "-d", ",", "--columns", "2,3", "OrdSurv", "NatGrid"},
-         "a,TQ 157 257,b\n",
-         "a,515700,125700,b\n",
-         0,
-         "the reference gives two fields in its place"},
-        {"grid-reference-pass-through",
-         false,
-         {"--context", "T", "OrdSurv", "NatGrid"},
-         "TQ 157 257 10 x\n",
-         "515700 125700 10 x\n",
-         0,
-         "a reference takes the digit groups of one length after its letters"},
-        {"unclosed-quote",
-         false,
-         {"--context", "T", "-d", ",", "NatGrid", "OrdSurv"},
-         "\"515783,125731\n",
-         "*\n",
-         1,
-         "a quoted field ends on its line"},
-    };
-    for (const ToolCase& c : cases) {
-        std::vector<std::string> args{c.shipped ? "--registry=" + kDefault : kRegistry, "convert"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        ToolRun run = Run(args, c.input);
-        EXPECT_EQ(run.status, c.status) << c.id << " (" << c.from << ")\n" << run.err;
-        EXPECT_EQ(run.out, c.output) << c.id << " (" << c.from << ")\n" << run.err;
-        if (c.status == 0)
-            EXPECT_EQ(run.err, "") << c.id;
-        else
-            EXPECT_NE(run.err.find("points failed"), std::string::npos) << c.id << "\n" << run.err;
-    }
-}
-
-// Answers that would be wrong yet look like successes: each input with what
-// it must give (the output, the exit status and the start of the first
-// message, or an empty message where none is written), over the shipped
-// configuration. The library's side of the impossible angles (every export,
-// every path) is tests/places_test.cpp.
-
-TEST_F(ToolTest, NothingWrongIsReportedAsSuccess)
-{
-    const std::string utmArea = "lies outside the UTM 33 grid's area (eastings -200000 to 1200000 and northings 0 to "
-                                "9330000: within 700 km of 15 degrees E from the equator to 84 degrees N)";
-    const std::string hostArea =
-        "lies outside the host grid's area (x -300000 to 300000 and y -400000 to 200000: Europe)";
-    const NothingWrongCase cases[] = {
-        // Points whose latitude or longitude would be no angle.
-        {"utm-northing-a-digit-too-many",
-         {"--context", "CZ", "UTM33", "FiLambda"},
-         "458000 55488430\n",
-         "* *\n",
-         1,
-         "line 1: the point 458000 55488430 " + utmArea,
-         "the UTM inverse would give a latitude of 499 degrees"},
-        {"utm-northings-beyond-the-pole",
-         {"--context", "CZ", "UTM33", "FiLambda", "--decimal"},
-         "458000 10100000\n458000 20000000\n458000 2147483647\n458609 5548520\n",
-         "* *\n* *\n* *\n50.0875024 14.4214019\n",
-         1,
-         "line 1: the point 458000 10100000 " + utmArea,
-         "latitudes of 91, 180 and 19331 degrees; the last line is the WGS84 step's published inverse"},
-        {"wgs84-pair-beyond-the-pole",
-         {"--context", "CZ", "WGS84", "Krovak"},
-         "458000 -55488430\n",
-         "* *\n",
-         1,
-         "line 1: the point 458000 -55488430 " + utmArea,
-         "the library's WGS84 pair negates the northing"},
-        {"utm-result-far-from-the-zone",
-         {"--context", "CZ", "FiLambda", "UTM33"},
-         "51.5 -0.12\n",
-         "* *\n",
-         1,
-         "line 1: the result -546658 5814638 " + utmArea.substr(0, 30),
-         "London lies 15 degrees west of the zone's central meridian"},
-        {"host-grid-pairs-far-away",
-         {"--context", "CZ", "Sevrinka", "FiLambda", "--decimal"},
-         "2000000000 2000000000\n-2000000000 -2000000000\n-7425 -2703\n",
-         "* *\n* *\n50.0875055 14.4214355\n",
-         1,
-         "line 1: the point 2000000000 2000000000 " + hostArea,
-         "longitudes of 281988 and -281963 degrees; the last is Prague's host pair, the forward of 50.0875 14.4214"},
-        // Grid references and angles that can be read two ways.
-        {"grid-reference-with-unequal-groups",
-         {"--context", "GB", "OrdSurv", "NatGrid"},
-         "TQ 3887 773\n",
-         "* *\n",
-         1,
-         "line 1: \"TQ 3887 773\" is not a grid reference: its easting and northing have one number of digits",
-         "a 100 m reference with a digit in the wrong group, as -d , refuses it"},
-        {"grid-reference-with-unequal-groups-delimited",
-         {"--context", "GB", "-d", ",", "OrdSurv", "NatGrid"},
-         "TQ 3887 773,x\n",
-         "*,*,x\n",
-         1,
-         "line 1: \"TQ 3887 773\" is not a grid reference",
-         "as above"},
-        {"grid-reference-with-unequal-groups-at-tabs",
-         {"--context", "GB", "OrdSurv", "NatGrid"},
-         "TQ 3887 773\tx\n",
-         "*\t*\tx\n",
-         1,
-         "line 1: \"TQ 3887 773\" is not a grid reference",
-         "as above"},
-        {"angles-two-ways",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50.5 14 30\n50 30 14.5\n",
-         "* * 30\n* * 14.5\n",
-         1,
-         "line 1: the line reads as more than one pair of angles (\"14 30\" may be one angle, in degrees and minutes",
-         "50.5 and 14 with 30 after them, or 50.5 and 14 30'; 50 and 30, or 50 30' and 14.5"},
-        {"angles-one-way",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50.0903 14.4003 235\n50.5 14.5 30\n50 14 235\n50 5;14 25 30\n",
-         "1042496 744252 235\n998315 731020 30\n1048449 774041 235\n1043505;742607\n",
-         0,
-         "",
-         "a height after whole angles, a number no minutes can be, fields at ';': one reading each (cs2cs "
-         "EPSG:4326 -> EPSG:5514: -744251.97 -1042495.93, -731019.81 -998315.13, -774041.31 -1048448.75, "
-         "-742606.69 -1043504.68)"},
-        // The decimal text rounded half up, not the double nearest it.
-        {"grid-decimals-rounded-as-written",
-         {"--context", "GB", "NatGrid", "OrdSurv"},
-         "538883.49999999999 177320.49999999999\n538883.5 177320.5\n5.38883499999999999e5 177320\n",
-         "TQ 38883 77320\nTQ 38884 77321\nTQ 38883 77320\n",
-         0,
-         "",
-         "538883.49999999999 lies below the half; the nearest double, 538883.5, does not"},
-        {"negative-halves-go-up",
-         {"--context", "CZ", "Sevrinka", "Sevrinka"},
-         "-7425.5 -2703.51\n",
-         "-7425 -2704\n",
-         0,
-         "",
-         "floor(v + 0.5): -7425.5 gives -7425, -2703.51 gives -2704"},
-        // The line's own fields.
-        {"tab-fields-kept",
-         {"--context", "CZ", "--columns", "2,3", "FiLambda", "Krovak"},
-         "id\t50.0903\t14.4003\tx\n",
-         "id\t1042496\t744252\tx\n",
-         0,
-         "",
-         "four fields in, four out (prague-castle above)"},
-        {"semicolon-fields-kept",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50.0903;14.4003;x\n",
-         "1042496;744252;x\n",
-         0,
-         "",
-         "as above"},
-        {"byte-order-mark-skipped",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "\xEF\xBB\xBF"
-         "50.0903 14.4003\n50.0903 14.4003\n",
-         "1042496 744252\n1042496 744252\n",
-         0,
-         "",
-         "a UTF-8 file's mark is no part of its first point"},
-    };
-    ExpectCases(cases, sizeof cases / sizeof cases[0]);
-}
-
 TEST_F(ToolTest, ConvertQuotesAtMost80CharactersOfABadLine)
 {
     std::string line = std::string(50, '1') + " " + std::string(100, 'x');
@@ -1008,48 +431,6 @@ TEST_F(ToolTest, ConvertQuotesAtMost80CharactersOfABadLine)
     EXPECT_EQ(Lines(run.err).at(0).rfind("vostrel convert: line 2: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(quoted), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(line.substr(0, 81)), std::string::npos) << run.err;
-}
-
-TEST_F(ToolTest, AMissingContextOrRelationIsOneUsageErrorBeforeAnyInput)
-{
-    std::string many;
-    for (int i = 0; i < 10000; ++i) many += "1000000 700000\n";
-    const struct {
-        const char* id;
-        std::vector<std::string> args;
-        const char* message;
-    } cases[] = {
-        {"no-context",
-         {"--context", "XX", "Krovak", "FiLambda"},
-         "vostrel convert: no relation Krovak_FiLambda: the configuration has no context \"XX\""},
-        {"no-relation",
-         {"--context", "T", "Krovak", "OrdSurv"},
-         "vostrel convert: no relation Krovak_OrdSurv in context T"},
-        {"context-too-long",
-         {"--context", "ABCDEFGHI", "Krovak", "FiLambda"},
-         "vostrel convert: no relation Krovak_FiLambda: the context name \"ABCDEFGHI\" is longer than 8 characters"},
-        {"misconfigured-chain",
-         {"--context", "T", "Krovak", "NatGrid"},
-         "vostrel convert: relation Krovak_NatGrid in context T is misconfigured: its chain reads a latitude/longitude "
-         "pair"},
-        {"bad-grid-digits",
-         {"--context", "T", "NatGrid", "OrdSurv", "--grid-digits", "5"},
-         "vostrel convert: --grid-digits takes 2, 4, 6, 8 or 10"},
-        {"bad-precision",
-         {"--context", "T", "Krovak", "FiLambda", "--precision", "10"},
-         "vostrel convert: --precision takes 0 to 9"},
-        {"bad-columns", {"--context", "T", "Krovak", "FiLambda", "--columns", "2,2"}, "vostrel convert: --columns"},
-        {"bad-delimiter", {"--context", "T", "Krovak", "FiLambda", "-d", "ab"}, "vostrel convert: --delimiter"},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> args{kRegistry, "convert"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        ToolRun run = Run(args, many);
-        EXPECT_EQ(run.status, 2) << c.id;
-        EXPECT_EQ(run.out, "") << c.id;
-        ASSERT_EQ(Lines(run.err).size(), 1u) << c.id << "\n" << run.err.substr(0, 500);
-        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.id << "\n" << run.err;
-    }
 }
 
 // The tool as a co-process: with --flush, each answer comes before the next
@@ -1118,375 +499,6 @@ TEST_F(ToolTest, CheckWarnsOfRegedit4TextSavedAsUtf8)
 }
 
 // --- usage -------------------------------------------------------------------
-
-struct UsageCase {
-    const char* id;
-    std::vector<std::string> args;
-    std::string message;
-};
-
-TEST_F(ToolTest, UsageErrorsExitWithTwo)
-{
-    const UsageCase cases[] = {
-        {"no-subcommand", {}, "A subcommand is required"},
-        {"unknown-system", {"convert", "--context", "T", "Krovak", "Mars"}, "unknown coordinate system \"Mars\""},
-        {"prefix-is-no-word", {"convert", "--context", "T", "Krov", "FiLambda"}, "unknown coordinate system \"Krov\""},
-        {"system-words",
-         {"convert", "--context", "T", "Mars", "Krovak"},
-         "(systems: Sevrinka, FiLambda, FiLambdaDecimal, Krovak, NatGrid, OrdSurv, WGS84, UTM33; EPSG codes: "
-         "EPSG:4326, EPSG:4258, EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833)"},
-        // An EPSG code no row serves: the message names the served ones.
-        {"unserved-epsg",
-         {"convert", "--context", "T", "EPSG:3857", "Krovak"},
-         "the EPSG code of \"EPSG:3857\" names no system served here (EPSG codes: EPSG:4326, EPSG:4258, "
-         "EPSG:5514, EPSG:27700, EPSG:32633, EPSG:25833)"},
-        {"no-context", {"convert", "Krovak", "FiLambda"}, "--context is required"},
-        {"labelled-and-decimal",
-         {"convert", "--context", "T", "Krovak", "FiLambda", "--labelled", "--decimal"},
-         "excludes"},
-        {"unknown-option", {"relations", "--colour"}, "--colour"},
-    };
-    for (const UsageCase& c : cases) {
-        std::vector<std::string> args{kRegistry};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        ToolRun run = Run(args, "1 2\n");
-        EXPECT_EQ(run.status, 2) << c.id << "\n" << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.id << "\n" << run.err;
-        EXPECT_EQ(run.out, "") << c.id;
-    }
-}
-
-// The forms of delimited text that GIS users and web maps write: a comma
-// and a blank between the coordinates, the primes as minute and second
-// marks, and messages that quote the input's own characters.
-TEST_F(ToolTest, DelimitedTextAsItIsCopied)
-{
-    const std::string prime = "\xE2\x80\xB2", doublePrime = "\xE2\x80\xB3";
-    const NothingWrongCase cases[] = {
-        {"comma-and-blank",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50.0903, 14.4003\n",
-         "1042496, 744252\n",
-         0,
-         "",
-         "the form web maps copy (prague-castle above), its separator kept"},
-        {"comma-and-blank-fields",
-         {"--context", "CZ", "--columns", "2,3", "FiLambda", "Krovak"},
-         "id, 50.0903, 14.4003, name\n",
-         "id, 1042496, 744252, name\n",
-         0,
-         "",
-         "as above, between other fields"},
-        {"comma-and-blank-dms",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50 5 25.08, 14 24 1.08\n",
-         "1042496, 744252\n",
-         0,
-         "",
-         "50 5' 25.08\" is 50.0903, 14 24' 1.08\" is 14.4003"},
-        {"decimal-commas-are-no-separator",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50,0903 14,4003\n",
-         "1042496 744252\n",
-         0,
-         "",
-         "a comma between digits is a decimal comma"},
-        {"grid-decimal-commas",
-         {"--context", "GB", "NatGrid", "OrdSurv"},
-         "538883,4 177320,6\n538883,4;177320,6\n538883,4, 177320,6\n",
-         "TQ 38883 77321\nTQ 38883 77321\nTQ 38883 77321\n",
-         0,
-         "",
-         "at blanks, at ';' and at a comma and a blank, a comma between digits is the decimal point (538883.4 "
-         "177320.6 rounds to 538883 177321)"},
-        {"grid-decimal-comma-or-thousands",
-         {"--context", "GB", "NatGrid", "OrdSurv"},
-         "538,883 177320\n",
-         "*\n",
-         1,
-         "line 1: \"538,883\" reads as a decimal comma or as thousands grouped",
-         "538.883 or 538883: read one way of two"},
-        {"grid-decimal-comma-real",
-         {"--context", "GB", "--grid-precision", "2", "NatGrid", "NatGrid"},
-         "538883,45 177320,5\n",
-         "538883.45 177320.50\n",
-         0,
-         "",
-         "the fractions as given"},
-        {"primes",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50" + kDegree + "5" + prime + "25.08" + doublePrime + "N 14" + kDegree + "24" + prime + "1.08" + doublePrime +
-             "E\n50" + kDegree + " 5" + prime + " 25.08" + doublePrime + " 14" + kDegree + " 24" + prime + " 1.08" +
-             doublePrime + "\n",
-         "1042496 744252\n1042496 744252\n",
-         0,
-         "",
-         "U+2032 and U+2033 as ' and \" (values as above)"},
-        {"messages-quote-the-input",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "50" + kDegree + "5" + prime + "75" + doublePrime + " 14\n",
-         "* *\n",
-         1,
-         "line 1: \"50" + kDegree + "5" + prime + "75" + doublePrime +
-             "\" is not an angle: its seconds must be below 60",
-         "the primes shown as written, not as '?'"},
-    };
-    ExpectCases(cases, sizeof cases / sizeof cases[0]);
-}
-
-// --columns by the header's names, CSV records over several lines, and
-// --append: the results after the line's own fields, with names after the
-// header's.
-TEST_F(ToolTest, ColumnsByNameAndAppendedResults)
-{
-    const NothingWrongCase cases[] = {
-        {"columns-by-name",
-         {"--context", "CZ", "-d", ",", "--columns", "lat,lon", "FiLambda", "Krovak"},
-         "id,lat,lon,name\nA,50.0903,14.4003,\"Smith, J\"\n",
-         "id,lat,lon,name\nA,1042496,744252,\"Smith, J\"\n",
-         0,
-         "",
-         "the header echoed, its fields lat and lon converted (prague-castle above)"},
-        {"columns-by-name-any-case",
-         {"--context", "CZ", "--columns", "lat,lon", "FiLambda", "Krovak"},
-         "id\tLat\tLon\nA\t50.0903\t14.4003\n",
-         "id\tLat\tLon\nA\t1042496\t744252\n",
-         0,
-         "",
-         "the only field that is the name but for letter case"},
-        {"columns-by-name-missing",
-         {"--context", "CZ", "--columns", "lat,lon", "FiLambda", "Krovak"},
-         "id lat\nA 50.0903 14.4003\n",
-         "",
-         2,
-         "no field \"lon\" in the header line (\"id lat\")",
-         "an input without the field is a usage error, before its lines"},
-        {"csv-field-over-lines",
-         {"--context", "CZ", "-d", ",", "--columns", "2,3", "--header", "FiLambda", "Krovak"},
-         "id,lat,lon,note\nA,50.0903,14.4003,\"two\nlines\"\nB,50.0903,14.4003,x\n\"C\nD\",50.0903,14.4003\n",
-         "id,lat,lon,note\nA,1042496,744252,\"two\nlines\"\nB,1042496,744252,x\n\"C\nD\",1042496,744252\n",
-         0,
-         "",
-         "a quoted field holding a line end is one record, written back as it was (prague-castle above)"},
-        {"csv-field-never-closed",
-         {"--context", "CZ", "-d", ",", "--columns", "2,3", "Krovak", "FiLambda"},
-         "A,1,\"open\nB,2,3\n",
-         "*,*\n",
-         1,
-         "line 1: field 3: a quoted field is not closed",
-         "the record goes on to the end of the input, and fails there"},
-        {"append",
-         {"--context", "CZ", "--append", "FiLambda", "Krovak"},
-         "50.0903 14.4003 h\n50.0903 14.4003\n",
-         "50.0903 14.4003 h 1042496 744252\n50.0903 14.4003 1042496 744252\n",
-         0,
-         "",
-         "the line as it is, then the results"},
-        {"append-with-header",
-         {"--context", "CZ", "-d", ",", "--columns", "2,3", "--header", "--append", "FiLambda", "Krovak"},
-         "id,lat,lon,name\nA,50.0903,14.4003,\"Smith, J\"\nB,x,1,c\n",
-         "id,lat,lon,name,Krovak_X,Krovak_Y\nA,50.0903,14.4003,\"Smith, J\",1042496,744252\nB,x,1,c,*,*\n",
-         1,
-         "line 3: \"x\" is not an angle",
-         "the systems table's axes name the appended fields; a failed line gets *"},
-        {"append-grid-reference-at-comma-and-blank",
-         {"--context", "GB", "--append", "FiLambda", "OrdSurv"},
-         "51.4778, -0.0015\n",
-         "51.4778, -0.0015, TQ 38883 77320\n",
-         0,
-         "",
-         "PROJ cs2cs EPSG:4326 -> EPSG:27700 gives 538883.16 177320.31 (greenwich-west-letter above)"},
-    };
-    ExpectCases(cases, sizeof cases / sizeof cases[0]);
-}
-
-// A pair given the other way round (the commonest slip with grids) lands
-// outside its grid's area; where the pair swapped lies in it, the reason
-// says so. Latitude and longitude swapped give a result outside the target
-// grid's area.
-TEST_F(ToolTest, SwappedAxesAreNamed)
-{
-    const std::string krovak = "the Krovak grid's area (X 880000 to 1420000 and Y 100000 to 960000: Czechia and "
-                               "Slovakia; X southwards then Y westwards; EPSG:5514 writes them negated and the other "
-                               "way round)";
-    const NothingWrongCase cases[] = {
-        {"krovak-y-x",
-         {"--context", "CZ", "Krovak", "FiLambda"},
-         "742798 1043010\n1043010 742798\n",
-         "* *\n50" + kDegree + "05'15.0\" 14" + kDegree + "25'17.1\"\n",
-         1,
-         "line 1: the point 742798 1043010 lies outside " + krovak + "; swapped X and Y?",
-         "Prague's Krovak pair (X 1043010, Y 742798: 50.0875 14.4214 through the shipped chain) the other way round"},
-        {"utm33-northing-first",
-         {"--context", "CZ", "UTM33", "FiLambda"},
-         "5548520 458609\n",
-         "* *\n",
-         1,
-         "line 1: the point 5548520 458609 lies outside the UTM 33 grid's area (eastings -200000 to 1200000 and "
-         "northings 0 to 9330000: within 700 km of 15 degrees E from the equator to 84 degrees N); swapped easting "
-         "and northing?",
-         "Prague's UTM 33 pair (cs2cs: 458608.86 5548519.73) the other way round"},
-        {"natgrid-northing-first",
-         {"--context", "GB", "NatGrid", "FiLambda"},
-         "1177320 538883\n",
-         "* *\n",
-         1,
-         "line 1: the point 1177320 538883 lies outside the National Grid's area (eastings 0 to 700000 and northings "
-         "0 to 1300000); swapped easting and northing?",
-         "a Scottish northing before its easting"},
-        {"epsg-5514-is-no-swap",
-         {"--context", "CZ", "Krovak", "FiLambda"},
-         "-743000 -1043000\n",
-         "* *\n",
-         1,
-         "line 1: the point -743000 -1043000 lies outside " + krovak + " (line",
-         "negated as well as swapped: the area's text names EPSG:5514's order"},
-        {"longitude-first",
-         {"--context", "CZ", "FiLambda", "Krovak"},
-         "14.42 50.08\n",
-         "* *\n",
-         1,
-         "line 1: the result 4784385 -3060917 lies outside " + krovak + "; latitude and longitude in the wrong order?",
-         "a point in the Arabian Sea, far from the Krovak grid"},
-    };
-    ExpectCases(cases, sizeof cases / sizeof cases[0]);
-}
-
-// --grid-precision N: grid values from the real-valued path, with N
-// decimals, and grid inputs with their fractions. Without it (N = 0) every
-// other test here holds: whole units, the library's results.
-TEST_F(ToolTest, GridPrecisionReadsAndWritesUnroundedGridValues)
-{
-    const NothingWrongCase cases[] = {
-        {"krovak-in-millimetres",
-         {"--context", "CZ", "--grid-precision", "3", "FiLambda", "Krovak"},
-         "50.0903 14.4003\n",
-         "1042495.911 744252.023\n",
-         0,
-         "",
-         "pyproj over the same operations gives 1042495.911 for X; whole metres 1042496 744252 (prague-castle)"},
-        {"utm33-in-millimetres",
-         {"--context", "CZ", "--grid-precision", "3", "FiLambda", "UTM33"},
-         "50.0875 14.4214\n",
-         "458608.862 5548519.727\n",
-         0,
-         "",
-         "cs2cs EPSG:4326 -> EPSG:32633: 458608.862 5548519.733 (the classical series, 6 mm off)"},
-        {"natgrid-in-centimetres",
-         {"--context", "GB", "--grid-precision", "2", "FiLambda", "NatGrid"},
-         "51.4778 -0.0015\n",
-         "538883.16 177320.31\n",
-         0,
-         "",
-         "cs2cs EPSG:4326 -> EPSG:27700: 538883.158 177320.306"},
-        {"fractions-taken-as-given",
-         {"--context", "CZ", "--grid-precision", "3", "Krovak", "UTM33"},
-         "1042495.6 744252\n1042496.4 744252\n",
-         "457101.927 5548843.267\n457102.030 5548842.474\n",
-         0,
-         "",
-         "0.8 m apart on the Krovak grid, apart in UTM 33 too; whole metres give 457102 5548843 for both"},
-        {"utm33-fractions-back",
-         {"--context", "CZ", "--grid-precision", "3", "--decimal", "UTM33", "FiLambda"},
-         "458608.862 5548519.727\n",
-         "50.0874999 14.4214000\n",
-         0,
-         "",
-         "the utm33-in-millimetres pair back, within a centimetre of 50.0875 14.4214"},
-        {"labelled",
-         {"--context", "CZ", "--grid-precision", "2", "--labelled", "FiLambda", "Krovak"},
-         "50.0875 14.4214\n50.0875 14.4214\n",
-         "X = 1043010.45\tY = 742798.80\nX = 1043010.45\tY = 742798.80\n",
-         0,
-         "",
-         "the library's labelled formats with the decimals in place of the integer"},
-        {"utm33-labelled",
-         {"--context", "CZ", "--grid-precision", "3", "--labelled", "FiLambda", "UTM33"},
-         "50.0875 14.4214\n",
-         "x = 458608.862\ty = 5548519.727\n",
-         0,
-         "",
-         "as utm33-in-millimetres"},
-        {"epsg-5514-in-millimetres",
-         {"--context", "CZ", "--grid-precision", "3", "EPSG:4326", "EPSG:5514"},
-         "50.0903 14.4003\n",
-         "-744252.023 -1042495.911\n",
-         0,
-         "",
-         "krovak-in-millimetres in EPSG:5514's order and signs (easting -Y, northing -X)"},
-        {"epsg-5514-fractions-back",
-         {"--context", "CZ", "--grid-precision", "3", "EPSG:5514", "Krovak"},
-         "-744252.023 -1042495.911\n",
-         "1042495.911 744252.023\n",
-         0,
-         "",
-         "the same system, the pair swapped and negated with its fractions"},
-        {"host-grid-tenths",
-         {"--context", "CZ", "--grid-precision", "1", "Sevrinka", "Krovak"},
-         "-7425.4 -2703.6\n",
-         "1043003.7 742799.4\n",
-         0,
-         "",
-         "the host pair of 50.0875 14.4214 (about 10 m a unit), a few metres from that point's 1043010 742799"},
-        {"area-of-a-fraction",
-         {"--context", "GB", "--grid-precision", "1", "NatGrid", "FiLambda", "--decimal"},
-         "699999.4 100000\n699999.5 100000\n",
-         "50.7220929 2.2492922\n* *\n",
-         1,
-         "line 2: the point 699999.5 100000.0 lies outside the National Grid's area",
-         "a real value lies in the area where its whole unit, rounded half up, does: 700000 does not"},
-    };
-    ExpectCases(cases, sizeof cases / sizeof cases[0]);
-    // Exact mode and the fast path write the same texts (the environment reaches the tool).
-    for (const char* mode : {"exact", "never-decide"}) {
-        ToolRun run = Run({"--registry=" + kDefault, "convert", "--context", "CZ", "--grid-precision", "6", "FiLambda",
-                           "Krovak"},
-                          "50.0903 14.4003\n", {std::string("VOSTREL_FASTPATH=") + mode});
-        ToolRun fast = Run({"--registry=" + kDefault, "convert", "--context", "CZ", "--grid-precision", "6", "FiLambda",
-                            "Krovak"},
-                           "50.0903 14.4003\n");
-        EXPECT_EQ(run.out, fast.out) << mode;
-        EXPECT_EQ(run.out.rfind("1042495.911", 0), 0u) << run.out;
-    }
-}
-
-// Usage errors: --precision -1 as 10, --grid-precision outside 0 to 6 or
-// with a grid reference, and a context the configuration lacks even where
-// one system on both sides needs no relation.
-TEST_F(ToolTest, PrecisionAndContextAreCheckedAsAnyOther)
-{
-    const UsageCase cases[] = {
-        {"precision-minus-one",
-         {"convert", "--context", "CZ", "FiLambda", "FiLambda", "--precision", "-1"},
-         "vostrel convert: --precision takes 0 to 9 decimals"},
-        {"grid-precision-seven",
-         {"convert", "--context", "CZ", "FiLambda", "Krovak", "--grid-precision", "7"},
-         "vostrel convert: --grid-precision takes 0 to 6 decimals"},
-        {"grid-precision-minus-one",
-         {"convert", "--context", "CZ", "FiLambda", "Krovak", "--grid-precision", "-1"},
-         "vostrel convert: --grid-precision takes 0 to 6 decimals"},
-        {"grid-precision-of-a-grid-reference",
-         {"convert", "--context", "GB", "NatGrid", "OrdSurv", "--grid-precision", "2"},
-         "vostrel convert: --grid-precision: a grid reference holds whole metres"},
-        {"precision-ten",
-         {"convert", "--context", "CZ", "FiLambda", "FiLambda", "--precision", "10"},
-         "vostrel convert: --precision takes 0 to 9 decimals"},
-        {"no-such-context-one-system",
-         {"convert", "--context", "NOPE", "FiLambda", "FiLambda"},
-         "vostrel convert: no relation FiLambda_FiLambda: the configuration has no context \"NOPE\""},
-        {"no-such-context-two-forms",
-         {"convert", "--context", "NOPE", "FiLambda", "FiLambdaDecimal"},
-         "vostrel convert: no relation FiLambda_FiLambda: the configuration has no context \"NOPE\""},
-    };
-    for (const UsageCase& c : cases) {
-        std::vector<std::string> args{"--registry=" + kDefault};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        ToolRun run = Run(args, "50 14\n");
-        EXPECT_EQ(run.status, 2) << c.id << "\n" << run.err;
-        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.id << "\n" << run.err;
-        EXPECT_EQ(run.out, "") << c.id;
-    }
-}
 
 TEST_F(ToolTest, EverySubcommandHasHelp)
 {
