@@ -16,7 +16,7 @@
  * Windows-1250 on POSIX. Output text buffers are passed without a size: the
  * caller provides 64 bytes per text (129 for the result line of GoToCoord).
  *
- * Win32 (vostrel.dll, i686): __stdcall, undecorated names, ordinals 1 to 16.
+ * Win32 (vostrel.dll, i686): __stdcall, undecorated names, ordinals 1 to 17.
  * POSIX (libvostrel.so): the platform's C calling convention.
  *
  * Threads: every function but GoToCoord may be called from any number of
@@ -186,6 +186,24 @@ VOSTREL_API int32_t VOSTREL_CALL RecountCoordArrayReal(const char* contextName, 
                                                        const double* inX, const double* inY, double* outX, double* outY,
                                                        int32_t* status);
 
+/*
+ * 17: the library's form of an OS grid reference of any precision: two
+ * letters, then 2, 4, 6, 8 or 10 digits in one group, or two groups of one
+ * length (1 to 5 digits each), blanks (spaces, tabs) optional around the
+ * letters and the digits. Writes into out (64 bytes; at most 15 are written)
+ * the square's letters upper-cased and the metres of the south-west corner
+ * of the square the reference names, five digits each: "TQ 388 773" gives
+ * "TQ 38800 77300". The text is read up to its NUL, whatever its length.
+ * Returns 1 with *reason 0, or 0 with out unwritten and *reason one of the
+ * VOSTREL_GRIDREF_ codes; reason may be null. Groups of two lengths
+ * ("TQ 3887 773") are no reference: they cannot be read one way only.
+ */
+#define VOSTREL_GRIDREF_LETTERS 1 /* the text does not begin with two letters */
+#define VOSTREL_GRIDREF_FORM 2    /* not the letters, then one or two digit groups and nothing else */
+#define VOSTREL_GRIDREF_DIGITS 3  /* one group of an odd number of digits, or of more than 10 */
+#define VOSTREL_GRIDREF_GROUPS 4  /* two groups of unequal lengths, or of more than 5 digits */
+#define VOSTREL_GRIDREF_NULL 5    /* text or out is a null pointer */
+VOSTREL_API int32_t VOSTREL_CALL ExpandGridRef(const char* text, char* out, int32_t* reason);
 #ifdef __cplusplus
 }
 #endif

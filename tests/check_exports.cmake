@@ -1,5 +1,5 @@
 # Checks the built library's export table: exactly the names of
-# resources/vostrel.def and nothing else, sixteen at the ordinals 1 to 16;
+# resources/vostrel.def and nothing else, seventeen at the ordinals 1 to 17;
 # on Win32 undecorated, at their
 # ordinals, importing only system DLLs, and each function popping its own
 # arguments (ret $N, N being the .def's stack size).
@@ -13,8 +13,8 @@ foreach(line IN LISTS lines)
   set(ordinal_${CMAKE_MATCH_1} ${CMAKE_MATCH_3})
 endforeach()
 list(SORT expected)
-# The public interface is sixteen functions at the ordinals 1 to 16.
-set(export_count 16)
+# The public interface is seventeen functions at the ordinals 1 to 17.
+set(export_count 17)
 list(LENGTH expected n)
 if(NOT n EQUAL export_count)
   message(FATAL_ERROR "${DEF} lists ${n} exports, expected ${export_count}")

@@ -593,4 +593,77 @@ TEST_F(TextExports, RecountCoordJavaFailsForAHostPairThatIsNoPlace)
     }
 }
 
+// Grid references of every precision and the texts that are none. Expected
+// values: the reference's own digits, padded with zeros to metres (the
+// square's south-west corner), as the published form "TQ 38800 77300" of
+// "TQ 388 773" shows.
+TEST(ExpandGridRef, ExpandsEveryPrecisionAndGivesTheReasonOfEachRefusal)
+{
+    struct Case {
+        const char* text;
+        int32_t reason;        // 0: a reference
+        const char* expected;  // its form, when a reference
+    };
+    const Case cases[] = {
+        {"TQ 388 773", 0, "TQ 38800 77300"},
+        {"tq388773", 0, "TQ 38800 77300"},
+        {" \tTQ\t38 77 \t", 0, "TQ 38000 77000"},
+        {"TQ37", 0, "TQ 30000 70000"},
+        {"NN1234567890", 0, "NN 12345 67890"},
+        {"NN 12345 67890", 0, "NN 12345 67890"},
+        {"SV 0 0", 0, "SV 00000 00000"},
+        {"Hp 4 9", 0, "HP 40000 90000"},
+        {"", VOSTREL_GRIDREF_LETTERS, nullptr},
+        {"T 388 773", VOSTREL_GRIDREF_LETTERS, nullptr},
+        {"38 TQ", VOSTREL_GRIDREF_LETTERS, nullptr},
+        {"\xC8Q 388 773", VOSTREL_GRIDREF_LETTERS, nullptr},  // a Windows-1250 letter is no ASCII letter
+        {"TQ", VOSTREL_GRIDREF_FORM, nullptr},
+        {"TQX 388", VOSTREL_GRIDREF_FORM, nullptr},
+        {"TQ 38 77 11", VOSTREL_GRIDREF_FORM, nullptr},
+        {"TQ 388,773", VOSTREL_GRIDREF_FORM, nullptr},
+        {"TQ 388 773\n", VOSTREL_GRIDREF_FORM, nullptr},
+        {"TQ 38877", VOSTREL_GRIDREF_DIGITS, nullptr},
+        {"TQ 123456789012", VOSTREL_GRIDREF_DIGITS, nullptr},
+        {"TQ 3887 773", VOSTREL_GRIDREF_GROUPS, nullptr},
+        {"NN 166667 712833", VOSTREL_GRIDREF_GROUPS, nullptr},
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        memset(out, '#', sizeof out);
+        int32_t reason = -1;
+        int32_t result = ExpandGridRef(c.text, out, &reason);
+        EXPECT_EQ(reason, c.reason) << c.text;
+        if (c.expected != nullptr) {
+            EXPECT_EQ(result, 1) << c.text;
+            EXPECT_STREQ(out, c.expected) << c.text;
+            EXPECT_EQ(out[15], '#') << c.text << ": written past its form";
+        } else {
+            EXPECT_EQ(result, 0) << c.text;
+            EXPECT_EQ(out[0], '#') << c.text << ": a refusal writes nothing";
+        }
+        // The reason is optional.
+        EXPECT_EQ(ExpandGridRef(c.text, out, nullptr), result) << c.text;
+    }
+}
+
+TEST(ExpandGridRef, TakesNullPointersAndTextsOfAnyLength)
+{
+    char out[64] = "unchanged";
+    int32_t reason = 0;
+    EXPECT_EQ(ExpandGridRef(nullptr, out, &reason), 0);
+    EXPECT_EQ(reason, VOSTREL_GRIDREF_NULL);
+    EXPECT_STREQ(out, "unchanged");
+    reason = 0;
+    EXPECT_EQ(ExpandGridRef("TQ 388 773", nullptr, &reason), 0);
+    EXPECT_EQ(reason, VOSTREL_GRIDREF_NULL);
+    // Far beyond the 63 characters of a text register: blanks are blanks,
+    // and a long digit group is refused for its length, not cut.
+    std::string blanks = "TQ" + std::string(1000, ' ') + "388" + std::string(1000, '\t') + "773";
+    EXPECT_EQ(ExpandGridRef(blanks.c_str(), out, &reason), 1);
+    EXPECT_STREQ(out, "TQ 38800 77300");
+    std::string digits = "TQ " + std::string(1000, '1');
+    EXPECT_EQ(ExpandGridRef(digits.c_str(), out, &reason), 0);
+    EXPECT_EQ(reason, VOSTREL_GRIDREF_DIGITS);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/numbers.h"
 #include "platform/posix/codepage.h"
 #include "tools/tool.h"
+#include "vostrel.h"
 
 namespace {
 
@@ -509,62 +510,25 @@ bool ReadAngle(const char* text, const char* shown, bool decimalOnly, Angle* ang
     return true;
 }
 
-// A grid reference: two letters, then 2, 4, 6, 8 or 10 digits in one group,
-// or two groups of one length (1 to 5 digits each), blanks optional between
-// the letters and the digits. Writes the library's form, the square and the
-// metres of its south-west corner ("TQ 38800 77300"). False with the reason.
+// A grid reference of any precision (ExpandGridRef) into the library's form
+// ("TQ 38800 77300"). False with the reason.
 bool ReadGridReference(const char* text, const char* shown, char* out, std::string* scratch, char* reason, size_t size)
 {
-    const char* p = SkipBlanks(text);
-    if (!IsAsciiLetter(p[0]) || !IsAsciiLetter(p[1])) {
-        Refuse(scratch, reason, size, "\"%s\" is not a grid reference: it begins with two letters", shown);
-        return false;
+    int32_t code = 0;
+    if (ExpandGridRef(text, out, &code) == 1) return true;
+    const char* refusal;
+    switch (code) {
+    case VOSTREL_GRIDREF_LETTERS: refusal = "\"%s\" is not a grid reference: it begins with two letters"; break;
+    case VOSTREL_GRIDREF_DIGITS:
+        refusal = "\"%s\" is not a grid reference: it has 2, 4, 6, 8 or 10 digits, an even number";
+        break;
+    case VOSTREL_GRIDREF_GROUPS:
+        refusal = "\"%s\" is not a grid reference: its easting and northing have one number of digits, 1 to 5";
+        break;
+    default: refusal = "\"%s\" is not a grid reference (two letters and 2, 4, 6, 8 or 10 digits, as TQ 388 773)";
     }
-    char square[3] = {Upper(p[0]), Upper(p[1]), '\0'};
-    p = SkipBlanks(p + 2);
-    const char* groups[2];
-    size_t lengths[2], count = 0;
-    while (IsDigit(*p)) {
-        if (count == 2) {
-            count = 3;
-            break;
-        }
-        groups[count] = p;
-        while (IsDigit(*p)) ++p;
-        lengths[count] = (size_t)(p - groups[count]);
-        ++count;
-        p = SkipBlanks(p);
-    }
-    if (*p != '\0' || count == 0 || count > 2) {
-        Refuse(scratch, reason, size,
-               "\"%s\" is not a grid reference (two letters and 2, 4, 6, 8 or 10 digits, as TQ 388 773)", shown);
-        return false;
-    }
-    size_t digits;
-    if (count == 1) {
-        if (lengths[0] % 2 != 0 || lengths[0] > 10) {
-            Refuse(scratch, reason, size,
-                   "\"%s\" is not a grid reference: it has 2, 4, 6, 8 or 10 digits, an even number", shown);
-            return false;
-        }
-        digits = lengths[0] / 2;
-        groups[1] = groups[0] + digits;
-    } else {
-        if (lengths[0] != lengths[1] || lengths[0] > 5) {
-            Refuse(scratch, reason, size,
-                   "\"%s\" is not a grid reference: its easting and northing have one number of digits, 1 to 5", shown);
-            return false;
-        }
-        digits = lengths[0];
-    }
-    int32_t value[2];
-    for (int axis = 0; axis < 2; ++axis) {
-        int32_t v = 0;
-        for (size_t i = 0; i < 5; ++i) v = v * 10 + (i < digits ? groups[axis][i] - '0' : 0);
-        value[axis] = v;
-    }
-    snprintf(out, kTextSize, "%s %05d %05d", square, (int)value[0], (int)value[1]);
-    return true;
+    Refuse(scratch, reason, size, refusal, shown);
+    return false;
 }
 
 // A decimal comma in a grid number, where no delimiter is a comma: the one

@@ -13,10 +13,10 @@
 namespace {
 
 const char* const kExportNames[] = {
-    "RecountCoord",     "RecountCoordTxt", "ScanFiLambda",      "DisplayCoord",
-    "DisplaySevrinka",  "CoordToSevrinka", "LoadCoordString",   "LoadCoordModel",
-    "EnumCoordTypes",   "IsRelation",      "GetRecountTyp",     "FillCoordCombo",
-    "RecountCoordJava", "GoToCoord",       "RecountCoordArray", "RecountCoordArrayReal",
+    "RecountCoord",          "RecountCoordTxt", "ScanFiLambda",     "DisplayCoord",   "DisplaySevrinka",
+    "CoordToSevrinka",       "LoadCoordString", "LoadCoordModel",   "EnumCoordTypes", "IsRelation",
+    "GetRecountTyp",         "FillCoordCombo",  "RecountCoordJava", "GoToCoord",      "RecountCoordArray",
+    "RecountCoordArrayReal", "ExpandGridRef",
 };
 
 typedef int32_t(VOSTREL_CALL* RecountCoordFn)(RecountRequest*);
@@ -41,9 +41,9 @@ protected:
 };
 void* Library::library_;
 
-TEST_F(Library, ExportsTheSixteenFunctionsAtTheirOrdinals)
+TEST_F(Library, ExportsTheSeventeenFunctionsAtTheirOrdinals)
 {
-    for (unsigned i = 0; i < 16; ++i) {
+    for (unsigned i = 0; i < 17; ++i) {
         void* byName = FindExport(library_, kExportNames[i]);
         EXPECT_NE(byName, nullptr) << kExportNames[i];
 #if defined(_WIN32)
@@ -55,7 +55,8 @@ TEST_F(Library, ExportsTheSixteenFunctionsAtTheirOrdinals)
     EXPECT_EQ(FindExport(library_, "_RecountCoord@4"), nullptr);
     EXPECT_EQ(FindExport(library_, "RecountCoordArray@32"), nullptr);
     EXPECT_EQ(FindExport(library_, "RecountCoordArrayReal@32"), nullptr);
-    EXPECT_EQ(FindExportByOrdinal(library_, 17), nullptr);
+    EXPECT_EQ(FindExport(library_, "ExpandGridRef@12"), nullptr);
+    EXPECT_EQ(FindExportByOrdinal(library_, 18), nullptr);
 #endif
     EXPECT_EQ(FindExport(library_, "LibraryEntry"), nullptr);
     EXPECT_EQ(FindExport(library_, "g_module"), nullptr);
