@@ -1,10 +1,11 @@
 // Fuzzes the text-level exports over the default configuration with
 // arbitrary texts: a byte choosing the context, two bytes for the systems,
 // then the x and y texts (up to 255 bytes each, NUL-terminated in blocks of
-// exactly their size). RecountCoordTxt, CoordToSevrinka, RecountCoordJava
-// and DisplaySevrinka must read nothing past the texts, write nothing past
-// the 64-byte outputs (12 bytes for RecountCoordJava, what its callers give)
-// and never crash.
+// exactly their size). RecountCoordTxt, CoordToSevrinka, RecountCoordJava,
+// DisplaySevrinka and ExpandGridRef must read nothing past the texts, write
+// nothing past the 64-byte outputs (12 bytes for RecountCoordJava, what its
+// callers give) and never crash; a grid reference ExpandGridRef takes is
+// its 14-character form, one it refuses has a reason and no output.
 #include "core/types.h"
 #include "fuzz_support.h"
 
@@ -44,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     free(host);
     free(x);
     free(y);
+
+    x = ExactCopy(xBytes, xLength);
+    int32_t reason = -1;
+    xOut[0] = '\x01';
+    if (ExpandGridRef(x, xOut, &reason) == 1) {
+        if (reason != 0 || strnlen(xOut, kTextSize) != 14) __builtin_trap();
+    } else if (reason < VOSTREL_GRIDREF_LETTERS || reason > VOSTREL_GRIDREF_GROUPS || xOut[0] != '\x01') {
+        __builtin_trap();
+    }
+    free(x);
 
     x = ExactCopy(xBytes, xLength, 12);
     y = ExactCopy(yBytes, yLength, 12);

@@ -234,8 +234,8 @@ def test_grid_references_to_grid_match_the_tool(tool):
 
 
 def test_grid_reference_texts_read_as_the_tool_reads_them(tool):
-    # The package's reading of a grid reference (vostrel.grid_reference) and
-    # the tool's are two codes of one rule: both are held to each other here,
+    # The package (vostrel.grid_reference) and the tool both read a grid
+    # reference through the library's ExpandGridRef: held to each other here,
     # over every form the rule names and the ways a text fails it.
     texts = ["TQ 388 773", "TQ388773", "tq 38 77", "NN1666771283", "NN 16667 71283", "NN 1 7", "SV 0 0",
              " TQ\t388 773 ", "TQ 3 7", "TQ 3877", "TQ 38800 77300", "NN 16667", "NN 166667 712833", "TQ 38 773",

@@ -249,6 +249,24 @@ def test_grid_references_of_every_precision_read_as_the_tool_reads_them():
     assert vostrel.grid_reference("TQ 3887 773") is None
 
 
+def test_grid_reference_texts_the_library_cannot_hold_are_none():
+    # A character beyond Windows-1250 or a NUL is no letter, digit or blank;
+    # blanks beyond the 63 characters of a text register are still blanks.
+    assert vostrel.grid_reference("TQ 388 7\u20ac3") is None
+    assert vostrel.grid_reference("TQ 388\0 773") is None
+    assert vostrel.grid_reference("TQ" + " " * 200 + "388 773") == "TQ 38800 77300"
+    with pytest.raises(TypeError):
+        vostrel.grid_reference(388773)
+
+
+def test_grid_reference_without_the_export_says_so(monkeypatch):
+    # An older library lacks ExpandGridRef: the package names it rather than
+    # read references another way.
+    monkeypatch.setattr(vostrel.converter, "optional_export", lambda name: None)
+    with pytest.raises(vostrel.ConfigurationError, match="ExpandGridRef"):
+        vostrel.grid_reference("TQ 388 773")
+
+
 def test_converters_pickle_as_their_words_and_mode(to_krovak):
     copy = pickle.loads(pickle.dumps(to_krovak))
     assert repr(copy) == "Converter('CZ', 'FiLambda', 'Krovak', whole=True)"

@@ -102,6 +102,8 @@ _OPTIONAL_EXPORTS = {
     #                               const double* inY, double* outX, double* outY, int32_t* status)
     "RecountCoordArrayReal": ([ctypes.c_char_p, ctypes.c_uint32, ctypes.c_int32] + [ctypes.c_void_p] * 5,
                               ctypes.c_int32),
+    # int32_t ExpandGridRef(const char* text, char* out, int32_t* reason)
+    "ExpandGridRef": ([ctypes.c_char_p, ctypes.c_void_p, ctypes.POINTER(ctypes.c_int32)], ctypes.c_int32),
 }
 
 

@@ -14,14 +14,14 @@ makes the call raise ``ConversionError`` with ``errors="raise"``
 """
 from __future__ import annotations
 
-import re
+import ctypes
 from typing import Any, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
 from vostrel import _batch
-from vostrel._library import (TEXT_SIZE, ConfigurationError, ConversionError, InputError, RelationError, adopt,
-                              configuration, from_ansi, native, to_ansi)
+from vostrel._library import (OUTPUT_BUFFER_SIZE, TEXT_SIZE, ConfigurationError, ConversionError, InputError,
+                              RelationError, adopt, configuration, from_ansi, native, optional_export, to_ansi)
 from vostrel._systems import (DEGREES_PER_RADIAN, RADIANS_PER_DEGREE, Area, System, context_bytes, relations,
                               resolve_system)
 
@@ -372,9 +372,6 @@ class Converter:
         return (rx[()], ry[()]) if scalar else (rx, ry)
 
 
-_GRID_REFERENCE = re.compile(r"[ \t]*([A-Za-z]{2})[ \t]*([0-9]+)(?:[ \t]+([0-9]+))?[ \t]*")
-
-
 def grid_reference(text: str) -> Optional[str]:
     """The library's form ("TQ 38800 77300") of a grid reference of any precision, or None.
 
@@ -382,20 +379,29 @@ def grid_reference(text: str) -> Optional[str]:
     one length (1 to 5 digits each), blanks optional between the letters and
     the digits: the metres of the south-west corner of the square it names.
     Groups of two lengths ("TQ 3887 773") are no reference: they cannot be
-    read one way only.
+    read one way only. The library reads it (its export ``ExpandGridRef``,
+    loading the library on first use), as the command-line tool does; a
+    library without that export raises ``ConfigurationError``.
     """
-    match = _GRID_REFERENCE.fullmatch(text)
-    if match is None:
+    if not isinstance(text, str):
+        raise TypeError(f"a grid reference must be a str, not {type(text).__name__}")
+    expand = optional_export("ExpandGridRef")
+    if expand is None:
+        raise ConfigurationError(
+            f"the native library {configuration()[1]!r} lacks the export ExpandGridRef (ordinal 17), "
+            "which reads grid references: install a libvostrel as new as this package"
+        )
+    try:
+        data = text.encode("cp1250")
+    except UnicodeEncodeError:
+        return None  # a character beyond the library's code page: no letter, digit or blank
+    if b"\0" in data:
         return None
-    letters, first, second = match.groups()
-    if second is None:
-        if len(first) % 2 != 0 or len(first) > 10:
-            return None
-        half = len(first) // 2
-        first, second = first[:half], first[half:]
-    elif len(first) != len(second) or len(first) > 5:
+    out = ctypes.create_string_buffer(OUTPUT_BUFFER_SIZE)
+    reason = ctypes.c_int32(0)
+    if expand(data, out, ctypes.byref(reason)) != 1:
         return None
-    return f"{letters.upper()} {first.ljust(5, '0')} {second.ljust(5, '0')}"
+    return from_ansi(out.value)
 
 
 def _inside(area: Area, x: np.ndarray, y: np.ndarray) -> np.ndarray:
