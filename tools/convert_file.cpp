@@ -388,6 +388,10 @@ bool WriteChunk(Run* run, std::vector<OGRFeatureUniquePtr>& chunk, OGRLayer* out
         }
         OGRFeature written(defn);
         written.SetFrom(feature, fieldMap.data(), TRUE);
+        // SetFrom with a field map leaves the id unset: keep the input's, which
+        // a GeoJSON "id" or a GeoPackage fid holds (a driver that numbers its
+        // features itself, as a Shapefile does, ignores it).
+        written.SetFID(feature->GetFID());
         for (int g = 0; g < feature->GetGeomFieldCount() && g < written.GetGeomFieldCount(); ++g) {
             OGRGeometry* geometry = feature->StealGeometry(g);
             if (geometry != nullptr && !failed) geometry->assignSpatialReference(run->targetSrs);

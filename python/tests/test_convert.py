@@ -181,13 +181,18 @@ def test_utm33_is_wgs84_with_the_northing_positive(whole):
 
 
 def test_one_system_in_two_forms_needs_no_relation():
-    c = vostrel.Converter("nowhere", "FiLambda", "FiLambdaDecimal")
+    c = vostrel.Converter("CZ", "FiLambda", "FiLambdaDecimal")
     lat, lon = c.convert([LAT, np.nan], [LON, 1.0])
     assert lat[0] == LAT and lon[0] == LON and np.isnan(lat[1])
-    e, n = vostrel.Converter("nowhere", "UTM33", "WGS84", whole=True).convert(457102, 5548843)
+    e, n = vostrel.Converter("CZ", "UTM33", "WGS84", whole=True).convert(457102, 5548843)
     assert (e, n) == (457102, -5548843)
-    e, n = vostrel.Converter("nowhere", "UTM33", "WGS84").convert(457102.25, 5548843.5)
+    e, n = vostrel.Converter("CZ", "UTM33", "WGS84").convert(457102.25, 5548843.5)
     assert (e, n) == (457102.25, -5548843.5)
+    assert c.inverse().convert(LAT, LON) == (LAT, LON)
+    # A context that is not configured is refused, as the tool refuses it: a
+    # misspelt one must not skip a datum shift its right name would make.
+    with pytest.raises(vostrel.RelationError, match="'nowhere' holds no relation"):
+        vostrel.Converter("nowhere", "FiLambda", "FiLambdaDecimal")
 
 
 def test_grid_references_both_ways():

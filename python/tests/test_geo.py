@@ -153,12 +153,15 @@ def test_systems_and_crs(world):
         geo.GeometryConverter("GB", "FiLambda", "OrdSurv")
     with pytest.raises(ValueError, match="holds no relation"):
         geo.GeometryConverter("GB", "FiLambda", "Krovak")
-    with pytest.raises(ValueError, match="is EPSG:4326, not EPSG:5514"):
+    # The package's own errors, each a ValueError as well.
+    with pytest.raises(vostrel.InputError, match="is EPSG:4326, not EPSG:5514"):
         geo.to_system(frame, "CZ", "FiLambda", source="Krovak")
     bare = frame.copy()
     bare.crs = None
-    with pytest.raises(ValueError, match="give source"):
+    with pytest.raises(vostrel.InputError, match="give source"):
         geo.to_system(bare, "CZ", "Krovak")
+    with pytest.raises(vostrel.InputError, match="errors must be"):
+        geo.to_system(frame, "CZ", "Krovak", errors="ignore")
     assert geo.to_system(frame, "CZ", "Sevrinka").crs is None
     utm = geo.to_system(frame, "CZ", "UTM33")
     assert utm.crs.to_epsg() == 32633 and _vertices(utm.geometry.iloc[0])[:, 1].min() > 5e6

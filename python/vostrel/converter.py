@@ -51,7 +51,8 @@ class Converter:
     The same word on both sides (or "FiLambda" and "FiLambdaDecimal") converts
     through the context's relation of that system to itself (a datum shift)
     when it holds one, and otherwise copies its input. ``RelationError`` when
-    the context holds no such relation (the message lists the ones it holds).
+    the context holds no such relation (the message lists the ones it holds),
+    and for a context that is not configured, even where no relation is needed.
 
     Grid values are float64, unrounded, in and out (the library's real-valued
     path; ``ConfigurationError`` when the loaded library lacks it). With
@@ -73,7 +74,10 @@ class Converter:
         self.recount_typ: int = self.source.relation_code << 22 | self.target.relation_code
         held_relation = native().IsRelation(self._context, self.recount_typ) != 0
         self.identity: bool = self.source.relation_code == self.target.relation_code and not held_relation
-        if not self.identity and not held_relation:
+        # A context that is not configured is refused even where no relation
+        # is needed, as the tool refuses it: a misspelt context would
+        # otherwise skip a configured datum shift without a word.
+        if not held_relation and (not self.identity or not relations(context)):
             held = ", ".join(f"{r.source}_{r.target}" for r in relations(context)) or "none"
             raise RelationError(f"context {context!r} holds no relation {self.source.word}_{self.target.word} "
                                 f"(it holds: {held})")
@@ -102,8 +106,14 @@ class Converter:
 
     def inverse(self) -> "Converter":
         """The converter of the opposite relation (target to source) of the same context and
-        mode; ``RelationError`` when the context holds no such relation."""
+        mode; ``RelationError`` when the context holds no such relation, and for a relation of
+        a system to itself (a datum shift), which is its own name backwards: its chain runs
+        one way only, and the configuration holds the other way in another context."""
         if self._inverse is None:
+            if self.source.relation_code == self.target.relation_code and not self.identity:
+                raise RelationError(f"{self.source.word}_{self.target.word} of context {self.context!r} converts "
+                                    "one way only: the opposite relation has the same name, so the configuration "
+                                    "holds it in another context (use a Converter of that context)")
             self._inverse = Converter(self.context, self.target.word, self.source.word, whole=self.whole)
         return self._inverse
 

@@ -173,7 +173,7 @@ def convert(geometry: Any, context: str, source: str, target: str) -> Any:
 def to_system(frame: Any, context: str, target: str, source: Optional[str] = None, errors: str = "raise") -> Any:
     """A GeoDataFrame (or GeoSeries) with every geometry converted to ``target``.
 
-    ``source`` defaults to the frame's CRS (its EPSG code; ``ValueError`` when
+    ``source`` defaults to the frame's CRS (its EPSG code; ``InputError`` when
     it has none the library serves); given, it must agree with the frame's
     CRS where that has an EPSG code. The result is a copy with the CRS set to
     the target's EPSG code (None for the host grid), its index and columns as
@@ -185,17 +185,17 @@ def to_system(frame: Any, context: str, target: str, source: Optional[str] = Non
     (``to_system(frame[name], ...)`` converts it).
     """
     if errors not in ("raise", "drop", "null", "keep"):
-        raise ValueError(f'errors must be "raise", "drop", "null" or "keep", not {errors!r}')
+        raise InputError(f'errors must be "raise", "drop", "null" or "keep", not {errors!r}')
     code = frame.crs.to_epsg() if frame.crs is not None else None
     if source is None:
         code = _THREE_DIMENSIONAL.get(code, code)
         if code is None:
-            raise ValueError("the frame has no CRS with an EPSG code: give source=")
+            raise InputError("the frame has no CRS with an EPSG code: give source=")
         source = f"EPSG:{code}"
     conv = GeometryConverter(context, source, target)
     held = {s.epsg for s in systems() if s.epsg and s.relation_code == conv.source.relation_code}
     if code is not None and _THREE_DIMENSIONAL.get(code, code) not in held:
-        raise ValueError(f"the frame's CRS is EPSG:{code}, not {conv.source.word}: give the source it is in "
+        raise InputError(f"the frame's CRS is EPSG:{code}, not {conv.source.word}: give the source it is in "
                          "(or clear the frame's CRS: frame.crs = None)")
     series = frame.geometry if frame.ndim == 2 else frame
     out, converted = conv.geometries(list(series.values))

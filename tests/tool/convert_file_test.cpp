@@ -442,6 +442,16 @@ TEST_F(ConvertFileTest, FailedFeaturesAreReportedAndLeftOut)
     ASSERT_EQ(got.features.size(), 2u);
     EXPECT_EQ(FieldOf(got, got.features[0], "n"), "castle");
     EXPECT_EQ(FieldOf(got, got.features[1], "n"), "square");
+    // The features keep their ids (GeoJSON's "id", a GeoPackage's fid), as
+    // ogr2ogr keeps them: the square is still 3, not renumbered 2.
+    EXPECT_EQ(got.features[0].fid, 1);
+    EXPECT_EQ(got.features[1].fid, 3);
+    run = Run({"--context", "CZ", "FiLambda", "Krovak", Path("mixed.geojson"), Path("out.geojson")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    got = ReadLayer(Path("out.geojson"));
+    ASSERT_EQ(got.features.size(), 2u);
+    EXPECT_EQ(got.features[0].fid, 1);
+    EXPECT_EQ(got.features[1].fid, 3);
 }
 
 TEST_F(ConvertFileTest, KeepFailedWritesThemAsTheyWere)
