@@ -542,8 +542,9 @@ void FindRelationFor(Conversion* conv, const std::string& context)
     if (conv->relation == nullptr) {
         if (!HasContext(conv->context))
             snprintf(conv->refusal, sizeof conv->refusal,
-                     "no relation %s: the configuration has no context \"%s\" (see vostrel relations)", name,
-                     shown.c_str());
+                     "no relation %s: the configuration has no context \"%s\" (see vostrel relations; a context "
+                     "whose every relation was dropped has none: vostrel check tells why)",
+                     name, shown.c_str());
         else
             snprintf(conv->refusal, sizeof conv->refusal,
                      "no relation %s in context %s (see vostrel relations; "

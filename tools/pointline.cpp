@@ -776,6 +776,61 @@ bool SplitHeaderLine(const LineFormat& format, const char* bytes, size_t length,
     return split;
 }
 
+namespace {
+
+// A word of a number whose thousands are grouped by blanks: the leading
+// group (a sign, then 1 to 3 digits, not a lone 0) or a following group of
+// exactly three digits, the last of which may carry a fraction ("883.4").
+bool IsThousandsGroup(const char* bytes, FieldSpan span, bool leading, bool last)
+{
+    size_t i = span.begin;
+    if (leading && i < span.end && (bytes[i] == '-' || bytes[i] == '+')) ++i;
+    size_t digits = 0;
+    while (i + digits < span.end && IsDigit(bytes[i + digits])) ++digits;
+    const bool fraction = i + digits < span.end;
+    if (fraction && (!last || !IsNumberToken(bytes, span))) return false;
+    if (leading) return digits >= 1 && digits <= 3 && !(digits == 1 && bytes[i] == '0' && i == span.begin);
+    return digits == 3;
+}
+
+// The number of words from `k` (before `end`) that read as one number with
+// its thousands grouped by blanks, at least two ("1 042 496"), else 0.
+size_t GroupedNumberLength(const char* bytes, const std::vector<FieldSpan>& f, size_t k, size_t end)
+{
+    if (k >= end || !IsThousandsGroup(bytes, f[k], true, false)) return 0;
+    size_t n = 1;
+    while (k + n < end && IsThousandsGroup(bytes, f[k + n], false, true)) {
+        ++n;
+        if (f[k + n - 1].end > f[k + n - 1].begin && !IsDigitToken(bytes, f[k + n - 1])) break;  // a fraction ends it
+    }
+    return n >= 2 ? n : 0;
+}
+
+// In a grid line split at blanks, the two coordinate words and the bare
+// numbers after them may read as numbers whose thousands are grouped by
+// blanks ("538 883 177 320": 538 and 883 with 177 320 after them, or 538883
+// and 177320). Where either coordinate can be read so, false with the
+// reason: the line is not read one way of two.
+bool GridReadsOneWay(const char* bytes, const LineFields& where, size_t first, char* reason, size_t size)
+{
+    const std::vector<FieldSpan>& f = where.fields;
+    size_t end = first;
+    while (end < f.size() && IsNumberToken(bytes, f[end])) ++end;
+    if (end - first < 3) return true;
+    const size_t a = GroupedNumberLength(bytes, f, first, end);
+    const size_t at = a != 0 ? first : first + 1;
+    if (a == 0 && GroupedNumberLength(bytes, f, first + 1, end) == 0) return true;
+    // The message shows the leading group and the next one ("1 042").
+    const std::string joined(bytes + f[at].begin, f[at + 1].end - f[at].begin);
+    snprintf(reason, size,
+             "\"%s\" may be one number, its thousands grouped by a blank, or two fields: write numbers without "
+             "blanks, or separate the fields by a tab or ';' (or give -d)",
+             joined.c_str());
+    return false;
+}
+
+}  // namespace
+
 // The coordinate fields `columns` of a split line: false with the reason
 // when the line has too few fields, or (without a delimiter) four or more
 // bare numbers that cannot be told apart from angles written with blanks,
@@ -807,6 +862,9 @@ bool CheckCoordinateFields(const LineFormat& format, const char* bytes, const Li
             return false;
         }
     }
+    if (format.delimiter == 0 && where.separator == ' ' && format.from->read == kReadNumbers &&
+        columns[1] == columns[0] + 1 && !GridReadsOneWay(bytes, where, columns[0], reason, size))
+        return false;
     return true;
 }
 
