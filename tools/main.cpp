@@ -150,6 +150,61 @@ void SetConvertLayout(const std::string& delimiter, const std::string& columns, 
     }
 }
 
+// convert, its options and their checks.
+struct ConvertCommand {
+    CLI::App* command = nullptr;
+    ConvertOptions options;
+    std::string delimiter, columns;  // as given; SetConvertLayout reads them into the options
+};
+
+void AddConvertCommand(CLI::App& app, ConvertCommand* convert)
+{
+    CLI::App* convertCommand = convert->command =
+        app.add_subcommand("convert", "Convert points read from files or standard input");
+    convertCommand->add_option("--context", convert->options.context, "Context of the relation (CZ, SK, GB, ...)")
+        ->required()
+        ->type_name("CTX");
+    convertCommand->add_option("FROM", convert->options.from, "Source system")->required();
+    convertCommand->add_option("TO", convert->options.to, "Target system")->required();
+    convertCommand->add_option("FILE", convert->options.files, "Input files (none or -: standard input)");
+    CLI::Option* labelled = convertCommand->add_flag("--labelled", convert->options.labelled,
+                                                     "Write the library's labelled formats (X = ..., sš. ...)");
+    CLI::Option* decimal = convertCommand->add_flag("--decimal", convert->options.decimal,
+                                                    "Write latitude and longitude in decimal degrees");
+    labelled->excludes(decimal);
+    convertCommand
+        ->add_option("-d,--delimiter", convert->delimiter, "Split fields at C (',' with CSV quoting, ';', tab)")
+        ->type_name("C")
+        ->check(ToolCheck(DelimiterRefusal));
+    convertCommand
+        ->add_option("--columns", convert->columns,
+                     "Fields of the two coordinates, from 1 (default 1,2), or their names in the header (lat,lon)")
+        ->type_name("X,Y")
+        ->check(ToolCheck(ColumnsRefusal));
+    convertCommand->add_flag("--header", convert->options.header, "Echo the first line of each input unchanged");
+    convertCommand->add_flag("--append", convert->options.append,
+                             "Write the results after the line's fields (which stay) rather than in their place");
+    convertCommand->add_flag("--flush", convert->options.flush, "Answer each line as soon as it is read");
+    convertCommand
+        ->add_option("--precision", convert->options.precision,
+                     "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
+        ->type_name("N")
+        ->check(ToolCheck(PrecisionRefusal));
+    convertCommand
+        ->add_option("--grid-digits", convert->options.gridDigits,
+                     "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
+        ->type_name("N")
+        ->check(ToolCheck(GridDigitsRefusal));
+    convertCommand
+        ->add_option("--grid-precision", convert->options.gridPrecision,
+                     "Decimals of grid values (0 to 6; default 0, whole units): read and written unrounded")
+        ->type_name("N")
+        ->check(ToolCheck(GridPrecisionRefusal));
+    convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case), or EPSG:N for " +
+                           ToolEpsgList() + " (vostrel systems).\n" + ConvertInputForms() + kConvertFooter +
+                           kRegistryFooter);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,50 +228,8 @@ int main(int argc, char** argv)
         ->type_name("FILE");
     app.footer("Run 'vostrel SUBCOMMAND --help' for the options of a subcommand.");
 
-    ConvertOptions convert;
-    CLI::App* convertCommand = app.add_subcommand("convert", "Convert points read from files or standard input");
-    convertCommand->add_option("--context", convert.context, "Context of the relation (CZ, SK, GB, ...)")
-        ->required()
-        ->type_name("CTX");
-    convertCommand->add_option("FROM", convert.from, "Source system")->required();
-    convertCommand->add_option("TO", convert.to, "Target system")->required();
-    convertCommand->add_option("FILE", convert.files, "Input files (none or -: standard input)");
-    CLI::Option* labelled = convertCommand->add_flag("--labelled", convert.labelled,
-                                                     "Write the library's labelled formats (X = ..., sš. ...)");
-    CLI::Option* decimal = convertCommand->add_flag("--decimal", convert.decimal,
-                                                    "Write latitude and longitude in decimal degrees");
-    labelled->excludes(decimal);
-    std::string delimiter, columns;
-    convertCommand->add_option("-d,--delimiter", delimiter, "Split fields at C (',' with CSV quoting, ';', tab)")
-        ->type_name("C")
-        ->check(ToolCheck(DelimiterRefusal));
-    convertCommand
-        ->add_option("--columns", columns,
-                     "Fields of the two coordinates, from 1 (default 1,2), or their names in the header (lat,lon)")
-        ->type_name("X,Y")
-        ->check(ToolCheck(ColumnsRefusal));
-    convertCommand->add_flag("--header", convert.header, "Echo the first line of each input unchanged");
-    convertCommand->add_flag("--append", convert.append,
-                             "Write the results after the line's fields (which stay) rather than in their place");
-    convertCommand->add_flag("--flush", convert.flush, "Answer each line as soon as it is read");
-    convertCommand
-        ->add_option("--precision", convert.precision,
-                     "Decimals of decimal degrees (default 7) and of the seconds (0 to 9)")
-        ->type_name("N")
-        ->check(ToolCheck(PrecisionRefusal));
-    convertCommand
-        ->add_option("--grid-digits", convert.gridDigits,
-                     "Digits of the grid references written (2, 4, 6, 8, 10; default 10)")
-        ->type_name("N")
-        ->check(ToolCheck(GridDigitsRefusal));
-    convertCommand
-        ->add_option("--grid-precision", convert.gridPrecision,
-                     "Decimals of grid values (0 to 6; default 0, whole units): read and written unrounded")
-        ->type_name("N")
-        ->check(ToolCheck(GridPrecisionRefusal));
-    convertCommand->footer(std::string("Systems: ") + ToolSystemWordList() + " (any letter case), or EPSG:N for " +
-                           ToolEpsgList() + " (vostrel systems).\n" + ConvertInputForms() + kConvertFooter +
-                           kRegistryFooter);
+    ConvertCommand convert;
+    AddConvertCommand(app, &convert);
 
     ConvertFileOptions convertFile;
     AddConvertFileCommand(app, &convertFile);
@@ -261,11 +274,11 @@ int main(int argc, char** argv)
         return code == 0 ? kExitOk : kExitUsage;
     }
 
-    if (convertCommand->parsed()) SetConvertLayout(delimiter, columns, &convert);
+    if (convert.command->parsed()) SetConvertLayout(convert.delimiter, convert.columns, &convert.options);
     int status = kExitUsage;
     std::string path = ResolveRegistryPath(registry);
-    if (convertCommand->parsed())
-        status = RunConvert(convert, path);
+    if (convert.command->parsed())
+        status = RunConvert(convert.options, path);
     else if (convertFile.command->parsed())
         status = RunConvertFile(convertFile, path);
     else if (relationsCommand->parsed() && (*projOption || *jsonOption)) {

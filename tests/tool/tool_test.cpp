@@ -15,6 +15,7 @@
 // The conversions use tests/fixtures/tool_points.reg, whose relations are
 // single built-in steps, so the expected values are the steps' own (the
 // values the steps' tests pin), written as the library formats them.
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -364,7 +365,13 @@ TEST_P(ToolCaseFile, Runs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ToolCaseFile, ::testing::ValuesIn(ToolCaseFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             // A test name holds letters, digits and '_' only.
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return name;
+                         });
 
 // --- --grid-precision in every mode of the fast path ---------------------------
 
