@@ -511,14 +511,6 @@ void AssembleLine(const char* bytes, size_t length, const LineFields& where, cha
     line->push_back('\n');
 }
 
-// True when some loaded relation belongs to the context (ignoring case).
-bool HasContext(const char* context)
-{
-    for (uint32_t i = 0; i < g_module.relationCount; ++i)
-        if (CompareNoCase(g_module.relations[i].contextName, context) == 0) return true;
-    return false;
-}
-
 // The reason every line fails when the context has no fitting relation, or
 // its relation's chain does not read and give the systems' kinds.
 void FindRelationFor(Conversion* conv, const std::string& context)
@@ -560,6 +552,14 @@ void FindRelationFor(Conversion* conv, const std::string& context)
                  name, shown.c_str(), ToolKindName(conv->relation->inputKind), ToolKindName(conv->relation->outputKind),
                  ToolSystemWord(conv->source), ToolKindName(wantIn), ToolSystemWord(conv->target),
                  ToolKindName(wantOut));
+    // The real-valued conversion fails at every point of a chain through a
+    // grid reference (whole metres): one usage error, not a failure a line.
+    char step[kModelNameSize + 32];
+    if (conv->refusal[0] == '\0' && conv->gridPrecision > 0 && DescribeTextStep(conv->relation, step, sizeof step))
+        snprintf(conv->refusal, sizeof conv->refusal,
+                 "--grid-precision: relation %s in context %s passes through a grid reference (%s), "
+                 "which holds whole metres: convert it without --grid-precision",
+                 name, shown.c_str(), TerminalText(step).c_str());
 }
 
 }  // namespace

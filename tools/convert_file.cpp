@@ -665,14 +665,26 @@ bool PrepareRun(const ConvertFileOptions& options, Run* run)
     memcpy(run->context, context.data(), context.size());
     run->recountTyp = MakeRecountTyp(run->from->relation, run->to->relation);
     const Relation* relation = FindRelation(run->context, run->recountTyp);
-    run->identity = relation == nullptr && run->from->relation == run->to->relation;
+    // One system at both ends copies the values without a relation, in a
+    // context the configuration has (a misspelt one would skip a datum shift).
+    run->identity = relation == nullptr && run->from->relation == run->to->relation && HasContext(run->context);
+    char name[48];
+    FormatRelationName(run->recountTyp, name, sizeof name);
     if (relation == nullptr && !run->identity) {
-        char name[48];
-        FormatRelationName(run->recountTyp, name, sizeof name);
         fprintf(stderr,
                 "vostrel convert-file: no relation %s in context %s (see vostrel relations; vostrel check tells "
                 "why a configured one is missing)\n",
                 name, options.context.c_str());
+        return false;
+    }
+    // The real-valued conversion fails at every point of a chain through a
+    // grid reference (whole metres).
+    char step[kModelNameSize + 32];
+    if (relation != nullptr && DescribeTextStep(relation, step, sizeof step)) {
+        fprintf(stderr,
+                "vostrel convert-file: relation %s in context %s passes through a grid reference (%s), which "
+                "holds whole metres: files are converted in float metres\n",
+                name, options.context.c_str(), TerminalText(step).c_str());
         return false;
     }
     return true;

@@ -65,6 +65,25 @@ void FormatStep(uint32_t step, char* buffer, size_t size)
     }
 }
 
+bool HasContext(const char* context)
+{
+    for (uint32_t i = 0; i < g_module.relationCount; ++i)
+        if (CompareNoCase(g_module.relations[i].contextName, context) == 0) return true;
+    return false;
+}
+
+bool DescribeTextStep(const Relation* relation, char* buffer, size_t size)
+{
+    for (uint32_t i = 0; i < relation->stepCount; ++i)
+        if (StepValueKind(relation->steps[i], 1) == kKindText) {
+            char step[kModelNameSize + 16];
+            FormatStep(relation->steps[i], step, sizeof step);
+            snprintf(buffer, size, "step %u, %s", i + 1, step);
+            return true;
+        }
+    return false;
+}
+
 // --- Configuration ----------------------------------------------------------
 
 // The option, else the file the POSIX store itself reads.

@@ -23,6 +23,7 @@
 #include "tools/systems.h"
 
 struct RegStore;
+struct Relation;
 namespace CLI {
 class App;
 }
@@ -66,6 +67,13 @@ void FormatRelationName(uint32_t recountTyp, char* buffer, size_t size);
 // One step as written in configuration ("Special,FiLambda_Krovak",
 // "Helmert,CZ_WGS84_SJTSK"), in Windows-1250, into a buffer.
 void FormatStep(uint32_t step, char* buffer, size_t size);
+// True when some loaded relation belongs to the context (ignoring case): a
+// context whose every relation was dropped is none.
+bool HasContext(const char* context);
+// The first step of the chain that gives a grid reference, which holds whole
+// metres ("step 1, Special,NatGrid_OrdSurv", Windows-1250) into a buffer;
+// false when none does.
+bool DescribeTextStep(const Relation* relation, char* buffer, size_t size);
 
 // --- Configuration ----------------------------------------------------------
 // The file the library reads: the option when given, else VOSTREL_REGISTRY,

@@ -486,6 +486,9 @@ TEST_F(ConvertFileTest, UsageErrorsWriteNothing)
         {{"--context", "GB", "FiLambda", "OrdSurv", Path("mixed.geojson"), Path("a.gpkg")},
          "grid references are texts"},
         {{"--context", "XX", "FiLambda", "Krovak", Path("mixed.geojson"), Path("a.gpkg")}, "no relation"},
+        // One system at both ends needs no relation, but a context of the
+        // configuration: a misspelt one would skip its datum shift.
+        {{"--context", "XX", "EPSG:4326", "EPSG:4258", Path("mixed.geojson"), Path("a.gpkg")}, "no relation"},
         {{"--context", "CZ", "FiLambda", "Krovak", Path("missing.geojson"), Path("a.gpkg")}, "cannot open"},
         {{"--context", "CZ", "FiLambda", "Krovak", Path("mixed.geojson"), Path("a.unknownext")}, "--format"},
         {{"--context", "CZ", "--format", "NoSuchDriver", "FiLambda", "Krovak", Path("mixed.geojson"), Path("a.gpkg")},

@@ -603,6 +603,7 @@ TEST_F(ToolTest, RelationsListContextsRelationsAndSteps)
                                "  FiLambda_WGS84     Special,FiLambda_WGS84\n"
                                "  Krovak_FiLambda    Special,Krovak_FiLambda\n"
                                "  Krovak_NatGrid     Special,FiLambda_NatGrid\n"
+                               "  NatGrid_NatGrid    Special,NatGrid_OrdSurv -> Special,OrdSurv_NatGrid\n"
                                "  NatGrid_OrdSurv    Special,NatGrid_OrdSurv\n"
                                "  OrdSurv_NatGrid    Special,OrdSurv_NatGrid\n"
                                "  WGS84_FiLambda     Special,WGS84_FiLambda\n");
