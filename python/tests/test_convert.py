@@ -87,7 +87,7 @@ def test_fractional_whole_number_input_is_refused(from_krovak):
 
 
 def test_float_mode_takes_and_gives_fractions():
-    # The example: a surveyor's coordinates with fractions.
+    # A surveyor's coordinates with fractions, which whole mode refuses.
     c = vostrel.Converter("CZ", "Krovak", "FiLambda")
     lat, lon = c.convert(1042496.4, 744252.7)
     assert isinstance(lat, np.float64) and abs(lat - LAT) < 1e-4 and abs(lon - LON) < 1e-4
