@@ -155,6 +155,13 @@ static VOSTREL_FAST_INLINE bool IsPlace(double latitude, double longitude)
     return fabs(latitude) <= 1.5707963267948966 && fabs(longitude) <= 3.141592653589793;
 }
 
+// Whether a conversion's own latitude input lies within ±π/2 (not NaN). Each
+// export tests it as it reads the input, so that no chain runs on a latitude
+// beyond the poles (91° would otherwise go through a datum shift into a grid
+// pair). A longitude of more than a turn is still a place: the steps reduce
+// it, and a NaN one fails them.
+static VOSTREL_FAST_INLINE bool IsLatitude(double latitude) { return fabs(latitude) <= 1.5707963267948966; }
+
 // Runs one resolved step: its operation over its record. A step whose real
 // result is no place fails.
 static VOSTREL_FAST_INLINE int RunStep(const ResolvedStep& step, WorkRegisters& reg)
@@ -285,6 +292,7 @@ int32_t RecountCoordCore(RecountRequest* request, bool fastPath, FpGuard* guard)
         if (inX == nullptr || inY == nullptr) return 0;
         memcpy(&reg.realX, inX, sizeof reg.realX);
         memcpy(&reg.realY, inY, sizeof reg.realY);
+        if (!IsLatitude(reg.realX)) return 0;  // an input beyond the poles is no coordinate either
         break;
     case kKindText: {
         if (inX == nullptr) return 0;
@@ -378,6 +386,7 @@ static bool ConvertBatchPoint(const Relation* relation, WorkRegisters& reg, bool
     if (realIn) {
         memcpy(&reg.realX, x, sizeof reg.realX);
         memcpy(&reg.realY, y, sizeof reg.realY);
+        if (!IsLatitude(reg.realX)) return false;  // beyond the poles in, no coordinate out
     } else {
         memcpy(&reg.intX, x, sizeof reg.intX);
         memcpy(&reg.intY, y, sizeof reg.intY);
@@ -420,6 +429,7 @@ static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGua
     typedef typename std::conditional<realOut || gridReal, double, int32_t>::type Out;
     const uint32_t mode = g_module.fastPathMode;
     const uint32_t all = (1u << kFastLanes) - 1;
+    const bool geographicIn = relation->inputKind == kKindRealPair;
     LaneRegisters lanes;
     lanes.laneSet = g_module.fastLaneSet;
     int32_t i = 0, done = 0;
@@ -429,6 +439,10 @@ static int32_t RunLaneBlocks(const Relation* relation, WorkRegisters& reg, FpGua
         memcpy(inX, a.x + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
         memcpy(inY, a.y + (size_t)i * sizeof(In), kFastLanes * sizeof(In));
         lanes.decided = all;
+        // A latitude beyond the poles is left to the scalar path, which fails it.
+        if (geographicIn)
+            for (int j = 0; j < kFastLanes; ++j)
+                if (!IsLatitude(lanes.realX[j])) lanes.decided &= ~(1u << j);
         RunChainLanes<gridReal>(relation, lanes);
         if (mode == kFastPathNeverDecide) lanes.decided = 0;
         const Out* outX = realOut || gridReal ? (const Out*)lanes.realX : (const Out*)lanes.intX;
@@ -595,6 +609,7 @@ static bool ConvertRealPoint(const Relation* relation, WorkRegisters& reg, FpGua
 {
     memcpy(&reg.realX, x, sizeof reg.realX);
     memcpy(&reg.realY, y, sizeof reg.realY);
+    if (relation->inputKind == kKindRealPair && !IsLatitude(reg.realX)) return false;
     if (RunChainReal(relation, reg, guard) == 0) return false;
     const bool ok = relation->outputKind == kKindRealPair ? IsPlace(reg.realX, reg.realY)
                                                           : isfinite(reg.realX) && isfinite(reg.realY);

@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,69 @@ TEST_F(Places, TheTextExportsGiveTheirFailureResults)
                 << c.id << ": CoordToSevrinka";
             if (!c.converts) {
                 EXPECT_TRUE(host[0] == -7 && host[1] == -7) << c.id << ": CoordToSevrinka wrote";
+            }
+        }
+    }
+}
+
+// Inputs beyond the poles: a latitude given to a chain must lie within ±90°,
+// in RecountCoord, the batch (alone and inside a block of eight, the lanes)
+// and the real-valued batch. Angles in degrees.
+struct PlaceInputCase {
+    const char* id;
+    const char* source;
+    uint32_t to;
+    double latitude, longitude;
+    bool converts;
+};
+const PlaceInputCase kInputCases[] = {
+    {"prague", "published: Prague, 50.09° N 14.42° E, in the Krovak grid", VOSTREL_KROVAK, 50.0903, 14.4003, true},
+    {"pole", "the north pole is a place (latitude 90°)", VOSTREL_WGS84, 90.0, 15.0, true},
+    {"antimeridian", "longitude -180° is a place", VOSTREL_WGS84, 45.0, -180.0, true},
+    {"latitude-91", "no latitude lies beyond 90°: the Helmert step would turn it into a grid pair", VOSTREL_KROVAK,
+     91.0, 14.4, false},
+    {"latitude-minus-95", "as latitude-91, south", VOSTREL_WGS84, -95.0, 14.4, false},
+    {"longitude-375", "a longitude of more than a turn is a place, which the steps reduce", VOSTREL_KROVAK, 50.0, 375.0,
+     true},
+    {"huge", "1e308° is no latitude", VOSTREL_KROVAK, 1e308, 14.4, false},
+    {"nan", "NaN is no latitude", VOSTREL_KROVAK, NAN, 14.4, false},
+};
+
+TEST_F(Places, AnInputThatIsNoPlaceFailsInEveryExport)
+{
+    const double kRadian = 0.017453292519943295;
+    for (const PlaceInputCase& c : kInputCases) {
+        const uint32_t code = VOSTREL_RECOUNT_TYP(VOSTREL_FILAMBDA, c.to);
+        const double lat = c.latitude * kRadian, lon = c.longitude * kRadian;
+        Output single;
+        RecountRequest request = MakeRecountRequest("CZ", code, &lat, &lon, single.x, single.y);
+        EXPECT_EQ(RecountCoord(&request), c.converts ? 1 : 0) << c.id << ": " << c.source;
+        if (!c.converts) {
+            EXPECT_TRUE(single.Unwritten()) << c.id;
+        }
+
+        for (int32_t count : {1, 8, 11}) {
+            const int32_t at = count == 1 ? 0 : 3;
+            std::vector<double> inX(count, 50.0903 * kRadian), inY(count, 14.4003 * kRadian);
+            inX[at] = lat;
+            inY[at] = lon;
+            std::vector<int32_t> outX(count, -7), outY(count, -7), status(count, 7);
+            const int32_t converted = RecountCoordArray("CZ", code, count, inX.data(), inY.data(), outX.data(),
+                                                        outY.data(), status.data());
+            EXPECT_EQ(status[at], c.converts ? 1 : 0) << c.id << " in a batch of " << count;
+            EXPECT_EQ(converted, count - (c.converts ? 0 : 1)) << c.id << " in a batch of " << count;
+            if (!c.converts) {
+                EXPECT_TRUE(outX[at] == -7 && outY[at] == -7) << c.id << ": outputs written";
+            }
+
+            std::vector<double> realX(count, -7.5), realY(count, -7.5);
+            std::fill(status.begin(), status.end(), 7);
+            const int32_t realConverted = RecountCoordArrayReal("CZ", code, count, inX.data(), inY.data(), realX.data(),
+                                                                realY.data(), status.data());
+            EXPECT_EQ(status[at], c.converts ? 1 : 0) << c.id << " in a real batch of " << count;
+            EXPECT_EQ(realConverted, count - (c.converts ? 0 : 1)) << c.id << " in a real batch of " << count;
+            if (!c.converts) {
+                EXPECT_TRUE(realX[at] == -7.5 && realY[at] == -7.5) << c.id << ": outputs written";
             }
         }
     }

@@ -519,16 +519,18 @@ int Recount(uint32_t code, uint16_t inKind, uint16_t outKind, Buffers& in, Buffe
 // A conversion whose real outputs are no place (not finite, a latitude beyond
 // ±90° or a longitude beyond ±180°) fails, with the caller's outputs
 // unwritten, even where the step itself succeeds with them (a NaN case of
-// the step, or one far beyond its grid, is a failure case of the relation).
+// the step, or one far beyond its grid, is a failure case of the relation);
+// so does one whose input is a latitude beyond ±90° (a longitude of more
+// than a turn is still a place, which the steps reduce).
 void RunThroughRelation(const Case& c, uint32_t step, uint16_t inKind, uint16_t outKind, const Input& input)
 {
-    bool noPlace = false;
+    bool noPlace = inKind == kKindRealPair && !(fabs(input.r[0]) <= 1.5707963267948966);
     if (outKind == kKindRealPair) {
         WorkRegisters probe;
         Preset(probe);
         Load(probe, inKind, input);
-        noPlace = RunStepOnRegisters(step, probe) == 1 &&
-                  !(fabs(probe.realX) <= 1.5707963267948966 && fabs(probe.realY) <= 3.141592653589793);
+        noPlace = noPlace || (RunStepOnRegisters(step, probe) == 1 &&
+                              !(fabs(probe.realX) <= 1.5707963267948966 && fabs(probe.realY) <= 3.141592653589793));
     }
     Buffers in, out;
     in.i[0] = input.i[0], in.i[1] = input.i[1], in.r[0] = input.r[0], in.r[1] = input.r[1];
