@@ -10,7 +10,8 @@
  * function's description names a placeholder or an emptied buffer. A
  * conversion fails where a step of its chain gives no place: a latitude or
  * longitude that is not finite or lies beyond ±90° or ±180° (a point far
- * beyond every grid, a digit too many).
+ * beyond every grid, a digit too many), and where its latitude input lies
+ * beyond ±90° (a longitude input of more than a turn is reduced).
  *
  * Texts are 8-bit, in the process's ANSI code page on Win32 and in
  * Windows-1250 on POSIX. Output text buffers are passed without a size: the
