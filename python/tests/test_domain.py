@@ -49,6 +49,26 @@ def test_points_outside_a_grid_fail(context, source, target, x, y, whole):
         c.convert(x, y, errors="raise")
 
 
+# Swapped axes, the commonest mistake: the point fails and the message says the swapped pair
+# converts (the tool's "swapped X and Y?"); a point wrong in other ways gets no such hint.
+SWAPPED = [
+    ("CZ", "Krovak", "FiLambda", 744252, 1042496, True),     # Prague's Krovak pair given as Y X
+    ("CZ", "FiLambda", "Krovak", LON, LAT, True),            # longitude before latitude
+    ("CZ", "EPSG:5514", "FiLambda", -1042496, -744252, True),  # EPSG:5514 northing before easting
+    ("CZ", "Krovak", "FiLambda", -1042496, -744252, False),  # a sign lost: swapped, still outside
+]
+
+
+@pytest.mark.parametrize("context, source, target, x, y, hinted", SWAPPED)
+def test_swapped_axes_are_named(context, source, target, x, y, hinted):
+    c = vostrel.Converter(context, source, target)
+    with pytest.raises(vostrel.ConversionError) as raised:
+        c.convert(x, y, errors="raise")
+    assert ("swapped convert" in str(raised.value)) == hinted, str(raised.value)
+    if hinted:
+        c.convert(y, x, errors="raise")  # the hint's own claim
+
+
 def test_the_same_points_inside_convert():
     # The areas' edges: the cases above just inside.
     for context, source, target, x, y in [("CZ", "UTM33", "FiLambda", 458000, 5548843),

@@ -21,7 +21,8 @@ import numpy as np
 
 from vostrel import _batch
 from vostrel._library import (OUTPUT_BUFFER_SIZE, TEXT_SIZE, ConfigurationError, ConversionError, InputError,
-                              RelationError, adopt, configuration, from_ansi, native, optional_export, to_ansi)
+                              RelationError, VostrelError, adopt, configuration, from_ansi, native, optional_export,
+                              to_ansi)
 from vostrel._systems import (DEGREES_PER_RADIAN, RADIANS_PER_DEGREE, Area, System, context_bytes, relations,
                               resolve_system)
 
@@ -307,9 +308,21 @@ class Converter:
             _NO_PLACE: "its result is no latitude and longitude",
             _NO_LATITUDE: "a latitude beyond 90 degrees",
         }[int(why[first])]
+        if int(why[first]) in (_OUTSIDE, _RESULT_OUTSIDE, _NO_LATITUDE) and len(inputs) == 2 and \
+                self._converts_swapped(*(np.asarray(a).reshape(-1)[first] for a in inputs)):
+            reason += "; the two values swapped convert: given in the wrong order?"
         raise ConversionError(f"{self.source.word} to {self.target.word} in {self.context!r}: "
                               f"{failed.size} of {why.size} points failed, the first at index "
                               f"{tuple(int(i) for i in where)} ({values}: {reason})")
+
+    def _converts_swapped(self, x: Any, y: Any) -> bool:
+        """Whether the pair (y, x) converts, checked as any other: swapped axes (a Krovak
+        pair given as Y X, a longitude before the latitude) are the commonest mistake."""
+        try:
+            out = self._convert(np.array([y]), np.array([x]), "nan", radians=False, floats=True)
+        except VostrelError:
+            return False
+        return not bool(np.ma.getmaskarray(out[0]).any() or np.isnan(np.ma.filled(out[0], np.nan)).any())
 
     # --- Text input ------------------------------------------------------------
 
