@@ -188,8 +188,8 @@ const char* ReadSubgridHeader(const Reader& r, size_t at, uint32_t index, double
     if (h->columns < 2 || h->rows < 2)
         return Refuse("subgrid \"%s\": fewer than two nodes across (%d x %d)", h->name, h->columns, h->rows);
     if ((uint64_t)h->count != (uint64_t)h->columns * (uint64_t)h->rows)
-        return Refuse("subgrid \"%s\": GS_COUNT %u disagrees with its extent and increments (%d x %d nodes)", h->name,
-                      h->count, h->columns, h->rows);
+        return Refuse("subgrid \"%s\": GS_COUNT %d disagrees with its extent and increments (%d x %d nodes)", h->name,
+                      (int32_t)h->count, h->columns, h->rows);  // the format's GS_COUNT is a signed integer
     h->data = at + kHeaderSize;
     if ((uint64_t)(r.size - h->data) / kRecordSize < h->count)
         return Refuse("subgrid \"%s\": the file is truncated (%u shift records of 16 bytes, %zu bytes left)", h->name,

@@ -409,6 +409,8 @@ const BadFile kBadFiles[] = {
      "subgrid 3: the file ends inside"},
     {"GS_COUNT too large", [](std::string* b) { PutWord(b, kFirstSubgrid + 168, 10000); }, "GS_COUNT 10000 disagrees"},
     {"GS_COUNT too small", [](std::string* b) { PutWord(b, kFirstSubgrid + 168, 12); }, "GS_COUNT 12 disagrees"},
+    {"GS_COUNT negative", [](std::string* b) { PutWord(b, kFirstSubgrid + 168, (uint32_t)-5); },
+     "GS_COUNT -5 disagrees"},
     {"zero latitude increment", [](std::string* b) { PutDouble(b, kFirstSubgrid + 136, 0); }, "not both positive"},
     {"negative longitude increment", [](std::string* b) { PutDouble(b, kFirstSubgrid + 152, -900); },
      "not both positive"},
